@@ -1,0 +1,1 @@
+// Record decoding and writing on nlohmann::json.

@@ -1,0 +1,35 @@
+// The log: info, warning and error lines (to standard error, the log file and any observer), and the
+// separate diagnostic stream that some generators write to standard output.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace platform::log {
+
+enum class Level { info, warning, error };
+
+// Every line passes through redact_secrets before it reaches any sink.
+void info(std::string_view text);
+void warning(std::string_view text);
+void error(std::string_view text);
+
+// A line of the diagnostic stream (standard output); not a log line.
+void diagnostic(std::string_view text);
+
+// Adds the log file "matka.log" in data_dir (created 0700 if missing). Without it only standard error is written.
+void open_file(const std::filesystem::path& data_dir);
+
+// Whether log lines also go to standard error (on by default; the headless driver turns it off and reports
+// lines as JSON instead).
+void set_stderr_enabled(bool enabled);
+
+// Observers see every line after redaction, e.g. the headless driver and tests that capture the log.
+using LineObserver = std::function<void(Level, std::string_view)>;
+using DiagnosticObserver = std::function<void(std::string_view)>;
+void set_line_observer(LineObserver observer);
+void set_diagnostic_observer(DiagnosticObserver observer);
+
+}

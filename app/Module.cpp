@@ -1,0 +1,2 @@
+// Placeholder until the module's first source lands.
+int main() { return 0; }

@@ -2,6 +2,7 @@
 #include "platform/runtime/Clock.h"
 
 #include <cmath>
+#include <ctime>
 
 namespace platform {
 
@@ -13,9 +14,11 @@ double RealClock::now() const
 
 LocalTime RealClock::local_now() const
 {
-    using namespace std::chrono;
-    auto local = current_zone()->to_local(floor<seconds>(system_clock::now()));
-    return LocalTime(local.time_since_epoch());
+    // libstdc++ 12 has no time-zone database, so the C library converts to local time.
+    std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    return LocalTime(std::chrono::seconds(now + local.tm_gmtoff));
 }
 
 VirtualClock::VirtualClock(LocalTime local_start)

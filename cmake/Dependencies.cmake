@@ -18,6 +18,7 @@ find_package(PNG REQUIRED)
 
 # stb_image ships as a header; one translation unit of ours holds its implementation.
 find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
+find_path(IMGUI_BACKENDS_DIR imgui_impl_sdlrenderer.h PATH_SUFFIXES imgui/backends REQUIRED)
 
 function(matka_glob out)
   set(files)

@@ -1,1 +1,56 @@
-// Shared request convention.
+// Service access.
+#include "service/Service.h"
+
+#include "platform/app/Application.h"
+#include "platform/store/PreferenceStore.h"
+
+namespace service {
+
+Request::Request(platform::net::HttpRequest request)
+    : m_request(std::move(request))
+{
+}
+
+Request::~Request()
+{
+    if (m_transport)
+        m_transport->cancel(m_id);
+}
+
+void Request::await_suspend(platform::Routine::Handle handle)
+{
+    m_transport = &platform::Application::current().http();
+    m_id = m_transport->start(std::move(m_request), [this, handle](HttpOutcome outcome) {
+        m_transport = nullptr;
+        m_outcome = std::move(outcome);
+        handle.resume();
+    });
+}
+
+Request post(std::string_view endpoint, Form form)
+{
+    return Request({ platform::net::Method::post, AppUrl + std::string(endpoint), std::move(form) });
+}
+
+Request get(std::string_view endpoint)
+{
+    return Request({ platform::net::Method::get, AppUrl + std::string(endpoint), {} });
+}
+
+Request get_url(std::string url)
+{
+    return Request({ platform::net::Method::get, std::move(url), {} });
+}
+
+std::string stored_token()
+{
+    return platform::store().get_string("Token");
+}
+
+void reset_class_values()
+{
+    AppUrl.clear();
+    AppUrl1.clear();
+}
+
+}

@@ -1,0 +1,116 @@
+// Reading the client's settings.
+#include "app/Config.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+namespace app {
+
+static std::filesystem::path home_subdir(const char* xdg_variable, const char* fallback)
+{
+    if (const char* xdg = std::getenv(xdg_variable); xdg && *xdg)
+        return std::filesystem::path(xdg) / "matka";
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home && *home ? home : ".") / fallback / "matka";
+}
+
+static std::string from_env(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// The assets folder: next to the program when installed or built, else the source tree's.
+static std::filesystem::path find_assets(const char* argv0)
+{
+    std::error_code ec;
+    auto exe = std::filesystem::canonical("/proc/self/exe", ec);
+    std::vector<std::filesystem::path> candidates;
+    if (!ec) {
+        candidates.push_back(exe.parent_path() / "assets");
+        candidates.push_back(exe.parent_path().parent_path() / "assets");
+        candidates.push_back(exe.parent_path().parent_path() / "share" / "matka" / "assets");
+    }
+    candidates.push_back(std::filesystem::path(argv0).parent_path() / ".." / "assets");
+    candidates.push_back("assets");
+    for (auto& candidate : candidates) {
+        if (std::filesystem::exists(candidate / "screens", ec))
+            return candidate;
+    }
+    return "assets";
+}
+
+std::optional<Config> read_config(int argc, char** argv, int& exit_code)
+{
+    Config config;
+    CLI::App cli { "matka: the client of a number-betting service" };
+    bool headless = false;
+    bool offscreen = false;
+    std::string data_dir;
+    std::string assets_dir;
+    std::string screenshot_dir;
+    double quit_after = -1;
+    cli.add_flag("--headless", headless, "Run a script with no window, on a virtual clock; print JSON lines");
+    cli.add_flag("--offscreen", offscreen, "Draw into memory (no display needed); scripts run on the real clock");
+    cli.add_option("--script", config.script, "Script of driver commands (- for standard input)");
+    cli.add_option("--app-url", config.app_url, "The service's API root (AppUrl), ending with /api/");
+    cli.add_option("--site-url", config.site_url, "The service's site root (AppUrl1), ending with /");
+    cli.add_option("--ca-file", config.ca_file, "CA certificates to trust for the service (PEM)");
+    cli.add_option("--data-dir", data_dir, "Where the preference store and the log live");
+    cli.add_option("--assets-dir", assets_dir, "Layouts, pictures and fonts");
+    cli.add_option("--clock", config.clock, "Local date-time at start, \"YYYY-MM-DD HH:MM:SS\" (headless)");
+    cli.add_flag("--show-secrets", config.show_secrets, "Print token, password and OTP values instead of <hidden:N>");
+    cli.add_option("--screenshot-dir", screenshot_dir, "Where `screenshot NAME` writes NAME.png (offscreen)");
+    cli.add_option("--quit-after", quit_after, "End a GUI or offscreen run after this many seconds");
+    cli.add_option("--tour", config.tour, "Offscreen: run the built-in tour signing in as \"MOBILE PASSWORD\"");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        exit_code = cli.exit(e);
+        return std::nullopt;
+    }
+    if (headless && offscreen) {
+        std::cerr << "matka: --headless and --offscreen exclude each other\n";
+        exit_code = 2;
+        return std::nullopt;
+    }
+    config.front_end = headless ? FrontEnd::headless : offscreen ? FrontEnd::offscreen : FrontEnd::gui;
+    if (headless && config.script.empty())
+        config.script = "-";
+    if (quit_after >= 0)
+        config.quit_after = quit_after;
+
+    // The settings file fills what neither a flag nor the environment gave.
+    auto settings_file = home_subdir("XDG_CONFIG_HOME", ".config") / "settings.json";
+    nlohmann::json settings = nlohmann::json::object();
+    if (std::ifstream in(settings_file); in) {
+        try {
+            settings = nlohmann::json::parse(in);
+        } catch (const nlohmann::json::exception& e) {
+            std::cerr << "matka: ignoring " << settings_file.string() << ": " << e.what() << "\n";
+        }
+    }
+    auto pick = [&](std::string& value, const char* env, const char* key) {
+        if (value.empty())
+            value = from_env(env);
+        if (value.empty() && settings.is_object() && settings.contains(key) && settings[key].is_string())
+            value = settings[key].get<std::string>();
+    };
+    pick(config.app_url, "MATKA_APP_URL", "AppUrl");
+    pick(config.site_url, "MATKA_SITE_URL", "AppUrl1");
+    pick(config.ca_file, "MATKA_CA_FILE", "ca_file");
+    if (config.app_url.empty())
+        config.missing.push_back("AppUrl (--app-url, MATKA_APP_URL or \"AppUrl\" in " + settings_file.string() + ")");
+    if (config.site_url.empty())
+        config.missing.push_back("AppUrl1 (--site-url, MATKA_SITE_URL or \"AppUrl1\" in " + settings_file.string() + ")");
+
+    config.data_dir = data_dir.empty() ? home_subdir("XDG_DATA_HOME", ".local/share") : std::filesystem::path(data_dir);
+    config.assets_dir = assets_dir.empty() ? find_assets(argv[0]) : std::filesystem::path(assets_dir);
+    config.screenshot_dir = screenshot_dir.empty() ? std::filesystem::path(".") : std::filesystem::path(screenshot_dir);
+    return config;
+}
+
+}

@@ -1,0 +1,34 @@
+// The client's settings: command-line flags, then environment variables, then the settings file in the user's
+// config directory.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+enum class FrontEnd { gui, headless, offscreen };
+
+struct Config {
+    FrontEnd front_end = FrontEnd::gui;
+    std::string script;              // headless/offscreen: a script file, "-" for standard input
+    std::string app_url;             // AppUrl
+    std::string site_url;            // AppUrl1
+    std::string ca_file;
+    std::filesystem::path data_dir;
+    std::filesystem::path assets_dir;
+    std::string clock;               // "YYYY-MM-DD HH:MM:SS" local date-time at start (headless)
+    bool show_secrets = false;
+    std::filesystem::path screenshot_dir;
+    std::optional<double> quit_after; // seconds on the real clock
+    std::string tour;                 // offscreen: the built-in tour's mobile number and password
+    // Names of settings that have no value, for the player to be told.
+    std::vector<std::string> missing;
+};
+
+// Reads flags, environment and settings file. Returns nullopt after printing help or an error; exit_code says how.
+std::optional<Config> read_config(int argc, char** argv, int& exit_code);
+
+}

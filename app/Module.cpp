@@ -1,2 +1,0 @@
-// Placeholder until the module's first source lands.
-int main() { return 0; }

@@ -1,0 +1,53 @@
+// matka: reads the settings, opens the store, the log and the HTTP client, and hands them to a front end.
+#include "app/Config.h"
+#include "gui/Run.h"
+#include "headless/Run.h"
+#include "platform/log/Log.h"
+#include "platform/net/Http.h"
+#include "platform/store/PreferenceStore.h"
+
+#include <iostream>
+#include <sys/stat.h>
+
+int main(int argc, char** argv)
+{
+    int exit_code = 0;
+    auto config = app::read_config(argc, argv, exit_code);
+    if (!config)
+        return exit_code;
+
+    std::error_code ec;
+    std::filesystem::create_directories(config->data_dir, ec);
+    ::chmod(config->data_dir.c_str(), 0700);
+    std::unique_ptr<platform::PreferenceStore> store;
+    try {
+        store = platform::PreferenceStore::open(config->data_dir / "prefs.sqlite3");
+    } catch (const std::exception& e) {
+        std::cerr << "matka: " << e.what() << "\n";
+        return 1;
+    }
+    platform::log::open_file(config->data_dir);
+    if (config->front_end == app::FrontEnd::headless)
+        platform::log::set_stderr_enabled(false);
+    for (auto& missing : config->missing)
+        platform::log::warning("Setting missing: " + missing);
+
+    auto transport = platform::net::make_curl_transport({ config->ca_file });
+    if (config->front_end == app::FrontEnd::headless) {
+        headless::Options options { config->script, config->clock, config->show_secrets, config->assets_dir,
+            config->app_url, config->site_url };
+        return headless::run(options, *store, *transport);
+    }
+    gui::Options options;
+    options.offscreen = config->front_end == app::FrontEnd::offscreen;
+    options.script = config->script;
+    options.show_secrets = config->show_secrets;
+    options.assets_dir = config->assets_dir;
+    options.screenshot_dir = config->screenshot_dir;
+    options.quit_after = config->quit_after;
+    options.app_url = config->app_url;
+    options.site_url = config->site_url;
+    options.missing_settings = config->missing;
+    options.tour = config->tour;
+    return gui::run(options, *store, *transport);
+}

@@ -1,0 +1,30 @@
+// Runs the client in an SDL2 window, or drawn offscreen into memory.
+#pragma once
+
+#include "platform/net/Http.h"
+#include "platform/store/PreferenceStore.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gui {
+
+struct Options {
+    bool offscreen = false;
+    std::string script;                  // driver commands, run on the real clock; empty for none
+    bool show_secrets = false;
+    std::filesystem::path assets_dir;
+    std::filesystem::path screenshot_dir;
+    std::optional<double> quit_after;    // seconds on the real clock
+    std::string app_url;
+    std::string site_url;
+    std::vector<std::string> missing_settings; // told to the player at start
+    std::string tour;                    // offscreen: "MOBILE PASSWORD" for the built-in tour
+};
+
+// Returns the process exit code.
+int run(const Options& options, platform::PreferenceStore& store, platform::net::HttpTransport& transport);
+
+}

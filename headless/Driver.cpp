@@ -1,0 +1,346 @@
+// The script commands.
+#include "headless/Driver.h"
+
+#include "headless/NodeDump.h"
+#include "platform/app/ClassValues.h"
+#include "platform/json/Record.h"
+#include "platform/log/Log.h"
+#include "platform/store/PreferenceStore.h"
+
+#include <charconv>
+#include <cstdio>
+#include <functional>
+#include <sstream>
+
+namespace headless {
+
+using platform::Node;
+using platform::NodeKind;
+
+static std::string_view trim(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// Splits off the first word.
+static std::string_view next_word(std::string_view& rest)
+{
+    rest = trim(rest);
+    auto end = rest.find_first_of(" \t");
+    std::string_view word = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view {} : trim(rest.substr(end));
+    return word;
+}
+
+std::optional<std::string> parse_text_argument(std::string_view rest)
+{
+    rest = trim(rest);
+    if (rest.empty() || rest.front() != '"')
+        return std::string(rest);
+    try {
+        auto value = nlohmann::json::parse(rest);
+        if (value.is_string())
+            return value.get<std::string>();
+    } catch (const nlohmann::json::exception&) {
+    }
+    return std::nullopt;
+}
+
+std::optional<platform::LocalTime> parse_clock_argument(std::string_view text)
+{
+    int y, mo, d, h, mi, s;
+    char tail;
+    std::string copy(trim(text));
+    if (std::sscanf(copy.c_str(), "%d-%d-%d %d:%d:%d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6)
+        return std::nullopt;
+    using namespace std::chrono;
+    year_month_day date { year(y), month(unsigned(mo)), day(unsigned(d)) };
+    if (!date.ok() || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59)
+        return std::nullopt;
+    return platform::LocalTime(local_days(date).time_since_epoch() + hours(h) + minutes(mi) + seconds(s));
+}
+
+static std::optional<double> parse_number(std::string_view text)
+{
+    double value = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || ptr != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+Driver::Driver(platform::Application& app, FrameRunner& runner, Output& out, const Secrets& secrets)
+    : m_app(app)
+    , m_runner(runner)
+    , m_out(out)
+    , m_secrets(secrets)
+{
+}
+
+void Driver::run(std::istream& script)
+{
+    std::string line;
+    while (!ended() && std::getline(script, line)) {
+        if (!run_line(line))
+            break;
+    }
+    if (!m_quit_reported) {
+        m_quit_reported = true;
+        m_out.line("quit");
+    }
+}
+
+bool Driver::ended()
+{
+    if (!m_app.screen().quit_requested())
+        return false;
+    if (!m_quit_reported) {
+        m_quit_reported = true;
+        m_out.line("quit");
+    }
+    return true;
+}
+
+static void visit(Node& node, const std::function<void(Node&)>& fn)
+{
+    fn(node);
+    for (auto& child : node.children())
+        visit(*child, fn);
+}
+
+Node* Driver::resolve(const std::string& reference, std::string& error) const
+{
+    Node* root = m_app.screen().root();
+    if (!root) {
+        error = "no screen is loaded";
+        return nullptr;
+    }
+    std::vector<Node*> matches;
+    if (!reference.empty() && reference.front() == '@') {
+        std::string field = reference.substr(1);
+        visit(*root, [&](Node& n) {
+            if (matches.empty() && std::find(n.bound_fields.begin(), n.bound_fields.end(), field) != n.bound_fields.end())
+                matches.push_back(&n);
+        });
+        if (matches.empty())
+            error = "no node is bound to " + field;
+        return matches.empty() ? nullptr : matches.front();
+    }
+    visit(*root, [&](Node& n) {
+        std::string path = n.path();
+        if (path == reference) {
+            matches.assign(1, &n);
+            return;
+        }
+        bool ends = path.size() > reference.size() && path.compare(path.size() - reference.size(), reference.size(), reference) == 0
+            && path[path.size() - reference.size() - 1] == '/';
+        if (ends && !(matches.size() == 1 && matches.front()->path() == reference))
+            matches.push_back(&n);
+    });
+    if (matches.size() == 1)
+        return matches.front();
+    error = matches.empty() ? "no node \"" + reference + "\"" : "\"" + reference + "\" matches " + std::to_string(matches.size()) + " nodes";
+    return nullptr;
+}
+
+void Driver::dump(Node& node)
+{
+    visit(node, [&](Node& n) { m_out.line("node", describe_node(n, m_secrets)); });
+}
+
+void Driver::prefs()
+{
+    for (auto& entry : m_app.store().entries()) {
+        nlohmann::ordered_json fields;
+        fields["key"] = entry.key;
+        switch (entry.kind) {
+        case platform::PrefKind::text:
+            fields["kind"] = "string";
+            fields["value"] = Secrets::is_secret_pref(entry.key) ? m_secrets.mask(entry.text) : entry.text;
+            break;
+        case platform::PrefKind::integer:
+            fields["kind"] = "int";
+            fields["value"] = entry.integer;
+            break;
+        case platform::PrefKind::real:
+            fields["kind"] = "float";
+            fields["value"] = platform::json::write_value(entry.real);
+            break;
+        }
+        m_out.line("pref", fields);
+    }
+}
+
+void Driver::tap_op(const std::string& operation, const std::string& where)
+{
+    Node* scope = m_app.screen().root();
+    if (!where.empty()) {
+        // "NODE#K": row K of the list container NODE.
+        auto hash = where.rfind('#');
+        std::string error;
+        Node* list = hash == std::string::npos ? nullptr : resolve(where.substr(0, hash), error);
+        auto row = hash == std::string::npos ? std::nullopt : parse_number(where.substr(hash + 1));
+        if (!list || !row || *row < 0 || *row >= static_cast<double>(list->children().size())) {
+            m_out.error("tap-op: no row \"" + where + "\"" + (error.empty() ? "" : " (" + error + ")"));
+            return;
+        }
+        scope = list->children()[static_cast<std::size_t>(*row)].get();
+    }
+    Node* control = nullptr;
+    visit(*scope, [&](Node& n) {
+        if (control || !n.shown())
+            return;
+        for (auto& op : n.operations) {
+            if (op.qualified() == operation)
+                control = &n;
+        }
+    });
+    if (!control) {
+        m_out.error("tap-op: no shown control runs " + operation);
+        return;
+    }
+    if (auto error = m_app.screen().tap(*control))
+        m_out.error("tap-op: " + *error);
+}
+
+bool Driver::run_line(std::string_view raw)
+{
+    std::string_view rest = trim(raw);
+    if (rest.empty() || rest.front() == '#')
+        return true;
+    std::string command(next_word(rest));
+    std::string error;
+
+    if (command == "quit") {
+        m_app.screen().request_quit();
+        ended();
+        return false;
+    }
+    if (command == "wait" || command == "frames") {
+        auto amount = parse_number(rest);
+        if (!amount || *amount < 0) {
+            m_out.error(command + ": expected a number, got \"" + std::string(rest) + "\"");
+            return true;
+        }
+        if (command == "wait")
+            m_runner.run_for(*amount);
+        else
+            m_runner.run_frames(static_cast<int>(*amount));
+        return !ended();
+    }
+    if (command == "clock") {
+        auto local = parse_clock_argument(rest);
+        if (!local)
+            m_out.error("clock: expected YYYY-MM-DD HH:MM:SS, got \"" + std::string(rest) + "\"");
+        else
+            m_runner.set_local_time(*local);
+        return true;
+    }
+    if (command == "type" || command == "set" || command == "tap" || command == "toggle" || command == "dump") {
+        std::string reference(next_word(rest));
+        if (command == "dump" && reference.empty()) {
+            if (Node* root = m_app.screen().root())
+                dump(*root);
+            return true;
+        }
+        Node* node = resolve(reference, error);
+        if (!node) {
+            m_out.error(command + ": " + error);
+            return true;
+        }
+        if (command == "dump") {
+            dump(*node);
+        } else if (command == "tap") {
+            if (auto failure = m_app.screen().tap(*node))
+                m_out.error("tap: " + *failure);
+        } else if (command == "toggle") {
+            if (node->kind() != NodeKind::toggle || !node->shown())
+                m_out.error("toggle: node \"" + node->path() + "\" is not a shown toggle");
+            else if (rest == "on" || rest == "off")
+                node->set_on(rest == "on");
+            else
+                m_out.error("toggle: expected on or off");
+        } else {
+            auto text = parse_text_argument(rest);
+            if (node->kind() != NodeKind::input || !node->shown()) {
+                m_out.error(command + ": node \"" + node->path() + "\" is not a shown input");
+            } else if (!text) {
+                m_out.error(command + ": bad text argument");
+            } else if (command == "set") {
+                node->set_text(*text);
+            } else {
+                // One character at a time, as a keyboard delivers them; an integer-only input refuses
+                // anything but digits and a leading minus sign.
+                std::string typed = node->text();
+                for (char c : *text) {
+                    bool digit = c >= '0' && c <= '9';
+                    if (node->integer_only && !digit && !(c == '-' && typed.empty()))
+                        continue;
+                    typed.push_back(c);
+                    node->set_text(typed);
+                }
+            }
+        }
+        return !ended();
+    }
+    if (command == "tap-op") {
+        std::string operation(next_word(rest));
+        std::string where;
+        if (next_word(rest) == "in")
+            where = std::string(rest);
+        tap_op(operation, where);
+        return !ended();
+    }
+    if (command == "back") {
+        m_app.screen().press_back();
+        return !ended();
+    }
+    if (command == "load") {
+        try {
+            m_app.screen().load(std::string(rest));
+        } catch (const std::exception& e) {
+            m_out.error(std::string("load: ") + e.what());
+        }
+        return true;
+    }
+    if (command == "pref-set") {
+        std::string key(next_word(rest));
+        std::string kind(next_word(rest));
+        auto value = parse_text_argument(rest);
+        auto& store = m_app.store();
+        if (kind == "string" && value) {
+            store.set_string(key, *value);
+        } else if ((kind == "int" || kind == "float") && value && parse_number(*value)) {
+            if (kind == "int")
+                store.set_int(key, static_cast<std::int32_t>(*parse_number(*value)));
+            else
+                store.set_float(key, static_cast<float>(*parse_number(*value)));
+        } else {
+            m_out.error("pref-set: expected KEY string|int|float VALUE");
+            return true;
+        }
+        store.save();
+        return true;
+    }
+    if (command == "prefs") {
+        prefs();
+        return true;
+    }
+    if (command == "state") {
+        m_out.line("state", platform::ClassValues::instance().report());
+        return true;
+    }
+    if (command == "screenshot") {
+        if (auto failure = m_runner.screenshot(std::string(rest)))
+            m_out.error("screenshot: " + *failure);
+        return true;
+    }
+    m_out.error("unknown command \"" + command + "\"");
+    return true;
+}
+
+}

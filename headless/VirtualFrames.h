@@ -1,0 +1,30 @@
+// Time for headless scripts: frames of 1/60 s on a virtual clock. While a request is in flight the clock stands
+// still and the driver waits in real time (up to 10 s), so replies take no virtual time.
+#pragma once
+
+#include "headless/Driver.h"
+#include "platform/runtime/Clock.h"
+
+namespace headless {
+
+class VirtualFrames final : public FrameRunner {
+public:
+    static constexpr double frame_seconds = 1.0 / 60.0;
+
+    VirtualFrames(platform::Application& app, platform::VirtualClock& clock, Output& out);
+    void run_for(double seconds) override;
+    void run_frames(int count) override;
+    void set_local_time(platform::LocalTime local) override { m_clock.set_local(local); }
+    std::optional<std::string> screenshot(const std::string&) override { return "only offscreen runs take screenshots"; }
+
+private:
+    void frame();
+    void wait_for_replies();
+
+    platform::Application& m_app;
+    platform::VirtualClock& m_clock;
+    Output& m_out;
+    bool m_gave_up = false;
+};
+
+}

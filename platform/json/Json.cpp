@@ -1,1 +1,0 @@
-// Record decoding and writing on nlohmann::json.

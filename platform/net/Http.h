@@ -1,0 +1,62 @@
+// The HTTP client: requests started on the frame thread, advanced by pump() without blocking, their outcomes
+// delivered to callbacks from pump().
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::net {
+
+enum class Method { get, post };
+
+struct FormField {
+    std::string name;
+    std::string value;
+};
+using Form = std::vector<FormField>;
+
+struct HttpRequest {
+    Method method = Method::post;
+    std::string url;
+    Form form;
+};
+
+struct HttpOutcome {
+    bool succeeded = false; // a complete reply with an HTTP status below 400
+    std::string error;      // the error description when !succeeded
+    long status = 0;        // the HTTP status, 0 when no reply
+    std::string body;       // the reply body
+};
+
+using RequestId = std::uint64_t;
+
+class HttpTransport {
+public:
+    virtual ~HttpTransport() = default;
+    // Starts a request; on_done runs later from pump(), exactly once, unless the request is cancelled first.
+    virtual RequestId start(HttpRequest request, std::function<void(HttpOutcome)> on_done) = 0;
+    // Removes a request at once; its callback never runs. Unknown ids are ignored.
+    virtual void cancel(RequestId id) = 0;
+    // Advances transfers without blocking and runs the callbacks of finished ones.
+    virtual void pump() = 0;
+    virtual std::size_t in_flight() const = 0;
+    // Blocks up to timeout_ms or until there is network activity; for idle loops.
+    virtual void wait(int timeout_ms) = 0;
+};
+
+struct CurlOptions {
+    std::string ca_file; // empty: the system's CA certificates
+};
+
+std::unique_ptr<HttpTransport> make_curl_transport(CurlOptions options = {});
+
+// RFC 3986 unreserved characters kept, everything else as %XX.
+std::string url_escape(std::string_view text);
+// application/x-www-form-urlencoded, fields in order; an empty form gives "".
+std::string encode_form(const Form& form);
+
+}

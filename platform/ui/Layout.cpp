@@ -1,0 +1,195 @@
+// Reading layout files.
+#include "platform/ui/Layout.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace platform {
+
+using nlohmann::json;
+
+namespace {
+
+// The array under a key, or an empty one.
+const json& list_at(const json& object, const char* key)
+{
+    static const json empty = json::array();
+    auto it = object.find(key);
+    return it != object.end() && it->is_array() ? *it : empty;
+}
+
+struct Reader {
+    std::filesystem::path assets_dir;
+    std::map<std::string, PictureRef> cache;
+
+    PictureRef picture(const std::string& relative)
+    {
+        auto it = cache.find(relative);
+        if (it != cache.end())
+            return it->second;
+        PictureRef loaded = load_picture_file(assets_dir / relative);
+        if (!loaded)
+            throw LayoutError("cannot read picture \"" + relative + "\"");
+        cache.emplace(relative, loaded);
+        return loaded;
+    }
+
+    static NodeKind kind(const std::string& text)
+    {
+        static const std::map<std::string, NodeKind> kinds {
+            { "panel", NodeKind::panel }, { "label", NodeKind::label }, { "label-plain", NodeKind::label_plain },
+            { "input", NodeKind::input }, { "button", NodeKind::button }, { "toggle", NodeKind::toggle },
+            { "image", NodeKind::image }, { "list", NodeKind::list }, { "template", NodeKind::item_template },
+        };
+        auto it = kinds.find(text);
+        if (it == kinds.end())
+            throw LayoutError("unknown node kind \"" + text + "\"");
+        return it->second;
+    }
+
+    static Color color(const json& value)
+    {
+        if (value.is_array() && value.size() >= 3) {
+            return Color { value[0].get<float>(), value[1].get<float>(), value[2].get<float>(),
+                value.size() > 3 ? value[3].get<float>() : 1.0f };
+        }
+        if (value.is_string()) {
+            if (auto parsed = parse_html_color(value.get<std::string>()))
+                return *parsed;
+        }
+        throw LayoutError("bad colour " + value.dump());
+    }
+
+    static Vec2 vec2(const json& value)
+    {
+        if (!value.is_array() || value.size() != 2)
+            throw LayoutError("expected [x, y], got " + value.dump());
+        return Vec2 { value[0].get<float>(), value[1].get<float>() };
+    }
+
+    static Vec2 anchor(const json& value)
+    {
+        if (!value.is_string())
+            return vec2(value);
+        static const std::map<std::string, Vec2> named {
+            { "top-left", { 0, 0 } }, { "top", { 0.5f, 0 } }, { "top-right", { 1, 0 } },
+            { "left", { 0, 0.5f } }, { "center", { 0.5f, 0.5f } }, { "right", { 1, 0.5f } },
+            { "bottom-left", { 0, 1 } }, { "bottom", { 0.5f, 1 } }, { "bottom-right", { 1, 1 } },
+        };
+        auto it = named.find(value.get<std::string>());
+        if (it == named.end())
+            throw LayoutError("unknown anchor " + value.dump());
+        return it->second;
+    }
+
+    static OpBinding operation(const json& value)
+    {
+        std::string qualified = value.is_string() ? value.get<std::string>() : value.at("op").get<std::string>();
+        auto dot = qualified.find('.');
+        if (dot == std::string::npos)
+            throw LayoutError("operation \"" + qualified + "\" is not Controller.Operation");
+        OpBinding binding { qualified.substr(0, dot), qualified.substr(dot + 1), {} };
+        if (value.is_object()) {
+            if (value.contains("number"))
+                binding.argument = { OpArgument::Kind::number, value["number"].get<double>(), {}, {} };
+            else if (value.contains("text"))
+                binding.argument = { OpArgument::Kind::text, 0, value["text"].get<std::string>(), {} };
+            else if (value.contains("node"))
+                binding.argument = { OpArgument::Kind::node, 0, {}, value["node"].get<std::string>() };
+        }
+        return binding;
+    }
+
+    std::unique_ptr<Node> node(const json& value)
+    {
+        auto node = std::make_unique<Node>(kind(value.value("kind", "panel")), value.value("name", ""));
+        if (value.contains("active"))
+            node->set_active(value["active"].get<bool>());
+        if (value.contains("text"))
+            node->set_text(value["text"].get<std::string>());
+        if (value.contains("color"))
+            node->color = color(value["color"]);
+        if (value.contains("picture"))
+            node->set_picture(picture(value["picture"].get<std::string>()));
+        if (value.contains("pos"))
+            node->position = vec2(value["pos"]);
+        if (value.contains("size"))
+            node->size = vec2(value["size"]);
+        if (value.contains("anchor"))
+            node->anchor = anchor(value["anchor"]);
+        node->rotation = value.value("rotation", 0.0f);
+        node->set_interactable(value.value("interactable", true));
+        node->set_on(value.value("on", false));
+        node->integer_only = value.value("integer_only", false);
+        Style& style = node->style;
+        style.font_size = value.value("font_size", style.font_size);
+        style.bold = value.value("bold", false);
+        style.align = value.value("align", style.align);
+        if (value.contains("background"))
+            style.background = color(value["background"]);
+        if (value.contains("border"))
+            style.border = color(value["border"]);
+        style.radius = value.value("radius", 0.0f);
+        style.role = value.value("role", "");
+        style.placeholder = value.value("placeholder", "");
+        style.secret = value.value("secret", false);
+        style.scroll = value.value("scroll", false);
+        for (auto& op : list_at(value, "ops"))
+            node->operations.push_back(operation(op));
+        for (auto& controller : list_at(value, "controllers"))
+            node->hosted_controllers.push_back(controller.get<std::string>());
+        for (auto& child : list_at(value, "children"))
+            node->add_child(this->node(child));
+        return node;
+    }
+};
+
+}
+
+Layout parse_layout(const std::string& json_text, const std::filesystem::path& assets_dir)
+{
+    json document;
+    try {
+        document = json::parse(json_text);
+    } catch (const json::exception& e) {
+        throw LayoutError(std::string("layout is not JSON: ") + e.what());
+    }
+    Reader reader { assets_dir, {} };
+    Layout layout;
+    try {
+        layout.root = reader.node(document.at("root"));
+        auto pictures_it = document.find("pictures");
+        const json no_pictures = json::object();
+        const json& pictures_json = pictures_it != document.end() ? *pictures_it : no_pictures;
+        for (auto& [field, value] : pictures_json.items()) {
+            auto& pictures = layout.pictures[field];
+            if (value.is_array()) {
+                for (auto& one : value)
+                    pictures.push_back(reader.picture(one.get<std::string>()));
+            } else {
+                pictures.push_back(reader.picture(value.get<std::string>()));
+            }
+        }
+    } catch (const json::exception& e) {
+        throw LayoutError(std::string("bad layout: ") + e.what());
+    }
+    return layout;
+}
+
+Layout load_layout(const std::filesystem::path& assets_dir, const std::string& screen)
+{
+    std::filesystem::path file = assets_dir / "screens" / (screen + ".json");
+    std::ifstream in(file);
+    if (!in)
+        throw LayoutError("no layout for screen \"" + screen + "\" (" + file.filename().string() + ")");
+    std::stringstream text;
+    text << in.rdbuf();
+    try {
+        return parse_layout(text.str(), assets_dir);
+    } catch (const LayoutError& e) {
+        throw LayoutError("screen \"" + screen + "\": " + e.what());
+    }
+}
+
+}

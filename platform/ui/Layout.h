@@ -1,0 +1,32 @@
+// Layout files: a screen's node tree, its controllers and its pictures, read from assets/screens/NAME.json.
+#pragma once
+
+#include "platform/ui/Node.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct Layout {
+    std::unique_ptr<Node> root;
+    // "Controller.field" to the pictures bound to it (one for a picture field, several for a picture list).
+    std::map<std::string, std::vector<PictureRef>> pictures;
+};
+
+class LayoutError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads the layout of a screen; pictures are resolved against assets_dir. Throws LayoutError on a bad file.
+Layout load_layout(const std::filesystem::path& assets_dir, const std::string& screen);
+
+// Reads a layout from JSON text (tests use small layouts of their own).
+Layout parse_layout(const std::string& json_text, const std::filesystem::path& assets_dir);
+
+}

@@ -1,0 +1,143 @@
+// UI nodes.
+#include "platform/ui/Node.h"
+
+#include <algorithm>
+
+namespace platform {
+
+std::string_view kind_name(NodeKind kind)
+{
+    switch (kind) {
+    case NodeKind::panel: return "panel";
+    case NodeKind::label: return "label";
+    case NodeKind::label_plain: return "label-plain";
+    case NodeKind::input: return "input";
+    case NodeKind::button: return "button";
+    case NodeKind::toggle: return "toggle";
+    case NodeKind::image: return "image";
+    case NodeKind::list: return "list";
+    case NodeKind::item_template: return "template";
+    }
+    return "panel";
+}
+
+Node::Node(NodeKind kind, std::string name)
+    : m_kind(kind)
+    , m_name(std::move(name))
+{
+}
+
+bool Node::shown() const
+{
+    for (const Node* node = this; node; node = node->m_parent) {
+        if (!node->m_active || node->m_kind == NodeKind::item_template)
+            return false;
+    }
+    return true;
+}
+
+void Node::set_text(std::string text)
+{
+    if (text == m_text)
+        return;
+    m_text = std::move(text);
+    if (m_kind != NodeKind::input)
+        return;
+    // Copy first: a handler may add or remove handlers.
+    auto handlers = on_text_changed;
+    for (auto& handler : handlers)
+        handler(m_text);
+}
+
+void Node::set_on(bool on)
+{
+    if (on == m_on)
+        return;
+    m_on = on;
+    auto handlers = on_toggle_changed;
+    for (auto& handler : handlers)
+        handler(m_on);
+}
+
+Node& Node::add_child(std::unique_ptr<Node> child)
+{
+    child->m_parent = this;
+    m_children.push_back(std::move(child));
+    return *m_children.back();
+}
+
+std::unique_ptr<Node> Node::remove_child(Node& child)
+{
+    auto it = std::find_if(m_children.begin(), m_children.end(), [&](auto& c) { return c.get() == &child; });
+    if (it == m_children.end())
+        return nullptr;
+    std::unique_ptr<Node> removed = std::move(*it);
+    m_children.erase(it);
+    removed->m_parent = nullptr;
+    return removed;
+}
+
+Node* Node::find(std::string_view name)
+{
+    for (auto& child : m_children) {
+        if (child->m_name == name)
+            return child.get();
+        if (Node* found = child->find(name))
+            return found;
+    }
+    return nullptr;
+}
+
+static void collect_labels(Node& node, std::vector<Node*>& out)
+{
+    for (auto& child : node.children()) {
+        if (child->kind() == NodeKind::label)
+            out.push_back(child.get());
+        collect_labels(*child, out);
+    }
+}
+
+std::vector<Node*> Node::text_labels()
+{
+    std::vector<Node*> labels;
+    collect_labels(*this, labels);
+    return labels;
+}
+
+std::string Node::path() const
+{
+    std::string own = m_name;
+    if (m_parent && m_parent->m_kind == NodeKind::list) {
+        auto& siblings = m_parent->m_children;
+        auto it = std::find_if(siblings.begin(), siblings.end(), [&](auto& c) { return c.get() == this; });
+        own = "#" + std::to_string(it - siblings.begin());
+    }
+    if (!m_parent)
+        return own;
+    return m_parent->path() + "/" + own;
+}
+
+std::unique_ptr<Node> Node::clone() const
+{
+    NodeKind kind = m_kind == NodeKind::item_template ? NodeKind::panel : m_kind;
+    auto copy = std::make_unique<Node>(kind, m_name);
+    copy->m_active = m_kind == NodeKind::item_template ? true : m_active;
+    copy->m_on = m_on;
+    copy->m_interactable = m_interactable;
+    copy->m_text = m_text;
+    copy->m_picture = m_picture;
+    copy->integer_only = integer_only;
+    copy->operations = operations;
+    copy->color = color;
+    copy->position = position;
+    copy->size = size;
+    copy->anchor = anchor;
+    copy->rotation = rotation;
+    copy->style = style;
+    copy->hosted_controllers = hosted_controllers;
+    for (auto& child : m_children)
+        copy->add_child(child->clone());
+    return copy;
+}
+
+}

@@ -1,0 +1,140 @@
+// UI nodes: the tree a screen is made of, with every property the controllers and the front ends touch.
+//
+// One class serves every kind, as the screens need only a handful of properties per kind and the front ends
+// draw by kind. A node's own `active` flag is what a controller sets; it is shown only when it and every
+// ancestor are active. Positions are in layout units relative to the node's anchor in its parent's rectangle.
+#pragma once
+
+#include "platform/sys/Color.h"
+#include "platform/ui/Picture.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class Controller;
+class Node;
+
+using PictureRef = std::shared_ptr<const Picture>;
+
+enum class NodeKind { panel, label, label_plain, input, button, toggle, image, list, item_template };
+
+std::string_view kind_name(NodeKind kind);
+
+struct Vec2 {
+    float x = 0;
+    float y = 0;
+    bool operator==(const Vec2&) const = default;
+};
+
+// What a control hands to its operation: nothing, a number, a text, or another node (a row's id label).
+struct OpArgument {
+    enum class Kind { none, number, text, node } kind = Kind::none;
+    double number = 0;
+    std::string text;
+    std::string node_path; // resolved within the control's row, or the screen when not in a row
+};
+
+// "Controller.Operation" bound to a control, with its optional argument.
+struct OpBinding {
+    std::string controller;
+    std::string operation;
+    OpArgument argument;
+    std::string qualified() const { return controller + "." + operation; }
+};
+
+// Drawing hints of the layout; controllers never read them.
+struct Style {
+    float font_size = 15;
+    bool bold = false;
+    std::string align = "left"; // left, center, right
+    Color background { 0, 0, 0, 0 };
+    Color border { 0, 0, 0, 0 };
+    float radius = 0;
+    std::string role; // the look of a control: "primary", "link", "card", "chip", "pill"...
+    std::string placeholder;
+    bool secret = false; // a password or OTP input: drawn masked, reported as <hidden:N>
+    bool scroll = false; // a panel whose children scroll vertically
+};
+
+class Node {
+public:
+    Node(NodeKind kind, std::string name);
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    NodeKind kind() const { return m_kind; }
+    const std::string& name() const { return m_name; }
+    void set_name(std::string name) { m_name = std::move(name); }
+    Node* parent() const { return m_parent; }
+
+    // Shown/hidden.
+    bool active() const { return m_active; }
+    void set_active(bool active) { m_active = active; }
+    bool shown() const;
+
+    // Text of labels, inputs and (through their label child) buttons. Setting an input's text to a different
+    // value runs its change handlers, as a player's typing does.
+    const std::string& text() const { return m_text; }
+    void set_text(std::string text);
+    std::vector<std::function<void(const std::string&)>> on_text_changed;
+    bool integer_only = false;
+
+    // Toggles.
+    bool on() const { return m_on; }
+    void set_on(bool on);
+    std::vector<std::function<void(bool)>> on_toggle_changed;
+
+    // Buttons.
+    bool interactable() const { return m_interactable; }
+    void set_interactable(bool interactable) { m_interactable = interactable; }
+    std::vector<OpBinding> operations;
+
+    // Images, and the background picture of buttons and panels.
+    const std::shared_ptr<const Picture>& picture() const { return m_picture; }
+    void set_picture(std::shared_ptr<const Picture> picture) { m_picture = std::move(picture); }
+
+    Color color { 1, 1, 1, 1 };
+    Vec2 position;  // relative to the anchor
+    Vec2 size;      // layout units; 0 means the parent's extent on that axis
+    Vec2 anchor;    // 0..1 of the parent rectangle: where position 0,0 sits, and the node's own pivot
+    float rotation = 0; // degrees about the axis perpendicular to the screen
+    Style style;
+
+    // The "Controller.field" names bound to this node, for dumps and @-lookups.
+    std::vector<std::string> bound_fields;
+    // The controller kinds the layout hosts on this node; on an item template, those of each row.
+    std::vector<std::string> hosted_controllers;
+
+    // Children.
+    const std::vector<std::unique_ptr<Node>>& children() const { return m_children; }
+    Node& add_child(std::unique_ptr<Node> child);
+    std::unique_ptr<Node> remove_child(Node& child);
+    // The first descendant with the name, depth first, or null.
+    Node* find(std::string_view name);
+    // The text labels (rich-text kind) of this subtree in tree order: the labels a row's controllers address by
+    // index.
+    std::vector<Node*> text_labels();
+    // The path from the screen root, names joined by "/", list rows as "#K".
+    std::string path() const;
+
+    // A deep copy. Copying an item template yields a panel: a row to place into a list container.
+    std::unique_ptr<Node> clone() const;
+
+private:
+    NodeKind m_kind;
+    std::string m_name;
+    Node* m_parent = nullptr;
+    bool m_active = true;
+    bool m_on = false;
+    bool m_interactable = true;
+    std::string m_text;
+    std::shared_ptr<const Picture> m_picture;
+    std::vector<std::unique_ptr<Node>> m_children;
+};
+
+}

@@ -1,0 +1,407 @@
+// The screen host.
+#include "platform/ui/ScreenHost.h"
+
+#include "platform/log/Log.h"
+
+#include <algorithm>
+#include <set>
+
+namespace platform {
+
+void Controller::destroy_with_node()
+{
+    m_doomed = true;
+}
+
+const OpDecl* ControllerKind::op(std::string_view name) const
+{
+    for (auto& decl : ops) {
+        if (decl.name == name)
+            return &decl;
+    }
+    return nullptr;
+}
+
+ControllerRegistry& ControllerRegistry::instance()
+{
+    static ControllerRegistry registry;
+    return registry;
+}
+
+void ControllerRegistry::add(ControllerKind kind)
+{
+    m_kinds.push_back(std::move(kind));
+}
+
+const ControllerKind* ControllerRegistry::find(std::string_view name) const
+{
+    for (auto& kind : m_kinds) {
+        if (kind.name == name)
+            return &kind;
+    }
+    return nullptr;
+}
+
+std::vector<std::string> ControllerRegistry::names() const
+{
+    std::vector<std::string> names;
+    for (auto& kind : m_kinds)
+        names.push_back(kind.name);
+    return names;
+}
+
+ScreenHost::ScreenHost(Scheduler& scheduler, std::filesystem::path assets_dir)
+    : m_scheduler(scheduler)
+    , m_assets_dir(std::move(assets_dir))
+{
+}
+
+ScreenHost::~ScreenHost()
+{
+    unload();
+}
+
+// Depth first, the node itself included; an item template is matched but its content is a prototype, not
+// part of the screen, so it is not searched.
+static Node* find_bindable(Node& scope, std::string_view name)
+{
+    if (scope.name() == name)
+        return &scope;
+    if (scope.kind() == NodeKind::item_template)
+        return nullptr;
+    for (auto& child : scope.children()) {
+        if (Node* found = find_bindable(*child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+static bool inside(const Node& node, const Node& subtree)
+{
+    for (const Node* n = &node; n; n = n->parent()) {
+        if (n == &subtree)
+            return true;
+    }
+    return false;
+}
+
+void ScreenHost::load(const std::string& screen)
+{
+    install(screen, load_layout(m_assets_dir, screen));
+}
+
+void ScreenHost::load_layout_text(const std::string& screen, const std::string& json_text)
+{
+    install(screen, parse_layout(json_text, m_assets_dir));
+}
+
+void ScreenHost::install(const std::string& screen, Layout layout)
+{
+    unload();
+    m_screen = screen;
+    m_layout = std::move(layout);
+    std::vector<Controller*> created;
+    std::vector<std::string> missing;
+    create_controllers(*m_layout.root, *m_layout.root, created, missing);
+    check_operations(*m_layout.root, missing);
+    if (!missing.empty()) {
+        std::string message = "screen \"" + screen + "\" has unbound names:";
+        for (auto& line : missing)
+            message += "\n  " + line;
+        unload();
+        throw LayoutError(message);
+    }
+    for (Controller* c : created)
+        c->loaded();
+    for (Controller* c : created) {
+        if (c->alive())
+            c->set_up();
+    }
+    if (on_screen_loaded)
+        on_screen_loaded(screen);
+}
+
+void ScreenHost::create_controllers(Node& subtree, Node& bind_scope, std::vector<Controller*>& created, std::vector<std::string>& missing)
+{
+    if (subtree.kind() == NodeKind::item_template)
+        return;
+    for (auto& kind_name : subtree.hosted_controllers) {
+        const ControllerKind* kind = ControllerRegistry::instance().find(kind_name);
+        if (!kind) {
+            missing.push_back("node \"" + subtree.path() + "\": no controller kind " + kind_name);
+            continue;
+        }
+        auto controller = kind->create();
+        controller->m_kind = kind->name;
+        controller->m_node = &subtree;
+        controller->m_screen = this;
+        controller->m_scope = std::make_unique<Scope>(m_scheduler);
+        bind(*controller, *kind, bind_scope, missing);
+        created.push_back(controller.get());
+        m_controllers.push_back(std::move(controller));
+    }
+    for (auto& child : subtree.children())
+        create_controllers(*child, bind_scope, created, missing);
+}
+
+void ScreenHost::bind(Controller& controller, const ControllerKind& kind, Node& bind_scope, std::vector<std::string>& missing)
+{
+    auto locate = [&](const std::string& name) {
+        Node* found = find_bindable(controller.node(), name);
+        return found ? found : find_bindable(bind_scope, name);
+    };
+    for (auto& field : kind.fields) {
+        std::string qualified = kind.name + "." + field.name;
+        switch (field.kind) {
+        case FieldDecl::Kind::node:
+        case FieldDecl::Kind::node_list: {
+            Node* node = locate(field.name);
+            if (!node) {
+                if (field.need == Need::required)
+                    missing.push_back(qualified + ": no node named \"" + field.name + "\"");
+                break;
+            }
+            node->bound_fields.push_back(qualified);
+            if (field.kind == FieldDecl::Kind::node) {
+                field.bind_node(controller, node);
+            } else {
+                std::vector<Node*> nodes;
+                for (auto& child : node->children())
+                    nodes.push_back(child.get());
+                field.bind_node_list(controller, std::move(nodes));
+            }
+            break;
+        }
+        case FieldDecl::Kind::picture:
+        case FieldDecl::Kind::picture_list: {
+            auto it = m_layout.pictures.find(qualified);
+            if (it == m_layout.pictures.end() || it->second.empty()) {
+                if (field.need == Need::required)
+                    missing.push_back(qualified + ": no picture");
+                break;
+            }
+            if (field.kind == FieldDecl::Kind::picture)
+                field.bind_picture(controller, it->second.front());
+            else
+                field.bind_picture_list(controller, it->second);
+            break;
+        }
+        }
+    }
+}
+
+static void collect_hosted(const Node& node, bool into_templates, std::set<std::string>& kinds)
+{
+    kinds.insert(node.hosted_controllers.begin(), node.hosted_controllers.end());
+    for (auto& child : node.children()) {
+        if (into_templates || child->kind() != NodeKind::item_template)
+            collect_hosted(*child, into_templates, kinds);
+    }
+}
+
+// Every operation named by a control must exist, take the argument the control gives, and have a controller to
+// run on: on the screen, or among the controllers of the control's own item template.
+void ScreenHost::check_operations(Node& node, std::vector<std::string>& missing)
+{
+    std::set<std::string> screen_kinds;
+    collect_hosted(node, false, screen_kinds);
+    check_operations(node, screen_kinds, missing);
+}
+
+void ScreenHost::check_operations(Node& node, const std::set<std::string>& available, std::vector<std::string>& missing)
+{
+    std::set<std::string> with_row;
+    const std::set<std::string>* kinds = &available;
+    if (node.kind() == NodeKind::item_template) {
+        with_row = available;
+        collect_hosted(node, true, with_row);
+        kinds = &with_row;
+    }
+    for (auto& binding : node.operations) {
+        const ControllerKind* kind = ControllerRegistry::instance().find(binding.controller);
+        const OpDecl* decl = kind ? kind->op(binding.operation) : nullptr;
+        std::string where = "node \"" + node.path() + "\": ";
+        if (!decl)
+            missing.push_back(where + "no operation " + binding.qualified());
+        else if (decl->argument != binding.argument.kind)
+            missing.push_back(where + binding.qualified() + " needs another kind of argument");
+        else if (!kinds->count(binding.controller))
+            missing.push_back(where + binding.qualified() + " has no " + binding.controller + " on the screen");
+    }
+    for (auto& child : node.children())
+        check_operations(*child, *kinds, missing);
+}
+
+void ScreenHost::unload()
+{
+    // Routines and delayed calls end before any controller does, so none resumes into a destroyed one.
+    for (auto& c : m_controllers)
+        c->m_scope.reset();
+    for (auto it = m_controllers.rbegin(); it != m_controllers.rend(); ++it)
+        it->reset();
+    m_controllers.clear();
+    m_layout = Layout {};
+    m_screen.clear();
+}
+
+void ScreenHost::request_switch(std::string screen)
+{
+    m_pending_switch = std::move(screen);
+}
+
+Controller* ScreenHost::find(std::string_view kind) const
+{
+    for (auto& c : m_controllers) {
+        if (c->kind() == kind && c->alive())
+            return c.get();
+    }
+    return nullptr;
+}
+
+Controller* ScreenHost::target_of(Node& control, const std::string& kind) const
+{
+    // The controller of the kind nearest above the control (its row's own), else the screen's one.
+    Controller* best = nullptr;
+    std::size_t best_depth = 0;
+    for (auto& c : m_controllers) {
+        if (c->kind() != kind || !c->alive() || !inside(control, c->node()))
+            continue;
+        std::size_t depth = c->node().path().size();
+        if (!best || depth > best_depth) {
+            best = c.get();
+            best_depth = depth;
+        }
+    }
+    return best ? best : find(kind);
+}
+
+static Node* row_of(Node& node)
+{
+    for (Node* n = &node; n && n->parent(); n = n->parent()) {
+        if (n->parent()->kind() == NodeKind::list)
+            return n;
+    }
+    return nullptr;
+}
+
+void ScreenHost::run_operation(Node& control, const OpBinding& binding)
+{
+    Controller* target = target_of(control, binding.controller);
+    const ControllerKind* kind = ControllerRegistry::instance().find(binding.controller);
+    const OpDecl* decl = kind ? kind->op(binding.operation) : nullptr;
+    if (!target || !decl) {
+        log::warning("No controller runs " + binding.qualified());
+        return;
+    }
+    Node* argument_node = nullptr;
+    if (binding.argument.kind == OpArgument::Kind::node) {
+        Node* row = row_of(control);
+        Node* scope = row ? row : m_layout.root.get();
+        argument_node = find_bindable(*scope, binding.argument.node_path);
+        if (!argument_node) {
+            log::warning(binding.qualified() + ": no node \"" + binding.argument.node_path + "\" to hand over");
+            return;
+        }
+    }
+    decl->invoke(*target, binding.argument, argument_node);
+}
+
+std::optional<std::string> ScreenHost::tap(Node& control)
+{
+    if (!control.shown())
+        return "node \"" + control.path() + "\" is not shown";
+    switch (control.kind()) {
+    case NodeKind::toggle:
+        control.set_on(!control.on());
+        return std::nullopt;
+    case NodeKind::button: {
+        if (!control.interactable())
+            return "node \"" + control.path() + "\" is not interactable";
+        // Copy: an operation may change the node's operations or remove the node.
+        auto operations = control.operations;
+        for (auto& binding : operations)
+            run_operation(control, binding);
+        return std::nullopt;
+    }
+    default:
+        return "node \"" + control.path() + "\" is not a control";
+    }
+}
+
+Node& ScreenHost::add_row(Node& list, const Node& item_template)
+{
+    Node& row = list.add_child(item_template.clone());
+    std::vector<Controller*> created;
+    std::vector<std::string> missing;
+    create_controllers(row, row, created, missing);
+    for (auto& line : missing)
+        log::error("Row of \"" + list.path() + "\": " + line);
+    for (Controller* c : created)
+        c->loaded();
+    for (Controller* c : created)
+        c->set_up();
+    return row;
+}
+
+void ScreenHost::destroy_controllers_in(Node& subtree)
+{
+    for (auto& c : m_controllers) {
+        if (c && inside(c->node(), subtree))
+            c->m_scope.reset();
+    }
+    std::erase_if(m_controllers, [&](auto& c) { return inside(c->node(), subtree); });
+}
+
+void ScreenHost::remove_node(Node& node)
+{
+    Node* parent = node.parent();
+    if (!parent)
+        return;
+    destroy_controllers_in(node);
+    parent->remove_child(node);
+}
+
+void ScreenHost::press_back()
+{
+    for (std::size_t i = 0; i < m_controllers.size(); ++i) {
+        if (m_controllers[i]->alive())
+            m_controllers[i]->back_pressed();
+    }
+}
+
+void ScreenHost::update(double frame_seconds)
+{
+    // Index loop: an update may add rows and their controllers.
+    for (std::size_t i = 0; i < m_controllers.size(); ++i) {
+        if (m_controllers[i]->alive())
+            m_controllers[i]->update(frame_seconds);
+    }
+}
+
+void ScreenHost::end_frame()
+{
+    for (;;) {
+        auto doomed = std::find_if(m_controllers.begin(), m_controllers.end(), [](auto& c) { return !c->alive(); });
+        if (doomed == m_controllers.end())
+            break;
+        Controller& c = **doomed;
+        if (c.node().parent()) {
+            remove_node(c.node());
+        } else {
+            c.m_scope.reset();
+            m_controllers.erase(doomed);
+        }
+    }
+    if (m_pending_switch) {
+        std::string screen = std::move(*m_pending_switch);
+        m_pending_switch.reset();
+        try {
+            load(screen);
+        } catch (const LayoutError& e) {
+            log::error(e.what());
+            m_quit_requested = true;
+        }
+    }
+}
+
+}

@@ -1,2 +1,156 @@
 // The log's sinks: standard error, the log file, observers; every line redacted first.
 #include "platform/log/Log.h"
+
+#include "platform/log/Redact.h"
+
+#include <spdlog/logger.h>
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/stdout_sinks.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace platform::log {
+namespace {
+
+struct State {
+    std::mutex mutex;
+    std::shared_ptr<spdlog::sinks::stderr_sink_mt> stderr_sink = std::make_shared<spdlog::sinks::stderr_sink_mt>();
+    std::shared_ptr<spdlog::sinks::basic_file_sink_mt> file_sink;
+    std::shared_ptr<spdlog::logger> logger;
+    LineObserver line_observer;
+    DiagnosticObserver diagnostic_observer;
+
+    State()
+    {
+        logger = std::make_shared<spdlog::logger>("matka", stderr_sink);
+        logger->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%l] %v");
+        logger->set_level(spdlog::level::info);
+        // A line must be on disk before a crash that it might explain.
+        logger->flush_on(spdlog::level::info);
+    }
+};
+
+State& state()
+{
+    static State instance;
+    return instance;
+}
+
+spdlog::level::level_enum to_spdlog(Level level)
+{
+    switch (level) {
+    case Level::info:
+        return spdlog::level::info;
+    case Level::warning:
+        return spdlog::level::warn;
+    case Level::error:
+        return spdlog::level::err;
+    }
+    return spdlog::level::err;
+}
+
+void write(Level level, std::string_view text)
+{
+    std::string line = redact_secrets(text);
+    State& s = state();
+    LineObserver observer;
+    {
+        std::lock_guard lock(s.mutex);
+        s.logger->log(to_spdlog(level), "{}", line);
+        observer = s.line_observer;
+    }
+    // Called outside the lock so that an observer may itself log.
+    if (observer)
+        observer(level, line);
+}
+
+// The log file holds reply texts, so only the player may read it.
+void create_private_file(const std::filesystem::path& file)
+{
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw std::system_error(errno, std::generic_category(), "cannot create log file " + file.string());
+    ::close(fd);
+}
+
+}
+
+void info(std::string_view text)
+{
+    write(Level::info, text);
+}
+
+void warning(std::string_view text)
+{
+    write(Level::warning, text);
+}
+
+void error(std::string_view text)
+{
+    write(Level::error, text);
+}
+
+void diagnostic(std::string_view text)
+{
+    std::string line = redact_secrets(text);
+    DiagnosticObserver observer;
+    {
+        std::lock_guard lock(state().mutex);
+        observer = state().diagnostic_observer;
+    }
+    std::cout << line << std::endl;
+    if (observer)
+        observer(line);
+}
+
+void open_file(const std::filesystem::path& data_dir)
+{
+    if (!std::filesystem::exists(data_dir)) {
+        std::filesystem::create_directories(data_dir);
+        std::filesystem::permissions(data_dir, std::filesystem::perms::owner_all);
+    }
+    std::filesystem::path file = data_dir / "matka.log";
+    create_private_file(file);
+    auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(file.string());
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    auto& sinks = s.logger->sinks();
+    if (s.file_sink)
+        std::erase(sinks, s.file_sink);
+    sink->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%l] %v");
+    s.file_sink = sink;
+    sinks.push_back(sink);
+}
+
+void set_stderr_enabled(bool enabled)
+{
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    s.stderr_sink->set_level(enabled ? spdlog::level::trace : spdlog::level::off);
+}
+
+void set_line_observer(LineObserver observer)
+{
+    std::lock_guard lock(state().mutex);
+    state().line_observer = std::move(observer);
+}
+
+void set_diagnostic_observer(DiagnosticObserver observer)
+{
+    std::lock_guard lock(state().mutex);
+    state().diagnostic_observer = std::move(observer);
+}
+
+}

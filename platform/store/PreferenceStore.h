@@ -1,0 +1,69 @@
+// The preference store: typed values by key, kept in memory and committed to an SQLite file on save.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+
+namespace platform {
+
+enum class PrefKind { text, integer, real };
+
+struct PrefEntry {
+    std::string key;
+    PrefKind kind = PrefKind::text;
+    std::string text;
+    std::int32_t integer = 0;
+    float real = 0;
+};
+
+// Reads and writes go to memory at once; save() commits every change since the last save in one SQLite
+// transaction (rollback journal, synchronous=FULL), so a process that dies at any moment leaves the file
+// holding exactly what the last completed save committed. The destructor saves what is still pending.
+class PreferenceStore {
+public:
+    // Opens or creates the store file (a missing parent directory is created 0700, a new file 0600).
+    // Throws std::runtime_error naming the file if it cannot.
+    static std::unique_ptr<PreferenceStore> open(const std::filesystem::path& file);
+
+    ~PreferenceStore();
+    PreferenceStore(const PreferenceStore&) = delete;
+    PreferenceStore& operator=(const PreferenceStore&) = delete;
+
+    std::string get_string(std::string_view key) const;  // "" when absent or of another kind
+    std::int32_t get_int(std::string_view key) const;     // 0 when absent or of another kind
+    float get_float(std::string_view key) const;          // 0 when absent or of another kind
+    void set_string(std::string_view key, std::string_view value);
+    void set_int(std::string_view key, std::int32_t value);
+    void set_float(std::string_view key, float value);
+    bool has_key(std::string_view key) const;
+    void remove(std::string_view key);
+    // Commits everything written or removed since the last save in one transaction. Throws
+    // std::runtime_error when the commit fails; the changes then stay pending.
+    void save();
+    // Every stored value (pending writes included), sorted by key.
+    std::vector<PrefEntry> entries() const;
+
+private:
+    using Database = std::unique_ptr<sqlite3, void (*)(sqlite3*)>;
+
+    PreferenceStore(std::filesystem::path file, Database db);
+    void load();
+    void set(PrefEntry entry);
+    const PrefEntry* find(std::string_view key, PrefKind kind) const;
+
+    std::filesystem::path m_file;
+    Database m_db;
+    std::map<std::string, PrefEntry, std::less<>> m_values;
+    std::set<std::string, std::less<>> m_pending;
+};
+
+}

@@ -1,0 +1,119 @@
+// The log's sinks: observers, standard error, the diagnostic stream and the log file all see redacted lines.
+#include "platform/log/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace log = platform::log;
+
+struct Line {
+    log::Level level;
+    std::string text;
+};
+
+// Captures the observers and restores the default sinks after each test.
+class LogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        log::set_line_observer([this](log::Level level, std::string_view text) {
+            lines.push_back({level, std::string(text)});
+        });
+        log::set_diagnostic_observer([this](std::string_view text) { diagnostics.emplace_back(text); });
+    }
+
+    void TearDown() override
+    {
+        log::set_line_observer(nullptr);
+        log::set_diagnostic_observer(nullptr);
+        log::set_stderr_enabled(true);
+    }
+
+    std::vector<Line> lines;
+    std::vector<std::string> diagnostics;
+};
+
+std::filesystem::path fresh_dir(const std::string& name)
+{
+    auto dir = std::filesystem::temp_directory_path() / ("matka-log-" + name + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    return dir;
+}
+
+unsigned mode_of(const std::filesystem::path& path)
+{
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_mode & 0777;
+}
+
+TEST_F(LogTest, EachLevelReachesTheObserverRedacted)
+{
+    const std::pair<std::function<void(std::string_view)>, log::Level> writers[] = {
+        {log::info, log::Level::info}, {log::warning, log::Level::warning}, {log::error, log::Level::error}};
+    for (const auto& [write, level] : writers)
+        write(R"(Response: {"vertoken":"s3cret"})");
+
+    ASSERT_EQ(lines.size(), 3u);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].level, writers[i].second);
+        EXPECT_EQ(lines[i].text, R"(Response: {"vertoken":"<hidden>"})");
+    }
+    EXPECT_TRUE(diagnostics.empty());
+}
+
+TEST_F(LogTest, StandardErrorCanBeTurnedOff)
+{
+    ::testing::internal::CaptureStderr();
+    log::info("shown on stderr");
+    log::set_stderr_enabled(false);
+    log::info("kept off stderr");
+    std::string err = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_NE(err.find("shown on stderr"), std::string::npos);
+    EXPECT_EQ(err.find("kept off stderr"), std::string::npos);
+    EXPECT_EQ(lines.size(), 2u);
+}
+
+TEST_F(LogTest, DiagnosticGoesToStandardOutputNotTheLog)
+{
+    ::testing::internal::CaptureStdout();
+    log::diagnostic("123 456");
+    std::string out = ::testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(out, "123 456\n");
+    EXPECT_EQ(diagnostics, std::vector<std::string>{"123 456"});
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(LogTest, FileIsPrivateAndHoldsRedactedLines)
+{
+    auto dir = fresh_dir("file") / "data";
+    log::open_file(dir);
+    log::set_stderr_enabled(false);
+    log::warning(R"({"TokenOpt":"4411","status":0})");
+
+    auto file = dir / "matka.log";
+    std::ifstream in(file);
+    std::stringstream content;
+    content << in.rdbuf();
+    EXPECT_NE(content.str().find(R"({"TokenOpt":"<hidden>","status":0})"), std::string::npos);
+    EXPECT_EQ(content.str().find("4411"), std::string::npos);
+    EXPECT_EQ(mode_of(dir), 0700u);
+    EXPECT_EQ(mode_of(file), 0600u);
+    std::filesystem::remove_all(dir.parent_path());
+}
+
+}

@@ -76,6 +76,7 @@ int run(const Options& options, platform::PreferenceStore& store, platform::net:
     });
 
     platform::log::set_stderr_enabled(false);
+    platform::log::set_stdout_enabled(false);
     platform::log::set_line_observer([&](platform::log::Level level, std::string_view text) {
         out.line("log", { { "level", level_name(level) }, { "text", std::string(text) } });
     });

@@ -1,6 +1,7 @@
 // Service access: the two base URLs and the one way every request routine sends a form and waits for the reply.
 //
-//     auto reply = co_await service::post("livewalletdata.php", { { "verToken", service::stored_token() } });
+//     auto request = service::post("livewalletdata.php", { { "verToken", service::stored_token() } });
+//     auto reply = co_await request;     // (two statements: g++ 12 mishandles literals inside co_await)
 //     if (!reply.succeeded) ...          // transport failure: no connection, no complete reply, status >= 400
 //     if (reply.status != 200) ...       // the non-200 path
 //

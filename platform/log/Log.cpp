@@ -31,6 +31,7 @@ struct State {
     std::shared_ptr<spdlog::logger> logger;
     LineObserver line_observer;
     DiagnosticObserver diagnostic_observer;
+    bool stdout_enabled = true;
 
     State()
     {
@@ -106,11 +107,14 @@ void diagnostic(std::string_view text)
 {
     std::string line = redact_secrets(text);
     DiagnosticObserver observer;
+    bool to_stdout;
     {
         std::lock_guard lock(state().mutex);
         observer = state().diagnostic_observer;
+        to_stdout = state().stdout_enabled;
     }
-    std::cout << line << std::endl;
+    if (to_stdout)
+        std::cout << line << std::endl;
     if (observer)
         observer(line);
 }
@@ -139,6 +143,12 @@ void set_stderr_enabled(bool enabled)
     State& s = state();
     std::lock_guard lock(s.mutex);
     s.stderr_sink->set_level(enabled ? spdlog::level::trace : spdlog::level::off);
+}
+
+void set_stdout_enabled(bool enabled)
+{
+    std::lock_guard lock(state().mutex);
+    state().stdout_enabled = enabled;
 }
 
 void set_line_observer(LineObserver observer)

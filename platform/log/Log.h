@@ -26,6 +26,10 @@ void open_file(const std::filesystem::path& data_dir);
 // lines as JSON instead).
 void set_stderr_enabled(bool enabled);
 
+// Whether diagnostic lines also go to standard output (on by default; off while the headless driver owns
+// standard output for its JSON lines and reports them itself).
+void set_stdout_enabled(bool enabled);
+
 // Observers see every line after redaction, e.g. the headless driver and tests that capture the log.
 using LineObserver = std::function<void(Level, std::string_view)>;
 using DiagnosticObserver = std::function<void(std::string_view)>;

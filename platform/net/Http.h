@@ -2,6 +2,7 @@
 // delivered to callbacks from pump().
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>

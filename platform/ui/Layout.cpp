@@ -22,6 +22,8 @@ const json& list_at(const json& object, const char* key)
 struct Reader {
     std::filesystem::path assets_dir;
     std::map<std::string, PictureRef> cache;
+    Layout* layout = nullptr;
+    int include_depth = 0;
 
     PictureRef picture(const std::string& relative)
     {
@@ -101,8 +103,55 @@ struct Reader {
         return binding;
     }
 
+    // The top-level blocks of a layout document: its root node, its pictures and its node lists.
+    std::unique_ptr<Node> document(const json& doc)
+    {
+        auto root = node(doc.at("root"));
+        auto pictures_it = doc.find("pictures");
+        if (pictures_it != doc.end()) {
+            for (auto& [field, value] : pictures_it->items()) {
+                auto& pictures = layout->pictures[field];
+                if (value.is_array()) {
+                    for (auto& one : value)
+                        pictures.push_back(picture(one.get<std::string>()));
+                } else {
+                    pictures.push_back(picture(value.get<std::string>()));
+                }
+            }
+        }
+        auto lists_it = doc.find("lists");
+        if (lists_it != doc.end()) {
+            for (auto& [field, names] : lists_it->items())
+                layout->node_lists[field] = names.get<std::vector<std::string>>();
+        }
+        return root;
+    }
+
+    // {"include": "lobby/home.json"}: a part of a screen kept in a file of its own, a layout document itself.
+    std::unique_ptr<Node> included(const std::string& relative)
+    {
+        if (++include_depth > 8)
+            throw LayoutError("includes nest too deep at \"" + relative + "\"");
+        std::ifstream in(assets_dir / "screens" / relative);
+        if (!in)
+            throw LayoutError("cannot read included layout \"" + relative + "\"");
+        std::stringstream text;
+        text << in.rdbuf();
+        json doc;
+        try {
+            doc = json::parse(text.str());
+        } catch (const json::exception& e) {
+            throw LayoutError("included layout \"" + relative + "\" is not JSON: " + e.what());
+        }
+        auto root = document(doc);
+        --include_depth;
+        return root;
+    }
+
     std::unique_ptr<Node> node(const json& value)
     {
+        if (value.contains("include"))
+            return included(value["include"].get<std::string>());
         auto node = std::make_unique<Node>(kind(value.value("kind", "panel")), value.value("name", ""));
         if (value.contains("active"))
             node->set_active(value["active"].get<bool>());
@@ -155,22 +204,10 @@ Layout parse_layout(const std::string& json_text, const std::filesystem::path& a
     } catch (const json::exception& e) {
         throw LayoutError(std::string("layout is not JSON: ") + e.what());
     }
-    Reader reader { assets_dir, {} };
     Layout layout;
+    Reader reader { assets_dir, {}, &layout, 0 };
     try {
-        layout.root = reader.node(document.at("root"));
-        auto pictures_it = document.find("pictures");
-        const json no_pictures = json::object();
-        const json& pictures_json = pictures_it != document.end() ? *pictures_it : no_pictures;
-        for (auto& [field, value] : pictures_json.items()) {
-            auto& pictures = layout.pictures[field];
-            if (value.is_array()) {
-                for (auto& one : value)
-                    pictures.push_back(reader.picture(one.get<std::string>()));
-            } else {
-                pictures.push_back(reader.picture(value.get<std::string>()));
-            }
-        }
+        layout.root = reader.document(document);
     } catch (const json::exception& e) {
         throw LayoutError(std::string("bad layout: ") + e.what());
     }

@@ -16,6 +16,9 @@ struct Layout {
     std::unique_ptr<Node> root;
     // "Controller.field" to the pictures bound to it (one for a picture field, several for a picture list).
     std::map<std::string, std::vector<PictureRef>> pictures;
+    // "Controller.field" to the names of the nodes of a node list, in order. A list field without an entry here
+    // takes the children of the node named after the field.
+    std::map<std::string, std::vector<std::string>> node_lists;
 };
 
 class LayoutError : public std::runtime_error {

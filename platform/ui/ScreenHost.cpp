@@ -153,8 +153,7 @@ void ScreenHost::bind(Controller& controller, const ControllerKind& kind, Node& 
     for (auto& field : kind.fields) {
         std::string qualified = kind.name + "." + field.name;
         switch (field.kind) {
-        case FieldDecl::Kind::node:
-        case FieldDecl::Kind::node_list: {
+        case FieldDecl::Kind::node: {
             Node* node = locate(field.name);
             if (!node) {
                 if (field.need == Need::required)
@@ -162,14 +161,30 @@ void ScreenHost::bind(Controller& controller, const ControllerKind& kind, Node& 
                 break;
             }
             node->bound_fields.push_back(qualified);
-            if (field.kind == FieldDecl::Kind::node) {
-                field.bind_node(controller, node);
-            } else {
-                std::vector<Node*> nodes;
-                for (auto& child : node->children())
+            field.bind_node(controller, node);
+            break;
+        }
+        case FieldDecl::Kind::node_list: {
+            std::vector<Node*> nodes;
+            if (auto listed = m_layout.node_lists.find(qualified); listed != m_layout.node_lists.end()) {
+                for (auto& name : listed->second) {
+                    Node* node = locate(name);
+                    if (!node) {
+                        missing.push_back(qualified + ": no node named \"" + name + "\"");
+                        continue;
+                    }
+                    node->bound_fields.push_back(qualified);
+                    nodes.push_back(node);
+                }
+            } else if (Node* container = locate(field.name)) {
+                for (auto& child : container->children()) {
+                    child->bound_fields.push_back(qualified);
                     nodes.push_back(child.get());
-                field.bind_node_list(controller, std::move(nodes));
+                }
+            } else if (field.need == Need::required) {
+                missing.push_back(qualified + ": no node named \"" + field.name + "\" and no list in the layout");
             }
+            field.bind_node_list(controller, std::move(nodes));
             break;
         }
         case FieldDecl::Kind::picture:

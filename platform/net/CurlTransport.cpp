@@ -1,0 +1,248 @@
+// The HTTP client on libcurl's multi interface: one multi handle for all requests, so connections are reused,
+// advanced by pump() from the frame loop without ever blocking it.
+#include "platform/net/Http.h"
+#include "platform/net/UrlPolicy.h"
+
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+
+namespace platform::net {
+
+namespace {
+
+std::size_t append_body(char* data, std::size_t size, std::size_t count, void* user)
+{
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+
+// One request in flight. Its easy handle points into it (body, error buffer, form), so it never moves.
+struct Transfer {
+    RequestId id = 0;
+    CURL* easy = nullptr;
+    std::string form_body;
+    std::string body;
+    char error[CURL_ERROR_SIZE] = {};
+    std::function<void(HttpOutcome)> on_done;
+};
+
+// A request that failed before it reached curl; its outcome still arrives through pump().
+struct Refused {
+    RequestId id = 0;
+    HttpOutcome outcome;
+    std::function<void(HttpOutcome)> on_done;
+};
+
+class CurlTransport final : public HttpTransport {
+public:
+    explicit CurlTransport(CurlOptions options)
+        : m_options(std::move(options))
+        , m_multi(curl_multi_init())
+    {
+        // Without this curl would ask for "100-continue" on large bodies and wait a round trip for it.
+        m_headers = curl_slist_append(nullptr, "Expect:");
+    }
+
+    ~CurlTransport() override
+    {
+        for (auto& [id, transfer] : m_transfers) {
+            curl_multi_remove_handle(m_multi, transfer->easy);
+            curl_easy_cleanup(transfer->easy);
+        }
+        for (CURL* easy : m_spare)
+            curl_easy_cleanup(easy);
+        curl_multi_cleanup(m_multi);
+        curl_slist_free_all(m_headers);
+    }
+
+    CurlTransport(const CurlTransport&) = delete;
+    CurlTransport& operator=(const CurlTransport&) = delete;
+
+    RequestId start(HttpRequest request, std::function<void(HttpOutcome)> on_done) override
+    {
+        RequestId id = ++m_last_id;
+        UrlCheck check = check_url(request.url);
+        if (!check.allowed) {
+            HttpOutcome outcome;
+            outcome.error = check.refusal;
+            m_refused.push_back({ id, std::move(outcome), std::move(on_done) });
+            return id;
+        }
+        auto transfer = std::make_unique<Transfer>();
+        transfer->id = id;
+        transfer->easy = take_easy();
+        transfer->on_done = std::move(on_done);
+        configure(*transfer, request, check);
+        CURLMcode rc = curl_multi_add_handle(m_multi, transfer->easy);
+        if (rc != CURLM_OK) {
+            HttpOutcome outcome;
+            outcome.error = curl_multi_strerror(rc);
+            m_refused.push_back({ id, std::move(outcome), std::move(transfer->on_done) });
+            give_back(transfer->easy);
+            return id;
+        }
+        m_transfers.emplace(id, std::move(transfer));
+        return id;
+    }
+
+    void cancel(RequestId id) override
+    {
+        if (auto found = m_transfers.find(id); found != m_transfers.end()) {
+            std::unique_ptr<Transfer> transfer = std::move(found->second);
+            m_transfers.erase(found);
+            curl_multi_remove_handle(m_multi, transfer->easy);
+            give_back(transfer->easy);
+            return;
+        }
+        std::erase_if(m_refused, [id](const Refused& refused) { return refused.id == id; });
+    }
+
+    void pump() override
+    {
+        // A callback that pumps again would run other callbacks in the middle of its own; the outer pump
+        // finishes the work instead.
+        if (m_pumping)
+            return;
+        struct Guard {
+            bool& flag;
+            ~Guard() { flag = false; }
+        } guard { m_pumping = true };
+        deliver_refused();
+        int running = 0;
+        curl_multi_perform(m_multi, &running);
+        deliver_finished();
+    }
+
+    std::size_t in_flight() const override { return m_transfers.size() + m_refused.size(); }
+
+    void wait(int timeout_ms) override
+    {
+        if (!m_refused.empty())
+            return;
+        curl_multi_poll(m_multi, nullptr, 0, timeout_ms, nullptr);
+    }
+
+private:
+    CURL* take_easy()
+    {
+        if (m_spare.empty())
+            return curl_easy_init();
+        CURL* easy = m_spare.back();
+        m_spare.pop_back();
+        return easy;
+    }
+
+    // Easy handles are kept for the next request: allocation is the only thing they carry over, since
+    // connections live in the multi handle's cache.
+    void give_back(CURL* easy)
+    {
+        curl_easy_reset(easy);
+        if (m_spare.size() < spare_limit)
+            m_spare.push_back(easy);
+        else
+            curl_easy_cleanup(easy);
+    }
+
+    void configure(Transfer& transfer, const HttpRequest& request, const UrlCheck& check)
+    {
+        CURL* easy = transfer.easy;
+        curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.error);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, append_body);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer.body);
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, m_headers);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!m_options.ca_file.empty())
+            curl_easy_setopt(easy, CURLOPT_CAINFO, m_options.ca_file.c_str());
+        // A proxy from the environment must not stand between the client and a service on this machine.
+        if (check.loopback)
+            curl_easy_setopt(easy, CURLOPT_PROXY, "");
+        if (request.method == Method::post) {
+            transfer.form_body = encode_form(request.form);
+            curl_easy_setopt(easy, CURLOPT_POST, 1L);
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer.form_body.size()));
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer.form_body.c_str());
+        } else {
+            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        }
+    }
+
+    void deliver_refused()
+    {
+        // Callbacks may start requests that are refused at once; those wait for the next pump.
+        std::size_t due = m_refused.size();
+        while (due-- > 0 && !m_refused.empty()) {
+            Refused refused = std::move(m_refused.front());
+            m_refused.pop_front();
+            refused.on_done(std::move(refused.outcome));
+        }
+    }
+
+    void deliver_finished()
+    {
+        int left = 0;
+        // Each message is read, its transfer detached, and its callback run before the next read: a callback
+        // may cancel or start other requests, and removing a handle also drops its pending message.
+        while (CURLMsg* message = curl_multi_info_read(m_multi, &left)) {
+            if (message->msg != CURLMSG_DONE)
+                continue;
+            CURL* easy = message->easy_handle;
+            CURLcode code = message->data.result;
+            Transfer* raw = nullptr;
+            curl_easy_getinfo(easy, CURLINFO_PRIVATE, &raw);
+            auto found = m_transfers.find(raw->id);
+            std::unique_ptr<Transfer> transfer = std::move(found->second);
+            m_transfers.erase(found);
+            HttpOutcome outcome = outcome_of(*transfer, code);
+            curl_multi_remove_handle(m_multi, easy);
+            give_back(easy);
+            transfer->on_done(std::move(outcome));
+        }
+    }
+
+    static HttpOutcome outcome_of(Transfer& transfer, CURLcode code)
+    {
+        HttpOutcome outcome;
+        curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &outcome.status);
+        outcome.body = std::move(transfer.body);
+        if (code != CURLE_OK) {
+            outcome.error = transfer.error[0] != '\0' ? transfer.error : curl_easy_strerror(code);
+        } else if (outcome.status >= 400) {
+            outcome.error = "HTTP " + std::to_string(outcome.status);
+        } else {
+            outcome.succeeded = true;
+        }
+        return outcome;
+    }
+
+    static constexpr std::size_t spare_limit = 16;
+
+    CurlOptions m_options;
+    CURLM* m_multi = nullptr;
+    curl_slist* m_headers = nullptr;
+    RequestId m_last_id = 0;
+    bool m_pumping = false;
+    std::unordered_map<RequestId, std::unique_ptr<Transfer>> m_transfers;
+    std::deque<Refused> m_refused;
+    std::vector<CURL*> m_spare;
+};
+
+}
+
+std::unique_ptr<HttpTransport> make_curl_transport(CurlOptions options)
+{
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    return std::make_unique<CurlTransport>(std::move(options));
+}
+
+}

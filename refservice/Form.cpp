@@ -1,0 +1,168 @@
+// URL-encoded form parsing and field checks. Every refusal names the field so a client developer can see what
+// went wrong; the texts are also what a player would see from a broken client.
+#include "refservice/Form.h"
+
+#include "refservice/Money.h"
+
+#include <charconv>
+#include <cstdint>
+
+namespace refservice {
+namespace {
+
+int hex_value(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string decode(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '+') {
+            out += ' ';
+        } else if (c == '%') {
+            if (i + 2 >= text.size())
+                throw Refusal("Malformed form data");
+            const int high = hex_value(text[i + 1]);
+            const int low = hex_value(text[i + 2]);
+            if (high < 0 || low < 0)
+                throw Refusal("Malformed form data");
+            out += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+bool valid_utf8(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t extra = 0;
+        std::uint32_t code = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            extra = 1;
+            code = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2;
+            code = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3;
+            code = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + extra >= text.size())
+            return false;
+        for (std::size_t k = 1; k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        const std::uint32_t minimum = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
+        if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+Form Form::parse(std::string_view encoded)
+{
+    Form form;
+    std::size_t start = 0;
+    while (start <= encoded.size()) {
+        std::size_t end = encoded.find('&', start);
+        if (end == std::string_view::npos)
+            end = encoded.size();
+        const std::string_view pair = encoded.substr(start, end - start);
+        if (!pair.empty()) {
+            const std::size_t equals = pair.find('=');
+            std::string name = decode(pair.substr(0, equals));
+            std::string value = equals == std::string_view::npos ? std::string() : decode(pair.substr(equals + 1));
+            form.m_fields.emplace_back(std::move(name), std::move(value));
+        }
+        start = end + 1;
+    }
+    return form;
+}
+
+const std::string* Form::find(std::string_view name) const
+{
+    for (const auto& [key, value] : m_fields)
+        if (key == name)
+            return &value;
+    return nullptr;
+}
+
+bool Form::has(std::string_view name) const { return find(name) != nullptr; }
+
+const std::string& Form::required(std::string_view name) const
+{
+    const std::string* value = find(name);
+    if (!value)
+        throw Refusal("Missing field " + std::string(name));
+    return *value;
+}
+
+std::string Form::raw(std::string_view name, std::size_t max_bytes) const
+{
+    const std::string& value = required(name);
+    if (value.size() > max_bytes)
+        throw Refusal("Field " + std::string(name) + " is too long");
+    if (!valid_utf8(value))
+        throw Refusal("Field " + std::string(name) + " is not valid text");
+    return value;
+}
+
+std::string Form::text(std::string_view name, std::size_t max_bytes) const
+{
+    std::string value = raw(name, max_bytes);
+    for (unsigned char c : value)
+        if (c < 0x20 || c == 0x7F)
+            throw Refusal("Field " + std::string(name) + " is not valid text");
+    return value;
+}
+
+std::string Form::optional_text(std::string_view name, std::size_t max_bytes) const
+{
+    return has(name) ? text(name, max_bytes) : std::string();
+}
+
+std::int32_t Form::integer(std::string_view name) const
+{
+    const std::string& value = required(name);
+    std::int32_t number = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (value.empty() || error != std::errc() || end != value.data() + value.size())
+        throw Refusal("Field " + std::string(name) + " must be a whole number");
+    return number;
+}
+
+std::int64_t Form::paise(std::string_view name) const
+{
+    const auto amount = parse_paise(required(name));
+    if (!amount)
+        throw Refusal("Field " + std::string(name) + " must be an amount in rupees");
+    return *amount;
+}
+
+} // namespace refservice

@@ -1,0 +1,42 @@
+// The service's clock and the local calendar: draws belong to local days, market times are minutes of the day.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace refservice {
+
+// Seconds since the epoch. Injected so that tests can place "now" anywhere in a day.
+using Clock = std::function<std::int64_t()>;
+
+Clock system_clock();
+
+struct LocalMoment {
+    std::string date;      // YYYY-MM-DD, the local day
+    int minute_of_day = 0; // 0 to 1439
+    int second_of_day = 0; // 0 to 86399
+    int weekday = 0;       // 0 Monday to 6 Sunday
+};
+
+LocalMoment local_moment(std::int64_t epoch_seconds);
+
+// The epoch second at which a local day reaches a minute (mktime, so daylight saving is honoured).
+std::int64_t epoch_at(const std::string& date, int minute_of_day);
+
+// A local day shifted by whole days (negative goes back).
+std::string shift_date(const std::string& date, int days);
+
+// "09:30 AM" style, which the client reads as that time on the current day.
+std::string clock_text(int minute_of_day);
+
+// "DD-MM-YYYY" for chart periods.
+std::string chart_date(const std::string& date);
+
+// Parses "HH:MM" (24-hour) into a minute of the day; -1 when it is not one.
+int parse_clock(const std::string& text);
+
+// Is the text a real calendar day written YYYY-MM-DD?
+bool valid_date(const std::string& text);
+
+} // namespace refservice

@@ -1,0 +1,121 @@
+// Table definitions. Balances are integer paise that may never go negative; the ledger holds one row per change.
+#include "refservice/Schema.h"
+
+namespace refservice {
+
+void create_schema(Database& database)
+{
+    database.write([](Transaction& tx) {
+        tx.exec(R"(CREATE TABLE IF NOT EXISTS accounts(
+            id INTEGER PRIMARY KEY,
+            mobile TEXT UNIQUE,
+            name TEXT NOT NULL,
+            password_hash TEXT,
+            promocode TEXT NOT NULL UNIQUE,
+            referred_by TEXT NOT NULL DEFAULT '',
+            deposit_paise INTEGER NOT NULL DEFAULT 0 CHECK(deposit_paise >= 0),
+            win_paise INTEGER NOT NULL DEFAULT 0 CHECK(win_paise >= 0),
+            unclear_paise INTEGER NOT NULL DEFAULT 0 CHECK(unclear_paise >= 0),
+            upi_id TEXT NOT NULL DEFAULT '',
+            upi_holder TEXT NOT NULL DEFAULT '',
+            bank_account TEXT NOT NULL DEFAULT '',
+            bank_holder TEXT NOT NULL DEFAULT '',
+            bank_ifsc TEXT NOT NULL DEFAULT '',
+            bank_name TEXT NOT NULL DEFAULT '',
+            created_at INTEGER NOT NULL))");
+        tx.exec(R"(CREATE TABLE IF NOT EXISTS sessions(
+            token_hash TEXT PRIMARY KEY,
+            account_id INTEGER NOT NULL REFERENCES accounts(id),
+            expires_at INTEGER NOT NULL))");
+        tx.exec(R"(CREATE TABLE IF NOT EXISTS ledger(
+            id INTEGER PRIMARY KEY,
+            account_id INTEGER NOT NULL REFERENCES accounts(id),
+            wallet TEXT NOT NULL CHECK(wallet IN ('deposit', 'win', 'unclear')),
+            delta_paise INTEGER NOT NULL,
+            kind TEXT NOT NULL,
+            ref_id INTEGER NOT NULL,
+            created_at INTEGER NOT NULL))");
+        tx.exec("CREATE INDEX IF NOT EXISTS ledger_account ON ledger(account_id, wallet)");
+        tx.exec(R"(CREATE TABLE IF NOT EXISTS otps(
+            id INTEGER PRIMARY KEY,
+            purpose TEXT NOT NULL CHECK(purpose IN ('register', 'reset')),
+            handle TEXT NOT NULL UNIQUE,
+            mobile TEXT NOT NULL,
+            code TEXT NOT NULL,
+            password_hash TEXT NOT NULL DEFAULT '',
+            promocode TEXT NOT NULL DEFAULT '',
+            attempts INTEGER NOT NULL DEFAULT 0,
+            used INTEGER NOT NULL DEFAULT 0,
+            created_at INTEGER NOT NULL,
+            expires_at INTEGER NOT NULL))");
+        tx.exec("CREATE INDEX IF NOT EXISTS otps_mobile ON otps(mobile, purpose)");
+        tx.exec(R"(CREATE TABLE IF NOT EXISTS markets(
+            id INTEGER PRIMARY KEY,
+            name TEXT NOT NULL,
+            open_minute INTEGER NOT NULL CHECK(open_minute BETWEEN 0 AND 1439),
+            close_minute INTEGER NOT NULL CHECK(close_minute BETWEEN 0 AND 1439)))");
+        tx.exec(R"(CREATE TABLE IF NOT EXISTS results(
+            market_id INTEGER NOT NULL REFERENCES markets(id),
+            draw_date TEXT NOT NULL,
+            open_pana INTEGER,
+            close_pana INTEGER,
+            PRIMARY KEY(market_id, draw_date)))");
+        tx.exec(R"(CREATE TABLE IF NOT EXISTS bets(
+            id INTEGER PRIMARY KEY,
+            account_id INTEGER NOT NULL REFERENCES accounts(id),
+            market_id INTEGER NOT NULL REFERENCES markets(id),
+            draw_date TEXT NOT NULL,
+            draw INTEGER NOT NULL CHECK(draw IN (1, 2)),
+            panna INTEGER NOT NULL,
+            number INTEGER NOT NULL,
+            points INTEGER NOT NULL CHECK(points > 0),
+            win_paise INTEGER NOT NULL DEFAULT 0,
+            settled INTEGER NOT NULL DEFAULT 0,
+            created_at INTEGER NOT NULL))");
+        tx.exec("CREATE INDEX IF NOT EXISTS bets_account ON bets(account_id, id)");
+        tx.exec("CREATE INDEX IF NOT EXISTS bets_draw ON bets(market_id, draw_date, settled)");
+        tx.exec(R"(CREATE TABLE IF NOT EXISTS deposits(
+            id INTEGER PRIMARY KEY,
+            account_id INTEGER NOT NULL REFERENCES accounts(id),
+            amount_paise INTEGER NOT NULL CHECK(amount_paise > 0),
+            method TEXT NOT NULL,
+            reference TEXT NOT NULL UNIQUE,
+            state INTEGER NOT NULL DEFAULT 0,
+            created_at INTEGER NOT NULL))");
+        tx.exec("CREATE INDEX IF NOT EXISTS deposits_account ON deposits(account_id, id)");
+        tx.exec(R"(CREATE TABLE IF NOT EXISTS payments(
+            id INTEGER PRIMARY KEY,
+            account_id INTEGER NOT NULL REFERENCES accounts(id),
+            amount_paise INTEGER NOT NULL CHECK(amount_paise > 0),
+            nonce TEXT NOT NULL UNIQUE,
+            paid INTEGER NOT NULL DEFAULT 0,
+            created_at INTEGER NOT NULL))");
+        tx.exec(R"(CREATE TABLE IF NOT EXISTS withdrawals(
+            id INTEGER PRIMARY KEY,
+            account_id INTEGER NOT NULL REFERENCES accounts(id),
+            amount_paise INTEGER NOT NULL CHECK(amount_paise > 0),
+            type INTEGER NOT NULL CHECK(type IN (1, 2)),
+            payout_detail TEXT NOT NULL,
+            state INTEGER NOT NULL DEFAULT 0,
+            tax_paise INTEGER NOT NULL DEFAULT 0,
+            paid_paise INTEGER NOT NULL DEFAULT 0,
+            created_at INTEGER NOT NULL))");
+        tx.exec("CREATE INDEX IF NOT EXISTS withdrawals_account ON withdrawals(account_id, id)");
+        tx.exec(R"(CREATE TABLE IF NOT EXISTS unclear_entries(
+            id INTEGER PRIMARY KEY,
+            account_id INTEGER NOT NULL REFERENCES accounts(id),
+            market_id INTEGER NOT NULL REFERENCES markets(id),
+            amount_paise INTEGER NOT NULL CHECK(amount_paise > 0),
+            panna INTEGER NOT NULL,
+            number INTEGER NOT NULL,
+            draw INTEGER NOT NULL,
+            created_at INTEGER NOT NULL))");
+        tx.exec("CREATE INDEX IF NOT EXISTS unclear_account ON unclear_entries(account_id, market_id)");
+        tx.exec(R"(CREATE TABLE IF NOT EXISTS upi_records(
+            id INTEGER PRIMARY KEY,
+            upi_id TEXT NOT NULL,
+            payee TEXT NOT NULL))");
+    });
+}
+
+} // namespace refservice

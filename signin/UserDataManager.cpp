@@ -1,0 +1,163 @@
+// The lobby's home: labels, balance refresh, popup and contact links.
+#include "signin/UserDataManager.h"
+
+#include "platform/app/Application.h"
+#include "platform/json/Record.h"
+#include "platform/log/Log.h"
+#include "platform/net/Http.h"
+#include "platform/store/PreferenceStore.h"
+#include "platform/sys/SystemServices.h"
+#include "service/Decode.h"
+#include "service/Service.h"
+#include "signin/walletdataApi.h"
+#include "wallet/Wallet.h"
+
+#include <algorithm>
+
+using platform::json::float_text;
+
+MATKA_CONTROLLER(UserDataManager);
+
+void UserDataManager::describe(platform::Describe<UserDataManager>& d)
+{
+    d.field("ErrorPanel", &UserDataManager::ErrorPanel);
+    d.field("ErrorText", &UserDataManager::ErrorText);
+    d.field("HomeMainWallet", &UserDataManager::HomeMainWallet);
+    d.field("HomeLiveWallet", &UserDataManager::HomeLiveWallet);
+    d.field("HomeUnclearWallet", &UserDataManager::HomeUnclearWallet);
+    d.field("TranUnclearWallet", &UserDataManager::TranUnclearWallet);
+    d.field("SildUserName", &UserDataManager::SildUserName);
+    d.field("SildUseMobile", &UserDataManager::SildUseMobile);
+    d.field("MainWalletaddfundsPanel1", &UserDataManager::MainWalletaddfundsPanel1);
+    d.field("withdrawal_rules", &UserDataManager::withdrawal_rules);
+    d.field("MainWalletaddfundsPanel", &UserDataManager::MainWalletaddfundsPanel);
+    d.field("WinWalletaddfundsPanel", &UserDataManager::WinWalletaddfundsPanel);
+    d.field("whatapp", &UserDataManager::whatapp);
+    d.field("adminmobile", &UserDataManager::adminmobile);
+    d.op("errorHide", &UserDataManager::errorHide);
+    d.op("OpenWhatsapp", &UserDataManager::OpenWhatsapp);
+    d.op("CallAdmin", &UserDataManager::CallAdmin);
+    d.op("OpenTelegram", &UserDataManager::OpenTelegram);
+    d.op("UserDataUpdateView", &UserDataManager::UserDataUpdateView);
+}
+
+UserDataManager::~UserDataManager()
+{
+    if (Instance == this)
+        Instance = nullptr;
+}
+
+void UserDataManager::loaded()
+{
+    if (Instance && Instance != this && Instance->alive()) {
+        destroy_with_node();
+        return;
+    }
+    Instance = this;
+}
+
+void UserDataManager::set_up()
+{
+    call_later(1, [this] { UserDataUpdateView(); });
+    start(MarketLoad());
+}
+
+void UserDataManager::ErrorView(const std::string& message, int delay)
+{
+    if (Instance)
+        Instance->start(Instance->ActiveMessage(message, delay));
+}
+
+platform::Routine UserDataManager::ActiveMessage(std::string texts, int delay)
+{
+    ErrorPanel->set_active(true);
+    ErrorText->set_text(texts);
+    co_await platform::wait_seconds(delay);
+    ErrorPanel->set_active(false);
+    ErrorText->set_text("");
+}
+
+void UserDataManager::UserDataUpdateView()
+{
+    auto& store = platform::store();
+    MainWalletaddfundsPanel->set_text("₹" + float_text(Wallet::depositWallet));
+    MainWalletaddfundsPanel1->set_text(float_text(Wallet::winWallet));
+    HomeMainWallet->set_text(float_text(Wallet::depositWallet));
+    HomeLiveWallet->set_text(float_text(Wallet::winWallet));
+    WinWalletaddfundsPanel->set_text("₹" + float_text(Wallet::winWallet));
+    HomeUnclearWallet->set_text(float_text(Wallet::UnclearWallet));
+    TranUnclearWallet->set_text(float_text(Wallet::UnclearWallet));
+    SildUserName->set_text(store.get_string("UserName"));
+    SildUseMobile->set_text(store.get_string("mobile"));
+    withdrawal_rules->set_text("Withdrawls time is " + store.get_string("withdrawal_rules"));
+    whatapp->set_text(store.get_string("whatapp"));
+    adminmobile->set_text(store.get_string("adminmobile"));
+}
+
+void UserDataManager::errorHide()
+{
+    ErrorPanel->set_active(false);
+    ErrorText->set_text("");
+}
+
+platform::Routine UserDataManager::MarketLoad()
+{
+    auto request = service::post("livewalletdata.php", { { "verToken", service::stored_token() } });
+    auto reply = co_await request;
+    if (!reply.succeeded || reply.status != 200)
+        co_return;
+    platform::log::info(reply.body);
+    auto record = service::decode_first<walletdataApi>(reply.body);
+    if (!record)
+        co_return;
+    if (record->status == 1) {
+        Wallet::depositWallet = record->wallet;
+        Wallet::winWallet = record->WinAmount;
+        Wallet::UnclearWallet = record->UnclearWallet;
+        UserDataUpdateView();
+    } else {
+        screen().request_switch("Login");
+    }
+}
+
+// The public link services of the two apps. What the service stored goes into the link's path escaped, so it
+// cannot turn the link into another one.
+static constexpr const char* whatsapp_link = "https://wa.me/";
+static constexpr const char* telegram_link = "https://t.me/";
+using platform::net::url_escape;
+
+void UserDataManager::OpenWhatsapp()
+{
+    std::string number = platform::store().get_string("whatapp");
+    if (number.empty()) {
+        platform::log::warning("WhatsApp number is not available");
+        return;
+    }
+    platform::system_services().open_url(whatsapp_link + url_escape(number));
+}
+
+void UserDataManager::CallAdmin()
+{
+    std::string number = platform::store().get_string("adminmobile");
+    if (number.empty()) {
+        platform::log::warning("Admin mobile number is not available");
+        return;
+    }
+    platform::system_services().open_url("tel:" + url_escape(number));
+}
+
+void UserDataManager::OpenTelegram()
+{
+    std::string telegram = platform::store().get_string("telegram");
+    if (telegram.empty()) {
+        platform::log::warning("Telegram info is not available");
+        return;
+    }
+    bool all_digits = std::all_of(telegram.begin(), telegram.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (telegram.front() == '@')
+        platform::system_services().open_url(telegram_link + url_escape(telegram.substr(1)));
+    else if (all_digits)
+        platform::system_services().open_url(telegram_link + std::string("+91") + url_escape(telegram));
+    else
+        platform::system_services().open_url(telegram_link + url_escape(telegram));
+}

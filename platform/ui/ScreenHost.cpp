@@ -111,14 +111,15 @@ void ScreenHost::install(const std::string& screen, Layout layout)
         unload();
         throw LayoutError(message);
     }
+    // Announced before the set-up hooks run, so what they start is reported after the screen it belongs to.
+    if (on_screen_loaded)
+        on_screen_loaded(screen);
     for (Controller* c : created)
         c->loaded();
     for (Controller* c : created) {
         if (c->alive())
             c->set_up();
     }
-    if (on_screen_loaded)
-        on_screen_loaded(screen);
 }
 
 void ScreenHost::create_controllers(Node& subtree, Node& bind_scope, std::vector<Controller*>& created, std::vector<std::string>& missing)

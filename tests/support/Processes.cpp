@@ -1,0 +1,226 @@
+#include "tests/support/Processes.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace test_support {
+
+std::filesystem::path binary_dir()
+{
+    return MATKA_TEST_BINARY_DIR;
+}
+
+TempDir::TempDir()
+{
+    std::random_device random;
+    auto base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        auto candidate = base / ("matka-test-" + std::to_string(random()));
+        if (std::filesystem::create_directory(candidate)) {
+            std::filesystem::permissions(candidate, std::filesystem::perms::owner_all);
+            m_path = candidate;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make a temporary directory");
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+static std::vector<char*> argv_of(std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (auto& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
+ServiceProcess::ServiceProcess(std::vector<std::string> extra_args)
+{
+    std::vector<std::string> args = { (binary_dir() / "matka-service").string(), "--listen", "127.0.0.1:0",
+        "--data-dir", m_data.path().string() };
+    args.insert(args.end(), extra_args.begin(), extra_args.end());
+    int out[2];
+    if (pipe(out) != 0)
+        throw std::runtime_error("pipe failed");
+    m_pid = fork();
+    if (m_pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        auto argv = argv_of(args);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    FILE* stream = fdopen(out[0], "r");
+    std::array<char, 4096> buffer {};
+    while (std::fgets(buffer.data(), buffer.size(), stream)) {
+        std::string line = buffer.data();
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        if (line.rfind("listening ", 0) == 0) {
+            m_port = std::stoi(line.substr(line.rfind(':') + 1));
+            break;
+        }
+        m_output.push_back(line);
+    }
+    if (m_port == 0) {
+        std::fclose(stream);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        throw std::runtime_error("matka-service did not report its port");
+    }
+    // What the service prints later is drained, so a full pipe never stalls it.
+    m_drain = std::thread([this, stream] {
+        std::array<char, 4096> rest {};
+        while (std::fgets(rest.data(), rest.size(), stream)) {
+            std::string line = rest.data();
+            if (!line.empty() && line.back() == '\n')
+                line.pop_back();
+            std::lock_guard lock(m_output_mutex);
+            m_output.push_back(line);
+        }
+        std::fclose(stream);
+    });
+}
+
+ServiceProcess::~ServiceProcess()
+{
+    if (m_pid > 0) {
+        kill(m_pid, SIGTERM);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+    }
+    if (m_drain.joinable())
+        m_drain.join();
+}
+
+std::vector<std::string> ServiceProcess::output() const
+{
+    std::lock_guard lock(m_output_mutex);
+    return m_output;
+}
+
+std::string ServiceProcess::app_url() const
+{
+    return "http://127.0.0.1:" + std::to_string(m_port) + "/api/";
+}
+
+std::string ServiceProcess::site_url() const
+{
+    return "http://127.0.0.1:" + std::to_string(m_port) + "/";
+}
+
+static std::string quoted(const std::string& arg)
+{
+    std::string out = "'";
+    for (char c : arg)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+static std::string run_capturing(const std::vector<std::string>& args, int& exit_code)
+{
+    std::string command;
+    for (auto& arg : args)
+        command += quoted(arg) + " ";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        throw std::runtime_error("cannot run " + args.front());
+    std::string output;
+    std::array<char, 4096> buffer {};
+    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
+        output.append(buffer.data(), n);
+    int status = pclose(pipe);
+    exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return output;
+}
+
+std::string ServiceProcess::operator_command(const std::vector<std::string>& args) const
+{
+    std::vector<std::string> full = { (binary_dir() / "matka-service").string(), "--data-dir", m_data.path().string() };
+    full.insert(full.end(), args.begin(), args.end());
+    int exit_code = 0;
+    return run_capturing(full, exit_code);
+}
+
+std::vector<nlohmann::json> HeadlessRun::lines_of(const std::string& type) const
+{
+    std::vector<nlohmann::json> found;
+    for (auto& line : lines)
+        if (line.value("type", "") == type)
+            found.push_back(line);
+    return found;
+}
+
+std::string HeadlessRun::log_text() const
+{
+    std::string text;
+    for (auto& line : lines) {
+        std::string type = line.value("type", "");
+        if (type == "log" || type == "stdout")
+            text += line.value("text", "") + "\n";
+    }
+    return text;
+}
+
+nlohmann::json HeadlessRun::node(const std::string& path_end) const
+{
+    nlohmann::json found;
+    for (auto& line : lines) {
+        if (line.value("type", "") != "node")
+            continue;
+        std::string path = line.value("path", "");
+        if (path.size() >= path_end.size() && path.compare(path.size() - path_end.size(), path_end.size(), path_end) == 0)
+            found = line;
+    }
+    return found;
+}
+
+HeadlessRun run_headless(const ServiceProcess& service, const std::string& script, const std::filesystem::path& data_dir,
+                         const std::vector<std::string>& extra_args)
+{
+    auto script_file = data_dir / "script.txt";
+    std::ofstream(script_file) << script;
+    std::vector<std::string> args = { (binary_dir() / "matka").string(), "--headless", "--script", script_file.string(),
+        "--app-url", service.app_url(), "--site-url", service.site_url(), "--data-dir", data_dir.string() };
+    args.insert(args.end(), extra_args.begin(), extra_args.end());
+    HeadlessRun run;
+    std::string output = run_capturing(args, run.exit_code);
+    std::size_t start = 0;
+    while (start < output.size()) {
+        std::size_t end = output.find('\n', start);
+        if (end == std::string::npos)
+            end = output.size();
+        std::string line = output.substr(start, end - start);
+        start = end + 1;
+        if (line.empty())
+            continue;
+        try {
+            run.lines.push_back(nlohmann::json::parse(line));
+        } catch (const nlohmann::json::exception&) {
+            ADD_FAILURE() << "driver printed a line that is not JSON: " << line;
+        }
+    }
+    return run;
+}
+
+}

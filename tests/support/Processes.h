@@ -1,0 +1,73 @@
+// End-to-end tests run the real programs: matka-service on a free loopback port and the client's headless driver.
+//
+//   ServiceProcess service({"--demo"});            // build/matka-service --listen 127.0.0.1:0 --data-dir <temp>
+//   HeadlessRun run = run_headless(service, script, client_data_dir);
+//   run.lines_of("screen") ... run.log_text() ...
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <sys/types.h>
+#include <thread>
+#include <vector>
+
+namespace test_support {
+
+std::filesystem::path binary_dir();
+// A fresh private directory under the system's temp directory, removed with its contents by the destructor.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+class ServiceProcess {
+public:
+    // Starts the service and waits for its "listening HOST:PORT" line; every other line it prints (credentials,
+    // the demo OTP) is kept for output().
+    explicit ServiceProcess(std::vector<std::string> extra_args = {});
+    ~ServiceProcess();
+    ServiceProcess(const ServiceProcess&) = delete;
+    ServiceProcess& operator=(const ServiceProcess&) = delete;
+
+    int port() const { return m_port; }
+    std::string app_url() const;  // http://127.0.0.1:PORT/api/
+    std::string site_url() const; // http://127.0.0.1:PORT/
+    std::vector<std::string> output() const;
+    const std::filesystem::path& data_dir() const { return m_data.path(); }
+    // Runs the service binary's operator command line on the same data directory; returns what it printed.
+    std::string operator_command(const std::vector<std::string>& args) const;
+
+private:
+    TempDir m_data;
+    pid_t m_pid = -1;
+    int m_port = 0;
+    mutable std::mutex m_output_mutex;
+    std::vector<std::string> m_output;
+    std::thread m_drain;
+};
+
+struct HeadlessRun {
+    int exit_code = -1;
+    std::vector<nlohmann::json> lines;
+    std::vector<nlohmann::json> lines_of(const std::string& type) const;
+    // Every log line's text and every stdout line, joined, for scanning.
+    std::string log_text() const;
+    // The last `node` line whose path ends with the given text.
+    nlohmann::json node(const std::string& path_end) const;
+};
+
+// Runs build/matka --headless with the script against the service, in data_dir.
+HeadlessRun run_headless(const ServiceProcess& service, const std::string& script, const std::filesystem::path& data_dir,
+                         const std::vector<std::string>& extra_args = {});
+
+}

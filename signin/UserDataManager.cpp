@@ -124,7 +124,22 @@ platform::Routine UserDataManager::MarketLoad()
 // cannot turn the link into another one.
 static constexpr const char* whatsapp_link = "https://wa.me/";
 static constexpr const char* telegram_link = "https://t.me/";
-using platform::net::url_escape;
+
+// Escapes what could end the path or start a query; a leading plus (an international number) stays as typed.
+static std::string link_path(std::string_view text)
+{
+    std::string escaped = platform::net::url_escape(text);
+    std::string path;
+    for (std::size_t i = 0; i < escaped.size(); ++i) {
+        if (escaped.compare(i, 3, "%2B") == 0) {
+            path += '+';
+            i += 2;
+        } else {
+            path += escaped[i];
+        }
+    }
+    return path;
+}
 
 void UserDataManager::OpenWhatsapp()
 {
@@ -133,7 +148,7 @@ void UserDataManager::OpenWhatsapp()
         platform::log::warning("WhatsApp number is not available");
         return;
     }
-    platform::system_services().open_url(whatsapp_link + url_escape(number));
+    platform::system_services().open_url(whatsapp_link + link_path(number));
 }
 
 void UserDataManager::CallAdmin()
@@ -143,7 +158,7 @@ void UserDataManager::CallAdmin()
         platform::log::warning("Admin mobile number is not available");
         return;
     }
-    platform::system_services().open_url("tel:" + url_escape(number));
+    platform::system_services().open_url("tel:" + link_path(number));
 }
 
 void UserDataManager::OpenTelegram()
@@ -155,9 +170,9 @@ void UserDataManager::OpenTelegram()
     }
     bool all_digits = std::all_of(telegram.begin(), telegram.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (telegram.front() == '@')
-        platform::system_services().open_url(telegram_link + url_escape(telegram.substr(1)));
+        platform::system_services().open_url(telegram_link + link_path(telegram.substr(1)));
     else if (all_digits)
-        platform::system_services().open_url(telegram_link + std::string("+91") + url_escape(telegram));
+        platform::system_services().open_url(telegram_link + link_path("+91" + telegram));
     else
-        platform::system_services().open_url(telegram_link + url_escape(telegram));
+        platform::system_services().open_url(telegram_link + link_path(telegram));
 }

@@ -1,0 +1,23 @@
+// Reading a market's open and close times against the device's local time: the row state of the market list
+// and the draw decision of the game menu.
+#pragma once
+
+#include "platform/runtime/Clock.h"
+
+#include <optional>
+#include <string_view>
+
+namespace markets {
+
+// A market time read leniently as a local date and time; a time of day alone stands for that time today.
+std::optional<platform::LocalTime> read_market_time(std::string_view text, platform::LocalTime now);
+
+// The state a market row shows for its close time.
+enum class RowState { running, closed, invalid };
+RowState row_state(std::string_view closetime, platform::LocalTime now);
+
+// Which draws of the day are still to come. A time that does not read counts as already past.
+enum class Draws { both, close_only, none };
+Draws draws_left(std::string_view opentime, std::string_view closetime, platform::LocalTime now);
+
+}

@@ -46,6 +46,19 @@ const char* level_name(platform::log::Level level)
 
 int run(const Options& options, platform::PreferenceStore& store, platform::net::HttpTransport& transport)
 {
+    if (options.script == "-")
+        return run_script(options, std::cin, std::cout, store, transport);
+    std::ifstream file(options.script);
+    if (!file) {
+        std::cerr << "matka: cannot read script " << options.script << "\n";
+        return 2;
+    }
+    return run_script(options, file, std::cout, store, transport);
+}
+
+int run_script(const Options& options, std::istream& script, std::ostream& output, platform::PreferenceStore& store,
+               platform::net::HttpTransport& transport)
+{
     platform::LocalTime start = platform::RealClock().local_now();
     if (!options.clock.empty()) {
         auto parsed = parse_clock_argument(options.clock);
@@ -55,19 +68,8 @@ int run(const Options& options, platform::PreferenceStore& store, platform::net:
         }
         start = *parsed;
     }
-    std::ifstream file;
-    std::istream* script = &std::cin;
-    if (options.script != "-") {
-        file.open(options.script);
-        if (!file) {
-            std::cerr << "matka: cannot read script " << options.script << "\n";
-            return 2;
-        }
-        script = &file;
-    }
-
     platform::VirtualClock clock(start);
-    Output out(std::cout, [&clock] { return clock.now(); });
+    Output out(output, [&clock] { return clock.now(); });
     Secrets secrets(options.show_secrets);
     ReportingSystem system(out, secrets);
     RecordingTransport recording(transport, [&](const platform::net::HttpRequest& request) {
@@ -93,7 +95,7 @@ int run(const Options& options, platform::PreferenceStore& store, platform::net:
         Driver driver(app, frames, out, secrets);
         try {
             app.screen().load("Login");
-            driver.run(*script);
+            driver.run(script);
         } catch (const std::exception& e) {
             out.error(e.what());
             exit_code = 1;

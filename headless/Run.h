@@ -5,6 +5,7 @@
 #include "platform/store/PreferenceStore.h"
 
 #include <filesystem>
+#include <iosfwd>
 #include <string>
 
 namespace headless {
@@ -20,5 +21,9 @@ struct Options {
 
 // Returns the process exit code.
 int run(const Options& options, platform::PreferenceStore& store, platform::net::HttpTransport& transport);
+
+// The same with the script and the output lines given as streams (options.script is not read).
+int run_script(const Options& options, std::istream& script, std::ostream& output, platform::PreferenceStore& store,
+               platform::net::HttpTransport& transport);
 
 }

@@ -155,10 +155,15 @@ void ScreenHost::bind(Controller& controller, const ControllerKind& kind, Node& 
         std::string qualified = kind.name + "." + field.name;
         switch (field.kind) {
         case FieldDecl::Kind::node: {
-            Node* node = locate(field.name);
+            // A field listed with one name in the layout binds the node of that name: two controllers can then
+            // share one node under their own field names.
+            std::string name = field.name;
+            if (auto listed = m_layout.node_lists.find(qualified); listed != m_layout.node_lists.end() && listed->second.size() == 1)
+                name = listed->second.front();
+            Node* node = locate(name);
             if (!node) {
                 if (field.need == Need::required)
-                    missing.push_back(qualified + ": no node named \"" + field.name + "\"");
+                    missing.push_back(qualified + ": no node named \"" + name + "\"");
                 break;
             }
             node->bound_fields.push_back(qualified);

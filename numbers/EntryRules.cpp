@@ -25,6 +25,12 @@ bool in_single_pana_table(const std::string& trimmed_value, std::span<const std:
     return std::ranges::find(singlepanna, number) != singlepanna.end();
 }
 
+// The number of characters of a text as typed: a byte that continues a UTF-8 sequence starts no character.
+std::size_t character_count(std::string_view text)
+{
+    return static_cast<std::size_t>(std::ranges::count_if(text, [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
 void show_error(bool& marker, EntryMarks& marks)
 {
     marker = true;
@@ -125,19 +131,19 @@ Generation generate_records(const DigitEntry& entry, const PanaTables& tables)
 
     if (entry.ANkNUmber == 16) {
         open = entry.StartSamInput;
-        if (open.size() != 3) {
+        if (character_count(open) != 3) {
             outcome.marker = Marker::ErrorInput1;
             return outcome;
         }
     } else if (entry.ANkNUmber == 17 || entry.ANkNUmber == 18) {
         open = entry.StartSamInput;
-        if (open.size() != (entry.ANkNUmber == 17 ? 1U : 3U)) {
+        if (character_count(open) != (entry.ANkNUmber == 17 ? 1U : 3U)) {
             outcome.marker = Marker::ErrorInput2;
             return outcome;
         }
     }
 
-    const auto count = static_cast<std::int32_t>(digits.size());
+    const auto count = static_cast<std::int32_t>(character_count(digits));
     if (entry.ANkNUmber == 14 || entry.ANkNUmber == 15)
         digits = std::to_string(entry.ToggelOn);
 

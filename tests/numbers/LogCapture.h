@@ -21,6 +21,7 @@ public:
     LogCapture()
     {
         platform::log::set_stderr_enabled(false);
+        platform::log::set_stdout_enabled(false);
         platform::log::set_line_observer(
             [this](platform::log::Level level, std::string_view text) { lines.push_back({level, std::string(text)}); });
         platform::log::set_diagnostic_observer([this](std::string_view text) { diagnostics.emplace_back(text); });
@@ -31,6 +32,7 @@ public:
         platform::log::set_line_observer(nullptr);
         platform::log::set_diagnostic_observer(nullptr);
         platform::log::set_stderr_enabled(true);
+        platform::log::set_stdout_enabled(true);
     }
 
     LogCapture(const LogCapture&) = delete;

@@ -149,6 +149,7 @@ TEST(GenerateRecords, OutcomePerEntry)
         {"full sangam open pana long", {18, "10", "456", "1234", 1}, Marker::ErrorInput2, 10, false, {}},
         {"sangam value not all digits", {18, "10", "4-6", "123", 1}, Marker::ErrorInput2, 10, true, {}},
         {"sp with two digits", {7, "10", "12", "", 1}, Marker::ErrorInput2, 10, false, {}},
+        {"a character of several bytes counts as one", {7, "10", "५", "", 1}, Marker::ErrorInput2, 10, true, {}},
         {"sp motor of eleven digits", {10, "10", "12345678912", "", 1}, Marker::none, 10, true,
          {"123", "124", "125", "126", "127", "128", "129", "134", "135", "136", "137", "138", "139", "145", "146",
           "147", "148", "149", "156", "157", "158", "159", "167", "168", "169", "178", "179", "189", "234", "235",

@@ -1,0 +1,67 @@
+// Market times against the local clock: the state a market row shows and the draws a market still offers.
+#include "markets/MarketTimes.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+using namespace std::chrono;
+using markets::Draws;
+using markets::RowState;
+
+// 2026-12-22 at the given time of day.
+platform::LocalTime at(int hour, int minute, int second = 0)
+{
+    return local_days { year { 2026 } / December / 22 } + hours { hour } + minutes { minute } + seconds { second };
+}
+
+TEST(MarketRowState, ByCloseTimeAgainstNow)
+{
+    struct Case {
+        const char* closetime;
+        platform::LocalTime now;
+        RowState state;
+    };
+    const Case cases[] = {
+        { "22:30", at(21, 0), RowState::running },
+        { "22:30", at(22, 31), RowState::closed },
+        { "22:30:00", at(22, 30), RowState::closed },   // equal to the second is no longer running
+        { "22:30:01", at(22, 30), RowState::running },
+        { "10:30 PM", at(21, 0), RowState::running },
+        { "11:00 AM", at(11, 0, 1), RowState::closed },
+        { "2026-12-23 09:00", at(23, 0), RowState::running }, // a date of tomorrow
+        { "2026-12-21 23:59", at(0, 1), RowState::closed },
+        { "22-12-2026 18:00", at(17, 59), RowState::running },
+        { "closed", at(12, 0), RowState::invalid },
+        { "", at(12, 0), RowState::invalid },
+        { "25:00", at(12, 0), RowState::invalid },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(markets::row_state(c.closetime, c.now), c.state) << c.closetime;
+}
+
+TEST(MarketDraws, OpenTimeThenCloseTimeDecide)
+{
+    struct Case {
+        const char* opentime;
+        const char* closetime;
+        platform::LocalTime now;
+        Draws draws;
+    };
+    const Case cases[] = {
+        { "15:00", "17:00", at(14, 0), Draws::both },
+        { "15:00", "17:00", at(16, 0), Draws::close_only },
+        { "15:00", "17:00", at(15, 0), Draws::close_only },
+        { "15:00", "17:00", at(17, 0), Draws::none },
+        { "3:00 PM", "5:00 PM", at(14, 59, 59), Draws::both },
+        { "soon", "17:00", at(9, 0), Draws::close_only }, // an open time that does not read counts as past
+        { "15:00", "later", at(16, 0), Draws::none },
+        { "soon", "later", at(9, 0), Draws::none },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(markets::draws_left(c.opentime, c.closetime, c.now), c.draws) << c.opentime << " - " << c.closetime;
+}
+
+}

@@ -23,7 +23,7 @@ Scheduler::EntryId Scheduler::add_timer(double seconds_from_now, std::function<v
 Scheduler::EntryId Scheduler::add_frame_waiter(std::function<void(double)> resume)
 {
     EntryId id = m_next_id++;
-    m_frame_waiters.emplace(id, std::move(resume));
+    m_frame_waiters.emplace(id, FrameWaiter { m_firing_timers, std::move(resume) });
     return id;
 }
 
@@ -43,6 +43,12 @@ void Scheduler::fire_due_timers()
         if (timer.generation <= generation && timer.due <= now + due_tolerance)
             due.emplace(timer.due, id);
     }
+    // Frame waiters added from here on belong to the next frame; the mark goes even if a call throws.
+    m_firing_timers = true;
+    struct Firing {
+        bool& flag;
+        ~Firing() { flag = false; }
+    } firing { m_firing_timers };
     for (auto& [when, id] : due) {
         auto it = m_timers.find(id);
         if (it == m_timers.end())
@@ -57,13 +63,17 @@ void Scheduler::resume_frame_waiters(double last_frame_seconds)
 {
     std::vector<EntryId> ids;
     ids.reserve(m_frame_waiters.size());
-    for (auto& [id, resume] : m_frame_waiters)
-        ids.push_back(id);
+    for (auto& [id, waiter] : m_frame_waiters) {
+        if (waiter.added_while_timers_fired)
+            waiter.added_while_timers_fired = false;
+        else
+            ids.push_back(id);
+    }
     for (EntryId id : ids) {
         auto it = m_frame_waiters.find(id);
         if (it == m_frame_waiters.end())
             continue;
-        auto resume = std::move(it->second);
+        auto resume = std::move(it->second.resume);
         m_frame_waiters.erase(it);
         resume(last_frame_seconds);
     }

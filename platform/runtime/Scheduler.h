@@ -6,8 +6,9 @@
 // Only the middle two steps live here; the screen host and the front ends run the others.
 //
 // A timer added while timers fire waits for the next frame even when already due, so a wait of 0 seconds always
-// yields the frame once. Every entry has an id, and whoever added it removes it on destruction; so nothing fires
-// into an object that is gone.
+// yields the frame once. Likewise a frame waiter added while timers fire (a routine woken by its timer that then
+// waits for the next frame) resumes on the next frame, not later in the one it woke in. Every entry has an id,
+// and whoever added it removes it on destruction; so nothing fires into an object that is gone.
 #pragma once
 
 #include "platform/runtime/Clock.h"
@@ -48,7 +49,12 @@ private:
     EntryId m_next_id = 1;
     std::uint64_t m_generation = 0;
     std::map<EntryId, Timer> m_timers;
-    std::map<EntryId, std::function<void(double)>> m_frame_waiters;
+    struct FrameWaiter {
+        bool added_while_timers_fired;
+        std::function<void(double)> resume;
+    };
+    bool m_firing_timers = false;
+    std::map<EntryId, FrameWaiter> m_frame_waiters;
 };
 
 }

@@ -30,7 +30,8 @@ struct Reader {
         auto it = cache.find(relative);
         if (it != cache.end())
             return it->second;
-        PictureRef loaded = load_picture_file(assets_dir / relative);
+        // Named by its place in the assets, so that dumps read the same wherever the client is installed.
+        PictureRef loaded = load_picture_file(assets_dir / relative, relative);
         if (!loaded)
             throw LayoutError("cannot read picture \"" + relative + "\"");
         cache.emplace(relative, loaded);

@@ -33,13 +33,13 @@ std::shared_ptr<const Picture> decode_picture(std::string_view bytes, std::strin
     return picture;
 }
 
-std::shared_ptr<const Picture> load_picture_file(const std::filesystem::path& file)
+std::shared_ptr<const Picture> load_picture_file(const std::filesystem::path& file, std::string source)
 {
     std::ifstream in(file, std::ios::binary);
     if (!in)
         return nullptr;
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return decode_picture(bytes, file.generic_string());
+    return decode_picture(bytes, source.empty() ? file.generic_string() : std::move(source));
 }
 
 }

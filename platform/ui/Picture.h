@@ -19,6 +19,7 @@ struct Picture {
 
 // Null when the bytes are not a picture that can be read.
 std::shared_ptr<const Picture> decode_picture(std::string_view bytes, std::string source = {});
-std::shared_ptr<const Picture> load_picture_file(const std::filesystem::path& file);
+// source names the picture in dumps; without it, the file's path.
+std::shared_ptr<const Picture> load_picture_file(const std::filesystem::path& file, std::string source = {});
 
 }

@@ -290,8 +290,15 @@ bool Driver::run_line(std::string_view raw)
     if (command == "tap-op") {
         std::string operation(next_word(rest));
         std::string where;
-        if (next_word(rest) == "in")
-            where = std::string(rest);
+        if (!rest.empty()) {
+            // Tapping outside the row the script named would run another test than the one written.
+            std::string_view after = rest;
+            if (next_word(after) != "in" || after.empty()) {
+                m_out.error("tap-op: expected \"in NODE#K\", got \"" + std::string(rest) + "\"");
+                return true;
+            }
+            where = std::string(after);
+        }
         tap_op(operation, where);
         return !ended();
     }

@@ -5,13 +5,16 @@
 
 #include <chrono>
 #include <cmath>
+#include <sstream>
 
 namespace headless {
 
-VirtualFrames::VirtualFrames(platform::Application& app, platform::VirtualClock& clock, Output& out)
+VirtualFrames::VirtualFrames(platform::Application& app, platform::VirtualClock& clock, Output& out,
+    std::chrono::milliseconds reply_limit)
     : m_app(app)
     , m_clock(clock)
     , m_out(out)
+    , m_reply_limit(reply_limit)
 {
 }
 
@@ -42,11 +45,13 @@ void VirtualFrames::wait_for_replies()
         m_gave_up = false;
     if (http.in_flight() == 0 || m_gave_up)
         return;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + m_reply_limit;
     while (http.in_flight() > 0) {
         if (std::chrono::steady_clock::now() >= deadline) {
             // Said once: until the requests in flight are done, the clock no longer waits for them.
-            m_out.error("a request is still in flight after 10 s of real time; virtual time goes on");
+            std::ostringstream limit;
+            limit << std::chrono::duration<double>(m_reply_limit).count();
+            m_out.error("a request is still in flight after " + limit.str() + " s of real time; virtual time goes on");
             m_gave_up = true;
             return;
         }

@@ -5,13 +5,17 @@
 #include "headless/Driver.h"
 #include "platform/runtime/Clock.h"
 
+#include <chrono>
+
 namespace headless {
 
 class VirtualFrames final : public FrameRunner {
 public:
     static constexpr double frame_seconds = 1.0 / 60.0;
 
-    VirtualFrames(platform::Application& app, platform::VirtualClock& clock, Output& out);
+    // reply_limit: how long the clock stands still for replies before it goes on without them.
+    VirtualFrames(platform::Application& app, platform::VirtualClock& clock, Output& out,
+        std::chrono::milliseconds reply_limit = std::chrono::seconds(10));
     void run_for(double seconds) override;
     void run_frames(int count) override;
     void set_local_time(platform::LocalTime local) override { m_clock.set_local(local); }
@@ -24,6 +28,7 @@ private:
     platform::Application& m_app;
     platform::VirtualClock& m_clock;
     Output& m_out;
+    std::chrono::milliseconds m_reply_limit;
     bool m_gave_up = false;
 };
 

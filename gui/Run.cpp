@@ -1,14 +1,162 @@
-// The window front end (being built): for now the client can run headless only.
+// Wiring of a window or offscreen run.
 #include "gui/Run.h"
 
+#include "gui/AdjustableClock.h"
+#include "gui/FrameLoop.h"
+#include "gui/Tour.h"
+#include "gui/Window.h"
+#include "headless/Driver.h"
+#include "headless/RecordingTransport.h"
+#include "platform/app/ClassValues.h"
+#include "platform/log/Log.h"
+#include "platform/sys/SystemServices.h"
+#include "service/Service.h"
+
+#include <SDL.h>
+
+#include <fstream>
 #include <iostream>
 
 namespace gui {
 
-int run(const Options&, platform::PreferenceStore&, platform::net::HttpTransport&)
+namespace {
+
+// A player's run hands links and text to the desktop.
+class DesktopSystem final : public platform::SystemServices {
+public:
+    void open_url(const std::string& url) override
+    {
+        if (SDL_OpenURL(url.c_str()) != 0)
+            platform::log::warning(std::string("Cannot open a link: ") + SDL_GetError());
+    }
+    void set_clipboard(const std::string& text) override { SDL_SetClipboardText(text.c_str()); }
+};
+
+// A scripted run reports them, as a headless one does.
+class ReportingSystem final : public platform::SystemServices {
+public:
+    ReportingSystem(headless::Output& out, const headless::Secrets& secrets)
+        : m_out(out)
+        , m_secrets(secrets)
+    {
+    }
+    void open_url(const std::string& url) override { m_out.line("open", { { "url", m_secrets.mask_url(url) } }); }
+    void set_clipboard(const std::string& text) override { m_out.line("clipboard", { { "text", text } }); }
+
+private:
+    headless::Output& m_out;
+    const headless::Secrets& m_secrets;
+};
+
+const char* level_name(platform::log::Level level)
 {
-    std::cerr << "matka: the window front end is not built yet; use --headless\n";
-    return 1;
+    switch (level) {
+    case platform::log::Level::info: return "info";
+    case platform::log::Level::warning: return "warning";
+    case platform::log::Level::error: return "error";
+    }
+    return "info";
+}
+
+}
+
+int run(const Options& options, platform::PreferenceStore& store, platform::net::HttpTransport& transport)
+{
+    Display display = options.offscreen ? Display::offscreen : Display::window;
+    bool touring = !options.tour.empty();
+    bool scripted = !options.script.empty() || touring;
+    if (touring && !options.offscreen) {
+        std::cerr << "matka: --tour runs offscreen only\n";
+        return 2;
+    }
+    std::ifstream script_file;
+    std::istream* script = &std::cin;
+    if (!options.script.empty() && options.script != "-") {
+        script_file.open(options.script);
+        if (!script_file) {
+            std::cerr << "matka: cannot read script " << options.script << "\n";
+            return 2;
+        }
+        script = &script_file;
+    }
+
+    std::string error;
+    auto window = Window::open(display, options.assets_dir, error);
+    if (!window) {
+        std::cerr << "matka: " << error << "\n";
+        if (display == Display::window)
+            std::cerr << "matka: without a display, run with --offscreen or --headless\n";
+        return 1;
+    }
+
+    AdjustableClock clock;
+    double start = clock.now();
+    // The record of a scripted run: standard output, or for the tour a file beside its pictures.
+    std::ofstream tour_record;
+    if (touring) {
+        std::error_code ec;
+        std::filesystem::create_directories(options.screenshot_dir, ec);
+        tour_record.open(options.screenshot_dir / "tour.jsonl");
+    }
+    headless::Output out(touring ? static_cast<std::ostream&>(tour_record) : std::cout, [&] { return clock.now() - start; });
+    headless::Secrets secrets(options.show_secrets);
+    headless::RecordingTransport recording(transport, [&](const platform::net::HttpRequest& request) {
+        if (scripted)
+            out.line("request", { { "method", request.method == platform::net::Method::get ? "GET" : "POST" },
+                                    { "url", secrets.mask_url(request.url) }, { "form", secrets.form(request.url, request.form) } });
+    });
+    DesktopSystem desktop;
+    ReportingSystem reporting(out, secrets);
+    platform::SystemServices& system = scripted ? static_cast<platform::SystemServices&>(reporting) : desktop;
+    if (scripted) {
+        platform::log::set_stderr_enabled(false);
+        platform::log::set_stdout_enabled(false);
+        platform::log::set_line_observer([&](platform::log::Level level, std::string_view text) {
+            out.line("log", { { "level", level_name(level) }, { "text", std::string(text) } });
+        });
+        platform::log::set_diagnostic_observer([&](std::string_view text) { out.line("stdout", { { "text", std::string(text) } }); });
+    }
+    if (display == Display::window && !options.missing_settings.empty()) {
+        std::string message = "These settings have no value, so the service cannot be reached:";
+        for (auto& missing : options.missing_settings)
+            message += "\n" + missing;
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Matka", message.c_str(), window->sdl_window());
+    }
+
+    int exit_code = 0;
+    {
+        platform::Application app(clock, options.assets_dir, store, recording, system);
+        platform::ClassValues::instance().reset_all();
+        service::AppUrl = options.app_url;
+        service::AppUrl1 = options.site_url;
+        if (scripted)
+            app.screen().on_screen_loaded = [&](const std::string& name) { out.line("screen", { { "name", name } }); };
+        FrameLoop loop(app, *window, clock, display, options.screenshot_dir);
+        if (options.quit_after)
+            loop.set_deadline(start + *options.quit_after);
+        try {
+            app.screen().load("Login");
+            if (touring) {
+                headless::Driver driver(app, loop, out, secrets);
+                for (auto& picture : run_tour(driver, app, options.tour, options.screenshot_dir))
+                    std::cout << picture.string() << "\n";
+            } else if (scripted) {
+                headless::Driver driver(app, loop, out, secrets);
+                driver.run(*script);
+                // A window stays with the player after its script; offscreen ends with it unless told a time.
+                if (display == Display::window || options.quit_after)
+                    loop.run(std::nullopt);
+            } else {
+                loop.run(std::nullopt);
+            }
+        } catch (const std::exception& e) {
+            std::cerr << "matka: " << e.what() << "\n";
+            exit_code = 1;
+        }
+    }
+    platform::log::set_line_observer({});
+    platform::log::set_diagnostic_observer({});
+    return exit_code;
 }
 
 }

@@ -1,6 +1,7 @@
 // Reading layout files.
 #include "platform/ui/Layout.h"
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -185,6 +186,8 @@ struct Reader {
         style.placeholder = value.value("placeholder", "");
         style.secret = value.value("secret", false);
         style.scroll = value.value("scroll", false);
+        style.columns = std::max(1, value.value("columns", 1));
+        style.spacing = value.value("spacing", style.spacing);
         for (auto& op : list_at(value, "ops"))
             node->operations.push_back(operation(op));
         for (auto& controller : list_at(value, "controllers"))

@@ -1,0 +1,507 @@
+// Drawing the node tree.
+#include "gui/NodeRenderer.h"
+
+#include "gui/RichText.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace gui {
+
+using platform::Node;
+using platform::NodeKind;
+
+namespace {
+
+// The look of the client where a layout leaves it open (LOOK.md's palette).
+constexpr platform::Color input_fill { 0x0F / 255.0f, 0x16 / 255.0f, 0x30 / 255.0f, 1 };
+constexpr platform::Color input_border { 0x2E / 255.0f, 0x3A / 255.0f, 0x5C / 255.0f, 1 };
+constexpr platform::Color focus_border { 0xFB / 255.0f, 0xBF / 255.0f, 0x24 / 255.0f, 1 };
+constexpr platform::Color violet { 0x7C / 255.0f, 0x3A / 255.0f, 0xED / 255.0f, 1 };
+constexpr platform::Color secondary_text { 0x9C / 255.0f, 0xA3 / 255.0f, 0xAF / 255.0f, 1 };
+constexpr platform::Color white { 1, 1, 1, 1 };
+
+constexpr float disabled_opacity = 0.4f;
+constexpr float drag_threshold_px = 10;
+constexpr float wheel_step_units = 60;
+constexpr float line_spacing = 1.2f;
+
+ImU32 rgba(const platform::Color& c, float alpha)
+{
+    auto channel = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    return IM_COL32(channel(c.r), channel(c.g), channel(c.b), channel(c.a * alpha));
+}
+
+ImVec2 top_left(const Rect& r) { return { r.x, r.y }; }
+ImVec2 bottom_right(const Rect& r) { return { r.right(), r.bottom() }; }
+
+bool is_handler(const Node& node)
+{
+    return node.kind() == NodeKind::button || node.kind() == NodeKind::toggle || node.kind() == NodeKind::input;
+}
+
+bool is_scroller(const Node& node)
+{
+    return node.kind() == NodeKind::list || (node.kind() == NodeKind::panel && node.style.scroll);
+}
+
+// What a tap can land on: controls, and surfaces a player sees (so a card or a popup covers what lies below).
+bool is_target(const Node& node)
+{
+    return is_handler(node) || is_scroller(node) || node.picture() || node.style.background.a > 0;
+}
+
+Rect shifted(Rect r, float dy)
+{
+    r.y += dy;
+    return r;
+}
+
+// Input fields: digits only (a minus sign only first), and the text set by the client shown while editing.
+struct InputContext {
+    Node* node;
+    bool integer_only;
+    bool starts_empty;
+    bool resync;
+};
+
+int input_callback(ImGuiInputTextCallbackData* data)
+{
+    auto* context = static_cast<InputContext*>(data->UserData);
+    if (data->EventFlag == ImGuiInputTextFlags_CallbackCharFilter) {
+        ImWchar c = data->EventChar;
+        bool digit = c >= '0' && c <= '9';
+        return digit || (c == '-' && context->starts_empty) ? 0 : 1;
+    }
+    if (data->EventFlag == ImGuiInputTextFlags_CallbackAlways && context->resync) {
+        const std::string& text = context->node->text();
+        if (std::string_view(data->Buf, static_cast<std::size_t>(data->BufTextLen)) != text) {
+            data->DeleteChars(0, data->BufTextLen);
+            data->InsertChars(0, text.c_str(), text.c_str() + text.size());
+        }
+    }
+    return 0;
+}
+
+}
+
+NodeRenderer::NodeRenderer(const Fonts& fonts, Textures& textures)
+    : m_fonts(fonts)
+    , m_textures(textures)
+{
+}
+
+float& NodeRenderer::scroll_of(const Node& container)
+{
+    return m_scroll[&container];
+}
+
+void NodeRenderer::build(Node& root, const Canvas& canvas, Pass pass)
+{
+    m_canvas = &canvas;
+    m_pass = pass;
+    ImGuiIO& io = ImGui::GetIO();
+    ImGui::SetNextWindowPos({ 0, 0 });
+    ImGui::SetNextWindowSize(io.DisplaySize);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, { 0, 0 });
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+    ImGui::Begin("##screen", nullptr,
+        ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings
+            | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBringToFrontOnFocus
+            | ImGuiWindowFlags_NoNav);
+    ImGui::PopStyleVar(2);
+
+    Rect units = place(root, { 0, 0, canvas_width, canvas_height });
+    Walk walk { canvas.bounds(), 1.0f, nullptr, nullptr };
+
+    // Placement and hit targets first, so that the pointer is matched against the whole tree.
+    m_drawn.clear();
+    m_targets.clear();
+    visit(root, units, walk, false);
+    std::erase_if(m_scroll, [&](auto& entry) { return !m_drawn.count(entry.first); });
+    track_pointer(pass);
+
+    m_focused_input.reset();
+    ImGui::PushClipRect(top_left(walk.clip), bottom_right(walk.clip), true);
+    visit(root, units, walk, true);
+    ImGui::PopClipRect();
+    ImGui::End();
+
+    if (m_hover_handler && m_hover_handler->kind() == NodeKind::input)
+        m_pointer_look = PointerLook::text;
+    else if (m_hover_handler && (m_hover_handler->kind() == NodeKind::toggle || m_hover_handler->interactable()))
+        m_pointer_look = PointerLook::hand;
+    else
+        m_pointer_look = PointerLook::arrow;
+}
+
+std::vector<ControlEvent> NodeRenderer::take_events()
+{
+    return std::exchange(m_events, {});
+}
+
+std::optional<Rect> NodeRenderer::drawn_rect(const Node& node) const
+{
+    auto it = m_drawn.find(&node);
+    if (it == m_drawn.end())
+        return std::nullopt;
+    return it->second;
+}
+
+void NodeRenderer::visit(Node& node, const Rect& units, const Walk& outer, bool drawing)
+{
+    if (!node.active() || node.kind() == NodeKind::item_template)
+        return;
+    Rect px = m_canvas->to_pixels(units);
+    Walk walk = outer;
+    if (node.kind() == NodeKind::button && !node.interactable())
+        walk.alpha *= disabled_opacity;
+    if (is_handler(node))
+        walk.handler = &node;
+    if (drawing) {
+        draw_node(node, px, walk);
+    } else {
+        Rect visible = px.intersect(walk.clip);
+        if (visible.w > 0 && visible.h > 0) {
+            m_drawn[&node] = visible;
+            if (is_target(node))
+                m_targets.push_back({ &node, visible, walk.handler, is_scroller(node) ? &node : walk.scroller });
+        }
+    }
+    visit_children(node, units, walk, drawing);
+}
+
+void NodeRenderer::visit_children(Node& node, const Rect& units, const Walk& walk, bool drawing)
+{
+    if (!is_scroller(node)) {
+        for (auto& child : node.children())
+            visit(*child, place(*child, units), walk, drawing);
+        return;
+    }
+    // A scrolling container clips its content and moves it up by how far it is scrolled.
+    Walk inner = walk;
+    inner.clip = m_canvas->to_pixels(units).intersect(walk.clip);
+    inner.scroller = &node;
+    if (inner.clip.w <= 0 || inner.clip.h <= 0)
+        return;
+    ListPlacement rows;
+    float content = 0;
+    if (node.kind() == NodeKind::list) {
+        rows = place_rows(node, units);
+        content = rows.content_height;
+    } else {
+        content = content_height(node, units);
+    }
+    float& scroll = scroll_of(node);
+    scroll = std::clamp(scroll, 0.0f, std::max(0.0f, content - units.h));
+    if (drawing)
+        ImGui::PushClipRect(top_left(inner.clip), bottom_right(inner.clip), true);
+    auto visit_clipped = [&](Node& child, Rect child_units) {
+        child_units = shifted(child_units, -scroll);
+        // Rows out of sight cost nothing, however long the list.
+        if (child_units.bottom() < units.y || child_units.y > units.bottom())
+            return;
+        visit(child, child_units, inner, drawing);
+    };
+    if (node.kind() == NodeKind::list) {
+        for (auto& [row, rect] : rows.rows)
+            visit_clipped(const_cast<Node&>(*row), rect);
+    } else {
+        for (auto& child : node.children())
+            visit_clipped(*child, place(*child, units));
+    }
+    if (drawing)
+        ImGui::PopClipRect();
+}
+
+void NodeRenderer::track_pointer(Pass pass)
+{
+    ImGuiIO& io = ImGui::GetIO();
+    m_hover_handler = nullptr;
+    m_hover_scroller = nullptr;
+    for (auto it = m_targets.rbegin(); it != m_targets.rend(); ++it) {
+        if (it->visible.contains(io.MousePos.x, io.MousePos.y)) {
+            m_hover_handler = it->handler;
+            m_hover_scroller = it->scroller;
+            break;
+        }
+    }
+    if (pass != Pass::input)
+        return;
+    auto live_scroller = [&](const Node* scroller) -> Node* {
+        for (auto& target : m_targets) {
+            if (target.node == scroller)
+                return target.node;
+        }
+        return nullptr;
+    };
+    if (io.MouseClicked[0]) {
+        m_pressed = true;
+        m_dragging = false;
+        m_press_handler = m_hover_handler;
+        m_press_scroller = m_hover_scroller;
+    }
+    if (m_pressed && io.MouseDown[0] && !m_dragging && m_press_scroller
+        && std::fabs(io.MousePos.y - io.MouseClickedPos[0].y) > drag_threshold_px)
+        m_dragging = true;
+    if (m_dragging) {
+        if (Node* scroller = live_scroller(m_press_scroller))
+            scroll_of(*scroller) -= io.MouseDelta.y / m_canvas->scale();
+    }
+    if (io.MouseReleased[0] && m_pressed) {
+        Node* control = m_hover_handler;
+        if (!m_dragging && control && control == m_press_handler
+            && (control->kind() == NodeKind::toggle || (control->kind() == NodeKind::button && control->interactable())))
+            m_events.push_back({ ControlEvent::Kind::tap, control, {} });
+        m_pressed = false;
+        m_dragging = false;
+        m_press_handler = nullptr;
+        m_press_scroller = nullptr;
+    }
+    if (io.MouseWheel != 0 && m_hover_scroller)
+        scroll_of(*m_hover_scroller) -= io.MouseWheel * wheel_step_units;
+}
+
+void NodeRenderer::draw_node(Node& node, const Rect& px, const Walk& walk)
+{
+    bool pressed = m_pressed && !m_dragging && m_press_handler == &node && m_hover_handler == &node
+        && node.kind() == NodeKind::button && node.interactable();
+    switch (node.kind()) {
+    case NodeKind::panel:
+    case NodeKind::list:
+    case NodeKind::button:
+        draw_surface(node, px, walk.alpha, pressed);
+        break;
+    case NodeKind::image:
+        draw_surface(node, px, walk.alpha, false);
+        break;
+    case NodeKind::label:
+        draw_label(node, px, walk.alpha, true);
+        break;
+    case NodeKind::label_plain:
+        draw_label(node, px, walk.alpha, false);
+        break;
+    case NodeKind::toggle:
+        draw_surface(node, px, walk.alpha, false);
+        draw_toggle(node, px, walk.alpha);
+        break;
+    case NodeKind::input:
+        draw_input(node, px, walk);
+        break;
+    case NodeKind::item_template:
+        break;
+    }
+}
+
+void NodeRenderer::draw_surface(const Node& node, const Rect& px, float alpha, bool pressed)
+{
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    float radius = node.style.role == "pill" ? px.h / 2 : node.style.radius * m_canvas->scale();
+    if (node.style.background.a > 0)
+        draw->AddRectFilled(top_left(px), bottom_right(px), rgba(node.style.background, alpha), radius);
+    if (node.picture())
+        draw_picture(node, px, alpha);
+    if (node.style.border.a > 0)
+        draw->AddRect(top_left(px), bottom_right(px), rgba(node.style.border, alpha), radius, 0, 1.0f);
+    if (pressed)
+        draw->AddRectFilled(top_left(px), bottom_right(px), IM_COL32(0, 0, 0, 46), radius);
+}
+
+void NodeRenderer::draw_picture(const Node& node, const Rect& px, float alpha)
+{
+    SDL_Texture* texture = m_textures.get(node.picture());
+    if (!texture)
+        return;
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    ImU32 tint = rgba(node.color, alpha);
+    ImTextureID id = static_cast<ImTextureID>(texture);
+    if (node.rotation == 0) {
+        draw->AddImage(id, top_left(px), bottom_right(px), { 0, 0 }, { 1, 1 }, tint);
+        return;
+    }
+    // Turned about the node's pivot, counter-clockwise on screen for positive degrees.
+    float pivot_x = px.x + node.anchor.x * px.w;
+    float pivot_y = px.y + node.anchor.y * px.h;
+    float radians = node.rotation * 3.14159265f / 180.0f;
+    float c = std::cos(radians);
+    float s = std::sin(radians);
+    auto turn = [&](float x, float y) {
+        float dx = x - pivot_x;
+        float dy = y - pivot_y;
+        return ImVec2 { pivot_x + dx * c + dy * s, pivot_y - dx * s + dy * c };
+    };
+    draw->AddImageQuad(id, turn(px.x, px.y), turn(px.right(), px.y), turn(px.right(), px.bottom()), turn(px.x, px.bottom()),
+        { 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 1 }, tint);
+}
+
+void NodeRenderer::draw_label(const Node& node, const Rect& px, float alpha, bool rich)
+{
+    if (node.text().empty())
+        return;
+    float scale = m_canvas->scale();
+    std::vector<TextRun> runs;
+    if (rich)
+        runs = parse_rich_text(node.text(), node.style.font_size, node.style.bold);
+    else
+        runs.push_back({ node.text(), node.style.bold, node.style.font_size, std::nullopt });
+
+    // Words placed on lines no wider than the label; a word wider than a line stays whole.
+    struct Piece {
+        std::string_view text;
+        const TextRun* run;
+        ImFont* font;
+        float px_size;
+        float x;
+        float width;
+        bool space;
+    };
+    struct Line {
+        std::vector<Piece> pieces;
+        float width = 0;   // without trailing spaces
+        float ascent = 0;
+        float height = 0;
+    };
+    std::vector<Line> lines(1);
+    float cursor = 0;
+    for (auto& run : runs) {
+        float size = run.size * scale;
+        ImFont* font = m_fonts.pick(run.bold, size);
+        std::string_view rest = run.text;
+        while (!rest.empty()) {
+            if (rest.front() == '\n') {
+                lines.emplace_back();
+                cursor = 0;
+                rest.remove_prefix(1);
+                continue;
+            }
+            bool space = rest.front() == ' ';
+            std::size_t end = space ? rest.find_first_not_of(' ') : rest.find_first_of(" \n");
+            std::string_view word = rest.substr(0, end);
+            rest = end == std::string_view::npos ? std::string_view {} : rest.substr(end);
+            float width = font->CalcTextSizeA(size, FLT_MAX, 0, word.data(), word.data() + word.size()).x;
+            if (!space && cursor > 0 && cursor + width > px.w + 0.5f) {
+                lines.emplace_back();
+                cursor = 0;
+            }
+            if (space && cursor == 0 && lines.size() > 1)
+                continue;
+            Line& line = lines.back();
+            line.pieces.push_back({ word, &run, font, size, cursor, width, space });
+            cursor += width;
+            if (!space)
+                line.width = cursor;
+            line.ascent = std::max(line.ascent, font->Ascent * size / font->FontSize);
+            line.height = std::max(line.height, size * line_spacing);
+        }
+    }
+    float total = 0;
+    for (auto& line : lines) {
+        if (line.height == 0)
+            line.height = node.style.font_size * scale * line_spacing;
+        total += line.height;
+    }
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    float y = std::max(px.y, px.y + (px.h - total) / 2);
+    for (auto& line : lines) {
+        float x = px.x;
+        if (node.style.align == "center")
+            x += (px.w - line.width) / 2;
+        else if (node.style.align == "right")
+            x += px.w - line.width;
+        float baseline = y + (line.height - line.ascent * line_spacing) / 2 + line.ascent;
+        for (auto& piece : line.pieces) {
+            if (piece.space)
+                continue;
+            float ascent = piece.font->Ascent * piece.px_size / piece.font->FontSize;
+            platform::Color color = node.color;
+            if (auto& own = piece.run->color)
+                color = { own->r, own->g, own->b, own->a * node.color.a };
+            draw->AddText(piece.font, piece.px_size, { std::round(x + piece.x), std::round(baseline - ascent) }, rgba(color, alpha),
+                piece.text.data(), piece.text.data() + piece.text.size());
+        }
+        y += line.height;
+    }
+}
+
+void NodeRenderer::draw_toggle(const Node& node, const Rect& px, float alpha)
+{
+    // A check box at the left edge, centred on the row; the toggle's own labels sit beside it.
+    float scale = m_canvas->scale();
+    float side = std::min(px.h, 22 * scale);
+    ImVec2 min { px.x, px.y + (px.h - side) / 2 };
+    ImVec2 max { min.x + side, min.y + side };
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    float radius = 6 * scale;
+    if (node.on()) {
+        draw->AddRectFilled(min, max, rgba(violet, alpha), radius);
+        ImVec2 points[] = { { min.x + side * 0.25f, min.y + side * 0.52f }, { min.x + side * 0.43f, min.y + side * 0.70f },
+            { min.x + side * 0.76f, min.y + side * 0.32f } };
+        draw->AddPolyline(points, 3, rgba(white, alpha), 0, std::max(1.5f, 2.2f * scale));
+    } else {
+        draw->AddRectFilled(min, max, rgba(input_fill, alpha), radius);
+        draw->AddRect(min, max, rgba(input_border, alpha), radius, 0, std::max(1.0f, 1.5f * scale));
+    }
+}
+
+void NodeRenderer::draw_input(Node& node, const Rect& px, const Walk& walk)
+{
+    float scale = m_canvas->scale();
+    float font_px = node.style.font_size * scale;
+    ImFont* font = m_fonts.pick(node.style.bold, font_px);
+    float radius = node.style.radius * scale;
+    platform::Color fill = node.style.background.a > 0 ? node.style.background : input_fill;
+    platform::Color border = node.style.border.a > 0 ? node.style.border : input_border;
+
+    ImGuiIO& io = ImGui::GetIO();
+    ImGui::PushID(&node);
+    // A press on something drawn over this field is not a press on the field, and it ends the editing.
+    bool covered = io.MouseClicked[0] && m_hover_handler != &node;
+    if (covered && ImGui::GetActiveID() == ImGui::GetID("##input"))
+        ImGui::ClearActiveID();
+    bool saved_click = io.MouseClicked[0];
+    if (covered)
+        io.MouseClicked[0] = false;
+
+    ImGui::PushFont(font);
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, { 12 * scale, std::max(0.0f, (px.h - font->FontSize) / 2) });
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, radius);
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0);
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, rgba(fill, walk.alpha));
+    ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, rgba(fill, walk.alpha));
+    ImGui::PushStyleColor(ImGuiCol_FrameBgActive, rgba(fill, walk.alpha));
+    ImGui::PushStyleColor(ImGuiCol_Text, rgba(node.color, walk.alpha));
+    ImGui::PushStyleColor(ImGuiCol_TextDisabled, rgba(secondary_text, walk.alpha));
+    ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, rgba({ violet.r, violet.g, violet.b, 0.55f }, walk.alpha));
+
+    ImGui::SetCursorScreenPos(top_left(px));
+    ImGui::SetNextItemWidth(px.w);
+    InputContext context { &node, node.integer_only, node.text().empty(), m_pass == Pass::draw };
+    ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackAlways;
+    if (node.style.secret)
+        flags |= ImGuiInputTextFlags_Password;
+    if (node.integer_only)
+        flags |= ImGuiInputTextFlags_CallbackCharFilter;
+    std::string text = node.text();
+    bool changed = ImGui::InputTextWithHint("##input", node.style.placeholder.c_str(), &text, flags, input_callback, &context);
+    bool focused = ImGui::IsItemActive();
+
+    ImGui::PopStyleColor(6);
+    ImGui::PopStyleVar(3);
+    ImGui::PopFont();
+    ImGui::PopID();
+    io.MouseClicked[0] = saved_click;
+
+    if (changed && text != node.text())
+        m_events.push_back({ ControlEvent::Kind::text, &node, text });
+    ImGui::GetWindowDrawList()->AddRect(top_left(px), bottom_right(px), rgba(focused ? focus_border : border, walk.alpha), radius,
+        0, focused ? std::max(1.0f, 1.5f * scale) : 1.0f);
+    if (focused)
+        m_focused_input = px;
+}
+
+}

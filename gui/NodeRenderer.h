@@ -1,0 +1,100 @@
+// Draws the node tree of a screen with Dear ImGui and turns the player's pointer and keys into control events.
+//
+// One build() walks the tree twice: first to place every shown node and find what lies under the pointer (the
+// last drawn control or opaque surface there, as a tap lands on what is on top), then to draw and run the
+// widgets. Taps, toggles and typed text are not delivered while the tree is walked, since an operation may
+// remove the very nodes being walked; they are collected and handed out by take_events().
+//
+// A tap is a press and a release on the same control without a drag; a drag that starts in a scrolling list or
+// panel scrolls it instead. Inputs are Dear ImGui text fields: masked when secret, digits only (with a leading
+// minus) when integer-only.
+#pragma once
+
+#include "gui/Fonts.h"
+#include "gui/Geometry.h"
+#include "gui/Textures.h"
+#include "platform/ui/Node.h"
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace gui {
+
+// A control event found while drawing.
+struct ControlEvent {
+    enum class Kind { tap, text } kind;
+    platform::Node* node;
+    std::string text; // the input's new text
+};
+
+enum class Pass {
+    input, // reads the pointer and keys; nothing of it is shown
+    draw,  // the frame that is presented; input edges were consumed by the input pass
+};
+
+enum class PointerLook { arrow, hand, text };
+
+class NodeRenderer {
+public:
+    NodeRenderer(const Fonts& fonts, Textures& textures);
+
+    // Between ImGui::NewFrame() and ImGui::Render() (or EndFrame() after an input pass).
+    void build(platform::Node& root, const Canvas& canvas, Pass pass);
+    std::vector<ControlEvent> take_events();
+
+    // Where a node was drawn in the last build, in pixels, clipped to what is visible; nullopt if not drawn.
+    std::optional<Rect> drawn_rect(const platform::Node& node) const;
+    // The focused input's rectangle (for the on-screen keyboard), when one is focused.
+    std::optional<Rect> focused_input() const { return m_focused_input; }
+    PointerLook pointer_look() const { return m_pointer_look; }
+
+private:
+    struct Target {
+        platform::Node* node;
+        Rect visible;
+        platform::Node* handler; // the control that hears a tap here; null for a plain surface
+        platform::Node* scroller; // the nearest scrolling list or panel around it
+    };
+    struct Walk {
+        Rect clip;      // pixels
+        float alpha;    // opacity of the subtree
+        platform::Node* handler;
+        platform::Node* scroller;
+    };
+
+    void visit(platform::Node& node, const Rect& units, const Walk& walk, bool drawing);
+    void visit_children(platform::Node& node, const Rect& units, const Walk& walk, bool drawing);
+    void track_pointer(Pass pass);
+    void draw_node(platform::Node& node, const Rect& px, const Walk& walk);
+    void draw_surface(const platform::Node& node, const Rect& px, float alpha, bool pressed);
+    void draw_picture(const platform::Node& node, const Rect& px, float alpha);
+    void draw_label(const platform::Node& node, const Rect& px, float alpha, bool rich);
+    void draw_toggle(const platform::Node& node, const Rect& px, float alpha);
+    void draw_input(platform::Node& node, const Rect& px, const Walk& walk);
+    float& scroll_of(const platform::Node& container);
+
+    const Fonts& m_fonts;
+    Textures& m_textures;
+    const Canvas* m_canvas = nullptr;
+    Pass m_pass = Pass::draw;
+
+    std::unordered_map<const platform::Node*, Rect> m_drawn;
+    std::unordered_map<const platform::Node*, float> m_scroll; // layout units scrolled down
+    std::vector<Target> m_targets;
+    platform::Node* m_hover_handler = nullptr;
+    platform::Node* m_hover_scroller = nullptr;
+
+    // The press in progress; compared with live nodes only, never followed.
+    bool m_pressed = false;
+    bool m_dragging = false;
+    const platform::Node* m_press_handler = nullptr;
+    const platform::Node* m_press_scroller = nullptr;
+
+    std::vector<ControlEvent> m_events;
+    std::optional<Rect> m_focused_input;
+    PointerLook m_pointer_look = PointerLook::arrow;
+};
+
+}

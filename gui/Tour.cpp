@@ -1,0 +1,140 @@
+// The tour: each step is a script line, so that its record reads like any other script's.
+#include "gui/Tour.h"
+
+#include <functional>
+#include <sstream>
+
+namespace gui {
+
+using platform::Node;
+
+namespace {
+
+void visit(Node& node, const std::function<void(Node&)>& fn)
+{
+    fn(node);
+    for (auto& child : node.children())
+        visit(*child, fn);
+}
+
+// The shown controls under a node that run an operation with a node argument: the panels they lead to.
+std::vector<std::pair<std::string, std::string>> panel_controls(Node& scope, const std::string& operation)
+{
+    std::vector<std::pair<std::string, std::string>> found;
+    visit(scope, [&](Node& node) {
+        if (!node.shown())
+            return;
+        for (auto& op : node.operations) {
+            if (op.qualified() == operation && op.argument.kind == platform::OpArgument::Kind::node)
+                found.push_back({ node.path(), op.argument.node_path });
+        }
+    });
+    return found;
+}
+
+std::string picture_name(const std::string& prefix, const std::string& name)
+{
+    std::string out = prefix;
+    for (char c : name)
+        out.push_back((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? c : '-');
+    return out;
+}
+
+class Tour {
+public:
+    Tour(headless::Driver& driver, platform::Application& app, std::filesystem::path dir)
+        : m_driver(driver)
+        , m_app(app)
+        , m_dir(std::move(dir))
+    {
+    }
+
+    bool step(const std::string& line) { return m_driver.run_line(line); }
+
+    void picture(const std::string& name)
+    {
+        step("screenshot " + name);
+        std::error_code ec;
+        auto file = m_dir / (name + ".png");
+        if (std::filesystem::exists(file, ec))
+            m_pictures.push_back(file);
+    }
+
+    bool wait_for_screen(const std::string& screen, double seconds)
+    {
+        for (double waited = 0; waited < seconds; waited += 0.25) {
+            if (m_app.screen().screen_name() == screen)
+                return true;
+            if (!step("wait 0.25"))
+                return false;
+        }
+        return m_app.screen().screen_name() == screen;
+    }
+
+    Node* root() const { return m_app.screen().root(); }
+
+    std::vector<std::filesystem::path> m_pictures;
+
+private:
+    headless::Driver& m_driver;
+    platform::Application& m_app;
+    std::filesystem::path m_dir;
+};
+
+}
+
+std::vector<std::filesystem::path> run_tour(headless::Driver& driver, platform::Application& app, const std::string& credentials,
+    const std::filesystem::path& screenshot_dir)
+{
+    std::istringstream words(credentials);
+    std::string mobile, password;
+    words >> mobile >> password;
+    Tour tour(driver, app, screenshot_dir);
+
+    // The loading panel gives way to the sign-in form after 3 seconds.
+    tour.step("wait 3.5");
+    tour.picture("login");
+    tour.step("set @Login.UsermobileLogin " + mobile);
+    tour.step("set @Login.PasswordLogin " + password);
+    tour.picture("login-filled");
+    tour.step("tap-op Login.LoginWithPassword");
+    if (!tour.wait_for_screen("Lobby", 10)) {
+        tour.picture("login-refused");
+        tour.step("quit");
+        return tour.m_pictures;
+    }
+    // The balances, the markets and the game menu arrive.
+    tour.step("wait 2.5");
+    tour.picture("lobby-home");
+
+    // Panels opened from the home on the back key's stack; the back key closes each again.
+    for (auto& [control, panel] : panel_controls(*tour.root(), "BackButtonHandler.OpenPanel")) {
+        tour.step("tap " + control);
+        tour.step("wait 1");
+        tour.picture(picture_name("panel-", panel));
+        tour.step("back");
+        tour.step("wait 0.5");
+    }
+
+    // The side panel, and each panel it leads to; the lobby is loaded afresh after each, as those panels are
+    // shown outside the back key's stack.
+    tour.step("tap-op MovePanelWithAnimation.MovePanel");
+    tour.step("wait 1.3");
+    tour.picture("side-panel");
+    std::vector<std::pair<std::string, std::string>> side;
+    if (platform::Controller* slider = app.screen().find("MovePanelWithAnimation"))
+        side = panel_controls(slider->node(), "PopupController.ModelOpenSilder");
+    for (auto& [control, panel] : side) {
+        tour.step("tap " + control);
+        tour.step("wait 1.3");
+        tour.picture(picture_name("panel-", panel));
+        tour.step("load Lobby");
+        tour.step("wait 2");
+        tour.step("tap-op MovePanelWithAnimation.MovePanel");
+        tour.step("wait 1.3");
+    }
+    tour.step("quit");
+    return tour.m_pictures;
+}
+
+}

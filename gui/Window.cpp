@@ -1,0 +1,339 @@
+// SDL and Dear ImGui set-up, events and presenting.
+#include "gui/Window.h"
+
+#include "gui/Png.h"
+
+#include <SDL.h>
+#include <imgui.h>
+#include <imgui_impl_sdlrenderer.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+namespace gui {
+
+namespace {
+
+// Around the canvas when the window's shape is not the phone's: a shade darker than the screens' background.
+constexpr Uint8 letterbox[3] = { 0x06, 0x09, 0x14 };
+
+const char* clipboard_text(void*)
+{
+    static char* last = nullptr;
+    if (last)
+        SDL_free(last);
+    last = SDL_GetClipboardText();
+    return last;
+}
+
+void set_clipboard_text(void*, const char* text)
+{
+    SDL_SetClipboardText(text);
+}
+
+void map_keys(ImGuiIO& io)
+{
+    io.KeyMap[ImGuiKey_Tab] = SDL_SCANCODE_TAB;
+    io.KeyMap[ImGuiKey_LeftArrow] = SDL_SCANCODE_LEFT;
+    io.KeyMap[ImGuiKey_RightArrow] = SDL_SCANCODE_RIGHT;
+    io.KeyMap[ImGuiKey_UpArrow] = SDL_SCANCODE_UP;
+    io.KeyMap[ImGuiKey_DownArrow] = SDL_SCANCODE_DOWN;
+    io.KeyMap[ImGuiKey_PageUp] = SDL_SCANCODE_PAGEUP;
+    io.KeyMap[ImGuiKey_PageDown] = SDL_SCANCODE_PAGEDOWN;
+    io.KeyMap[ImGuiKey_Home] = SDL_SCANCODE_HOME;
+    io.KeyMap[ImGuiKey_End] = SDL_SCANCODE_END;
+    io.KeyMap[ImGuiKey_Insert] = SDL_SCANCODE_INSERT;
+    io.KeyMap[ImGuiKey_Delete] = SDL_SCANCODE_DELETE;
+    io.KeyMap[ImGuiKey_Backspace] = SDL_SCANCODE_BACKSPACE;
+    io.KeyMap[ImGuiKey_Space] = SDL_SCANCODE_SPACE;
+    io.KeyMap[ImGuiKey_Enter] = SDL_SCANCODE_RETURN;
+    io.KeyMap[ImGuiKey_Escape] = SDL_SCANCODE_ESCAPE;
+    io.KeyMap[ImGuiKey_KeyPadEnter] = SDL_SCANCODE_KP_ENTER;
+    io.KeyMap[ImGuiKey_A] = SDL_SCANCODE_A;
+    io.KeyMap[ImGuiKey_C] = SDL_SCANCODE_C;
+    io.KeyMap[ImGuiKey_V] = SDL_SCANCODE_V;
+    io.KeyMap[ImGuiKey_X] = SDL_SCANCODE_X;
+    io.KeyMap[ImGuiKey_Y] = SDL_SCANCODE_Y;
+    io.KeyMap[ImGuiKey_Z] = SDL_SCANCODE_Z;
+}
+
+// A phone-shaped window that fits the desktop.
+void window_size(int& width, int& height)
+{
+    width = static_cast<int>(canvas_width);
+    height = static_cast<int>(canvas_height);
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && usable.h - 48 < height) {
+        float fit = static_cast<float>(usable.h - 48) / canvas_height;
+        width = static_cast<int>(canvas_width * fit);
+        height = static_cast<int>(canvas_height * fit);
+    }
+}
+
+}
+
+Window::Window(Display display, std::filesystem::path assets_dir)
+    : m_display(display)
+    , m_assets_dir(std::move(assets_dir))
+{
+}
+
+std::unique_ptr<Window> Window::open(Display display, const std::filesystem::path& assets_dir, std::string& error)
+{
+    if (display == Display::offscreen) {
+        // Drawn into memory: no display and no GL stack are loaded.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot start SDL video: ") + SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<Window> window(new Window(display, assets_dir));
+    int width = static_cast<int>(canvas_width);
+    int height = static_cast<int>(canvas_height);
+    if (display == Display::window)
+        window_size(width, height);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    window->m_window = SDL_CreateWindow("Matka", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (!window->m_window) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    if (display == Display::window)
+        window->m_sdl_renderer = SDL_CreateRenderer(window->m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!window->m_sdl_renderer)
+        window->m_sdl_renderer = SDL_CreateRenderer(window->m_window, -1, SDL_RENDERER_SOFTWARE);
+    if (!window->m_sdl_renderer) {
+        error = std::string("cannot draw in the window: ") + SDL_GetError();
+        return nullptr;
+    }
+
+    window->m_imgui = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    // A steady caret: a blinking one would need frames while nothing else happens.
+    io.ConfigInputTextCursorBlink = false;
+    io.BackendPlatformName = "matka_sdl2_events";
+    io.SetClipboardTextFn = set_clipboard_text;
+    io.GetClipboardTextFn = clipboard_text;
+    map_keys(io);
+    ImGui::GetStyle().AntiAliasedLinesUseTex = false;
+    ImGui_ImplSDLRenderer_Init(window->m_sdl_renderer);
+
+    if (display == Display::window) {
+        window->m_cursors[0] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+        window->m_cursors[1] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+        window->m_cursors[2] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM);
+    }
+    // Text input starts when a field is focused, so that a desktop's input method stays out of the way.
+    SDL_StopTextInput();
+    window->m_textures = std::make_unique<Textures>(window->m_sdl_renderer);
+    window->m_renderer = std::make_unique<NodeRenderer>(window->m_fonts, *window->m_textures);
+    window->update_fonts();
+    return window;
+}
+
+Window::~Window()
+{
+    m_renderer.reset();
+    m_textures.reset();
+    if (m_imgui) {
+        ImGui_ImplSDLRenderer_Shutdown();
+        ImGui::DestroyContext(m_imgui);
+    }
+    for (SDL_Cursor* cursor : m_cursors) {
+        if (cursor)
+            SDL_FreeCursor(cursor);
+    }
+    if (m_sdl_renderer)
+        SDL_DestroyRenderer(m_sdl_renderer);
+    if (m_window)
+        SDL_DestroyWindow(m_window);
+    SDL_Quit();
+}
+
+float Window::pixels_per_point() const
+{
+    int window_w = 0, window_h = 0, pixel_w = 0, pixel_h = 0;
+    SDL_GetWindowSize(m_window, &window_w, &window_h);
+    SDL_GetRendererOutputSize(m_sdl_renderer, &pixel_w, &pixel_h);
+    return window_w > 0 ? static_cast<float>(pixel_w) / static_cast<float>(window_w) : 1.0f;
+}
+
+Canvas Window::canvas() const
+{
+    int pixel_w = 0, pixel_h = 0;
+    SDL_GetRendererOutputSize(m_sdl_renderer, &pixel_w, &pixel_h);
+    return Canvas(static_cast<float>(pixel_w), static_cast<float>(pixel_h));
+}
+
+bool Window::events_pending() const
+{
+    SDL_PumpEvents();
+    return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
+}
+
+void Window::wait_for_event(int timeout_ms) const
+{
+    if (timeout_ms < 0)
+        SDL_WaitEvent(nullptr);
+    else
+        SDL_WaitEventTimeout(nullptr, timeout_ms);
+}
+
+FrameInput Window::take_events()
+{
+    FrameInput input;
+    ImGuiIO& io = ImGui::GetIO();
+    float ratio = pixels_per_point();
+    bool button_changed = false;
+    SDL_Event event;
+    SDL_PumpEvents();
+    while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+        bool is_button = event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP;
+        if (is_button && button_changed)
+            break; // the next frame sees it
+        SDL_PollEvent(&event);
+        input.any = true;
+        switch (event.type) {
+        case SDL_QUIT:
+            input.quit = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_LEAVE)
+                io.MousePos = { -FLT_MAX, -FLT_MAX };
+            break;
+        case SDL_MOUSEMOTION:
+            io.MousePos = { static_cast<float>(event.motion.x) * ratio, static_cast<float>(event.motion.y) * ratio };
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button != SDL_BUTTON_LEFT)
+                break;
+            io.MousePos = { static_cast<float>(event.button.x) * ratio, static_cast<float>(event.button.y) * ratio };
+            io.MouseDown[0] = event.type == SDL_MOUSEBUTTONDOWN;
+            button_changed = true;
+            break;
+        case SDL_MOUSEWHEEL:
+            io.MouseWheel += static_cast<float>(event.wheel.y);
+            break;
+        case SDL_TEXTINPUT:
+            io.AddInputCharactersUTF8(event.text.text);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            SDL_Scancode key = event.key.keysym.scancode;
+            // The device's back key: Escape on a desktop, AC Back where SDL reports one. ImGui never sees it, so
+            // a field being edited keeps its text.
+            if (key == SDL_SCANCODE_ESCAPE || key == SDL_SCANCODE_AC_BACK) {
+                if (event.type == SDL_KEYDOWN && event.key.repeat == 0)
+                    ++input.back_presses;
+                break;
+            }
+            if (key >= 0 && key < static_cast<int>(IM_ARRAYSIZE(io.KeysDown)))
+                io.KeysDown[key] = event.type == SDL_KEYDOWN;
+            Uint16 mod = event.key.keysym.mod;
+            io.KeyShift = (mod & KMOD_SHIFT) != 0;
+            io.KeyCtrl = (mod & KMOD_CTRL) != 0;
+            io.KeyAlt = (mod & KMOD_ALT) != 0;
+            io.KeySuper = (mod & KMOD_GUI) != 0;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return input;
+}
+
+void Window::update_fonts()
+{
+    float scale = canvas().scale();
+    if (m_backend_ready && std::fabs(scale - m_fonts.scale()) < 0.05f * m_fonts.scale())
+        return;
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    if (m_backend_ready)
+        ImGui_ImplSDLRenderer_DestroyFontsTexture();
+    m_fonts.build(atlas, scale, m_assets_dir);
+    ImGui_ImplSDLRenderer_CreateFontsTexture();
+    // The texture holds the glyphs now; the pixels in memory are not needed again.
+    atlas.ClearTexData();
+    m_backend_ready = true;
+}
+
+void Window::begin_pass(double frame_seconds)
+{
+    update_fonts();
+    ImGuiIO& io = ImGui::GetIO();
+    Canvas now = canvas();
+    io.DisplaySize = { now.pixel_width(), now.pixel_height() };
+    io.DeltaTime = static_cast<float>(std::max(frame_seconds, 1e-4));
+    ImGui_ImplSDLRenderer_NewFrame();
+    ImGui::NewFrame();
+}
+
+void Window::end_input_pass()
+{
+    ImGui::EndFrame();
+    // The wheel is spent by the pass that read it.
+    ImGui::GetIO().MouseWheel = 0;
+}
+
+void Window::update_text_input()
+{
+    auto focused = m_renderer->focused_input();
+    if (focused && !m_text_input_on) {
+        float ratio = pixels_per_point();
+        SDL_Rect rect { static_cast<int>(focused->x / ratio), static_cast<int>(focused->y / ratio), static_cast<int>(focused->w / ratio),
+            static_cast<int>(focused->h / ratio) };
+        SDL_SetTextInputRect(&rect);
+        SDL_StartTextInput();
+        m_text_input_on = true;
+    } else if (!focused && m_text_input_on) {
+        SDL_StopTextInput();
+        m_text_input_on = false;
+    }
+    if (m_cursors[0])
+        SDL_SetCursor(m_cursors[static_cast<int>(m_renderer->pointer_look())]);
+}
+
+void Window::present()
+{
+    ImGui::Render();
+    SDL_SetRenderDrawColor(m_sdl_renderer, letterbox[0], letterbox[1], letterbox[2], 255);
+    SDL_RenderClear(m_sdl_renderer);
+    ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+    if (m_capture_next) {
+        m_capture_next = false;
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(m_sdl_renderer, &w, &h);
+        m_capture.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
+        if (SDL_RenderReadPixels(m_sdl_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, m_capture.data(), w * 4) == 0) {
+            m_capture_width = w;
+            m_capture_height = h;
+        } else {
+            m_capture.clear();
+        }
+    }
+    SDL_RenderPresent(m_sdl_renderer);
+    m_textures->end_frame();
+    update_text_input();
+}
+
+void Window::capture_next_frame()
+{
+    m_capture_next = true;
+    m_capture.clear();
+}
+
+std::optional<std::string> Window::save_png(const std::filesystem::path& file)
+{
+    if (m_capture.empty())
+        return "no frame was captured";
+    return write_png(file, m_capture_width, m_capture_height, m_capture);
+}
+
+}

@@ -1,0 +1,86 @@
+// The window (or, offscreen, a window of SDL's "dummy" video driver drawn by the software renderer) with Dear
+// ImGui on it: SDL events in, the node tree drawn, frames presented, read back and saved.
+//
+// Pointer events are read from SDL's event queue, not from SDL's mouse state, so that synthetic events (tests,
+// touch screens) act exactly like a mouse. One press or release of the pointer is taken per frame, so that a
+// quick tap is seen as a press in one frame and a release in the next.
+#pragma once
+
+#include "gui/Fonts.h"
+#include "gui/Geometry.h"
+#include "gui/NodeRenderer.h"
+#include "gui/Textures.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Cursor;
+struct ImGuiContext;
+
+namespace gui {
+
+enum class Display { window, offscreen };
+
+// What the events of one frame asked for.
+struct FrameInput {
+    bool any = false;  // something arrived: the frame must be drawn
+    int back_presses = 0;
+    bool quit = false; // the window was closed
+};
+
+class Window {
+public:
+    // Null with the reason in error when SDL cannot give a window and a renderer.
+    static std::unique_ptr<Window> open(Display display, const std::filesystem::path& assets_dir, std::string& error);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    FrameInput take_events();
+    bool events_pending() const;
+    // Sleeps until an event arrives or the timeout ends (a negative timeout waits for an event).
+    void wait_for_event(int timeout_ms) const;
+
+    Canvas canvas() const;
+    // Starts an ImGui frame; input passes are ended with end_input_pass(), drawn ones with present().
+    void begin_pass(double frame_seconds);
+    void end_input_pass();
+    void present();
+    // Keeps the pixels of the next presented frame, for save_png().
+    void capture_next_frame();
+    // Writes the captured frame as a PNG file; an error text on failure.
+    std::optional<std::string> save_png(const std::filesystem::path& file);
+
+    NodeRenderer& renderer() { return *m_renderer; }
+    SDL_Window* sdl_window() const { return m_window; }
+    // Window coordinates (SDL events) of a point in pixels (drawing).
+    float pixels_per_point() const;
+
+private:
+    Window(Display display, std::filesystem::path assets_dir);
+    void update_fonts();
+    void update_text_input();
+
+    Display m_display;
+    std::filesystem::path m_assets_dir;
+    SDL_Window* m_window = nullptr;
+    SDL_Renderer* m_sdl_renderer = nullptr;
+    ImGuiContext* m_imgui = nullptr;
+    bool m_backend_ready = false;
+    SDL_Cursor* m_cursors[3] = {};
+    std::unique_ptr<Textures> m_textures;
+    Fonts m_fonts;
+    std::unique_ptr<NodeRenderer> m_renderer;
+    bool m_text_input_on = false;
+    bool m_capture_next = false;
+    std::vector<std::uint8_t> m_capture;
+    int m_capture_width = 0;
+    int m_capture_height = 0;
+};
+
+}

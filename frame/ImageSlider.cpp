@@ -14,15 +14,17 @@ void ImageSlider::describe(platform::Describe<ImageSlider>& d)
 
 void ImageSlider::loaded()
 {
-    if (images.empty()) {
-        platform::log::warning("No images assigned to the ImageSlider.");
-        return;
-    }
     UpdateImage();
 }
 
 void ImageSlider::UpdateImage()
 {
+    // Also reached as an operation of a control, so the check lives here: with no pictures the cycle has
+    // nothing to show and no modulus to take.
+    if (images.empty()) {
+        platform::log::warning("No images assigned to the ImageSlider.");
+        return;
+    }
     start(Cycle());
 }
 

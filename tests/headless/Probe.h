@@ -77,6 +77,7 @@ public:
         d.op("Fail", &Probe::Fail);
         d.op("Leave", &Probe::Leave);
         d.op("Later", &Probe::Later);
+        d.op("Quit", &Probe::Quit);
     }
 
     void loaded() override { platform::log::info("Probe loaded"); }
@@ -113,6 +114,7 @@ public:
     }
     void Fail() { start(FailAfter(0.5)); }
     void Leave() { screen().request_switch("ProbeOther"); }
+    void Quit() { screen().request_quit(); }
     void Later() { call_later(2, [this] { Title->set_text("Later"); platform::log::info("Later ran"); }); }
 
 private:

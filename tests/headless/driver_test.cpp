@@ -273,6 +273,18 @@ wait 3
     EXPECT_THAT(logs, testing::Not(testing::Contains("Done ")));
 }
 
+TEST_F(Script, TheApplicationEndingItselfEndsTheScript)
+{
+    std::string printed = run(R"(load Probe
+tap-op Probe.Quit
+dump Title
+)");
+    auto last = lines_of(printed, "quit");
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_TRUE(lines_of(printed, "node").empty());
+    EXPECT_EQ(exit_code, 0);
+}
+
 // The clock goes on without a reply that never comes, and says so once.
 TEST(VirtualFrames, GiveUpOnAReplyAfterTheLimit)
 {

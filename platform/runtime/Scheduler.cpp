@@ -1,12 +1,16 @@
 // Timers and next-frame waits.
 #include "platform/runtime/Scheduler.h"
 
+#include <cmath>
+#include <map>
 #include <vector>
 
 namespace platform {
 
 // Virtual frames of 1/60 s add up with rounding error; a timer this close to due is due.
 static constexpr double due_tolerance = 1e-6;
+// Due times closer than this are one moment for the order in which timers fire.
+static constexpr double same_moment = 1e-3;
 
 Scheduler::Scheduler(const Clock& clock)
     : m_clock(clock)
@@ -37,11 +41,12 @@ void Scheduler::fire_due_timers()
 {
     std::uint64_t generation = m_generation++;
     double now = m_clock.now();
-    // Due timers fire in the order of their due time, then of their creation.
-    std::multimap<double, EntryId> due;
+    // Due timers fire in the order of their due time, then of their creation. Due times that differ only by
+    // rounding are one moment, so a wait of 3 s and three waits of 1 s that end together keep their creation order.
+    std::multimap<long long, EntryId> due;
     for (auto& [id, timer] : m_timers) {
         if (timer.generation <= generation && timer.due <= now + due_tolerance)
-            due.emplace(timer.due, id);
+            due.emplace(std::llround(timer.due / same_moment), id);
     }
     // Frame waiters added from here on belong to the next frame; the mark goes even if a call throws.
     m_firing_timers = true;

@@ -115,6 +115,21 @@ const std::string* Form::find(std::string_view name) const
 
 bool Form::has(std::string_view name) const { return find(name) != nullptr; }
 
+void Form::only(const std::vector<std::string>& allowed) const
+{
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        const std::string& name = m_fields[i].first;
+        bool known = false;
+        for (const auto& field : allowed)
+            known = known || field == name;
+        if (!known)
+            throw Refusal("Unexpected field " + (valid_utf8(name) && name.size() <= 40 ? name : std::string("in the form")));
+        for (std::size_t k = 0; k < i; ++k)
+            if (m_fields[k].first == name)
+                throw Refusal("Field " + name + " was sent twice");
+    }
+}
+
 const std::string& Form::required(std::string_view name) const
 {
     const std::string* value = find(name);

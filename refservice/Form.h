@@ -23,6 +23,8 @@ public:
     static Form parse(std::string_view encoded);
 
     bool has(std::string_view name) const;
+    // Refuses a field outside `allowed`, and any field sent twice.
+    void only(const std::vector<std::string>& allowed) const;
 
     // The first value of the field, valid UTF-8 with no control characters, at most max_bytes long.
     std::string text(std::string_view name, std::size_t max_bytes) const;

@@ -81,6 +81,12 @@ std::string clock_text(int minute_of_day)
     return text;
 }
 
+std::string moment_text(std::int64_t epoch_seconds)
+{
+    const LocalMoment moment = local_moment(epoch_seconds);
+    return chart_date(moment.date) + " " + clock_text(moment.minute_of_day);
+}
+
 std::string chart_date(const std::string& date)
 {
     return date.substr(8, 2) + "-" + date.substr(5, 2) + "-" + date.substr(0, 4);

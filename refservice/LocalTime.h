@@ -30,6 +30,9 @@ std::string shift_date(const std::string& date, int days);
 // "09:30 AM" style, which the client reads as that time on the current day.
 std::string clock_text(int minute_of_day);
 
+// "22-12-2026 10:15 AM" for the histories.
+std::string moment_text(std::int64_t epoch_seconds);
+
 // "DD-MM-YYYY" for chart periods.
 std::string chart_date(const std::string& date);
 

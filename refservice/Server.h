@@ -1,0 +1,39 @@
+// The HTTP(S) front of the service: every endpoint under /api/, the payment page, and the QR pictures under
+// the site root. Replies come from the endpoint handlers; this layer only turns requests into forms and
+// failures into refusals, so that no request can reach a 5xx.
+#pragma once
+
+#include "refservice/Context.h"
+#include "refservice/Tls.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace httplib {
+class Server;
+}
+
+namespace refservice {
+
+class Server {
+public:
+    Server(Context& context, const std::optional<CertificateFiles>& tls);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Binds the listening socket; port 0 picks a free one. Returns the port, or -1 when binding failed.
+    int bind(const std::string& host, int port);
+    // Serves until stop() is called from another thread.
+    void run();
+    void stop();
+
+private:
+    void add_routes();
+
+    Context& m_context;
+    std::unique_ptr<httplib::Server> m_http;
+};
+
+} // namespace refservice

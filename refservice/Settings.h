@@ -1,0 +1,37 @@
+// What an operator can set when starting the service; every credential and limit has a default here, none is
+// written into the code that uses it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace refservice {
+
+struct Settings {
+    std::filesystem::path data_dir;
+
+    // Sign-in and codes.
+    int otp_minutes = 10;          // how long a sent OTP stays usable
+    int otp_attempts = 5;          // wrong entries before an OTP is spent
+    int session_days = 30;         // lifetime of a sign-in token
+    std::string fixed_otp;         // when set (the demo), every OTP is this code instead of a random one
+
+    // Money rules, in paise.
+    std::int64_t min_deposit_paise = 100 * 100;
+    std::int64_t min_withdrawal_paise = 500 * 100;
+    std::int64_t min_transfer_paise = 50 * 100;
+    std::int64_t max_points_per_bet = 100'000;
+    int max_bets_per_request = 1000;
+
+    // Operator contacts shown by the client.
+    std::int64_t whatsapp = 919000000001;
+    std::int64_t admin_mobile = 9000000002;
+    std::string telegram = "@matka_support";
+    std::string withdrawal_rules = "10:00 AM to 10:00 PM, every day";
+
+    // Accepts any payment on the sandbox page; an operator with a real gateway turns it off.
+    bool sandbox_payments = true;
+};
+
+} // namespace refservice

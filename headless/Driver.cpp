@@ -273,14 +273,20 @@ bool Driver::run_line(std::string_view raw)
             } else if (command == "set") {
                 node->set_text(*text);
             } else {
-                // One character at a time, as a keyboard delivers them; an integer-only input refuses
-                // anything but digits and a leading minus sign.
+                // One character at a time, as a keyboard delivers them (a UTF-8 character with its continuation
+                // bytes, so no handler sees half a character); an integer-only input refuses anything but
+                // digits and a leading minus sign.
                 std::string typed = node->text();
-                for (char c : *text) {
-                    bool digit = c >= '0' && c <= '9';
-                    if (node->integer_only && !digit && !(c == '-' && typed.empty()))
+                for (std::size_t at = 0; at < text->size();) {
+                    std::size_t end = at + 1;
+                    while (end < text->size() && (static_cast<unsigned char>((*text)[end]) & 0xC0) == 0x80)
+                        ++end;
+                    std::string_view character = std::string_view(*text).substr(at, end - at);
+                    at = end;
+                    bool digit = character.size() == 1 && character[0] >= '0' && character[0] <= '9';
+                    if (node->integer_only && !digit && !(character == "-" && typed.empty()))
                         continue;
-                    typed.push_back(c);
+                    typed += character;
                     node->set_text(typed);
                 }
             }

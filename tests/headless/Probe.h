@@ -184,6 +184,10 @@ public:
     platform::Node* Entry = nullptr;
 
     static void describe(platform::Describe<ProbeTwin>& d) { d.field("Entry", &ProbeTwin::Entry); }
+    void set_up() override
+    {
+        Entry->on_text_changed.push_back([](const std::string& text) { platform::log::info("Twin now " + text); });
+    }
 };
 
 inline const platform::ControllerRegistration<Probe> probe_registration("Probe");

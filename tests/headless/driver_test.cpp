@@ -124,6 +124,16 @@ dump @Probe.Nope
     EXPECT_THAT(texts_of(printed, "error"), ElementsAre("dump: no node is bound to Probe.Nope"));
 }
 
+TEST_F(Script, TypingDeliversWholeCharactersNotBytes)
+{
+    std::string printed = run(R"(load Probe
+type @ProbeTwin.Entry "₹5"
+type @Probe.Entry "-₹7-"
+)");
+    EXPECT_THAT(texts_of(printed, "log"), testing::IsSupersetOf({ "Twin now ₹", "Twin now ₹5", "Entry now -", "Entry now -7" }));
+    EXPECT_EQ(lines_of(printed, "log").size(), 6u) << "one change per character the input takes";
+}
+
 TEST_F(Script, TapOpFindsTheControlInsideAListRow)
 {
     std::string printed = run(R"(load Probe

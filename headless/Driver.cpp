@@ -73,6 +73,16 @@ static std::optional<double> parse_number(std::string_view text)
     return value;
 }
 
+// A whole number that fits the store's 32-bit integers; anything else is refused rather than cut down.
+static std::optional<std::int32_t> parse_int32(std::string_view text)
+{
+    std::int32_t value = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || ptr != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
 Driver::Driver(platform::Application& app, FrameRunner& runner, Output& out, const Secrets& secrets)
     : m_app(app)
     , m_runner(runner)
@@ -327,11 +337,10 @@ bool Driver::run_line(std::string_view raw)
         auto& store = m_app.store();
         if (kind == "string" && value) {
             store.set_string(key, *value);
-        } else if ((kind == "int" || kind == "float") && value && parse_number(*value)) {
-            if (kind == "int")
-                store.set_int(key, static_cast<std::int32_t>(*parse_number(*value)));
-            else
-                store.set_float(key, static_cast<float>(*parse_number(*value)));
+        } else if (kind == "int" && value && parse_int32(*value)) {
+            store.set_int(key, *parse_int32(*value));
+        } else if (kind == "float" && value && parse_number(*value)) {
+            store.set_float(key, static_cast<float>(*parse_number(*value)));
         } else {
             m_out.error("pref-set: expected KEY string|int|float VALUE");
             return true;

@@ -247,6 +247,8 @@ frames -1
 set @Probe.Title "x"
 set @Probe.Entry "unterminated
 pref-set Amount int lots
+pref-set Amount int 2.5
+pref-set Amount int 99999999999
 screenshot now
 load NoSuchScreen
 jump
@@ -259,6 +261,7 @@ quit
             "clock: expected YYYY-MM-DD HH:MM:SS, got \"tomorrow\"", "wait: expected a number, got \"soon\"",
             "frames: expected a number, got \"-1\"", "set: node \"Probe/Title\" is not a shown input",
             "set: bad text argument", "pref-set: expected KEY string|int|float VALUE",
+            "pref-set: expected KEY string|int|float VALUE", "pref-set: expected KEY string|int|float VALUE",
             "screenshot: only offscreen runs take screenshots",
             "load: no layout for screen \"NoSuchScreen\" (NoSuchScreen.json)", "unknown command \"jump\""));
     EXPECT_EQ(lines_of(printed, "node").size(), 1u) << "the script goes on after every error";

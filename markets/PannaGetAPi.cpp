@@ -12,8 +12,7 @@ void PannaGetAPi::describe(platform::Describe<PannaGetAPi>& d)
 {
     d.field("Container", &PannaGetAPi::Container);
     d.field("PannaTemplate", &PannaGetAPi::PannaTemplate);
-    // Without pictures the entries still show their names.
-    d.field("PananImage", &PannaGetAPi::PananImage, platform::Need::optional);
+    d.field("PananImage", &PannaGetAPi::PananImage);
     d.op("CallPUI", &PannaGetAPi::CallPUI);
 }
 

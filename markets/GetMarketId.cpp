@@ -1,0 +1,57 @@
+// Operations of list rows.
+#include "markets/GetMarketId.h"
+
+#include "markets/ManageBettingPanel.h"
+#include "markets/MarketBetting.h"
+#include "numbers/WholeNumber.h"
+#include "platform/log/Log.h"
+#include "platform/ui/ScreenHost.h"
+
+#include <optional>
+
+MATKA_CONTROLLER(GetMarketId);
+
+void GetMarketId::describe(platform::Describe<GetMarketId>& d)
+{
+    d.op("OpenMaketOpen", &GetMarketId::OpenMaketOpen);
+    d.op("OpenMaketClose", &GetMarketId::OpenMaketClose);
+    d.op("PannanIdd", &GetMarketId::PannanIdd);
+}
+
+// The whole number a label shows, or nothing after a warning.
+static std::optional<int> label_number(const platform::Node& label)
+{
+    auto number = numbers::read_whole_number<std::int32_t>(label.text());
+    if (!number)
+        platform::log::warning("Label \"" + label.name() + "\" does not show a whole number: " + label.text());
+    return number;
+}
+
+static void open_market(platform::ScreenHost& screen, const platform::Node& texts, int draw)
+{
+    auto id = label_number(texts);
+    auto* betting = screen.find<MarketBetting>();
+    auto* panel = screen.find<ManageBettingPanel>();
+    if (!id || !betting || !panel)
+        return;
+    betting->OpenMaket(*id, draw);
+    panel->opencloseValue(draw);
+}
+
+void GetMarketId::OpenMaketOpen(platform::Node* texts)
+{
+    open_market(screen(), *texts, 1);
+}
+
+void GetMarketId::OpenMaketClose(platform::Node* texts)
+{
+    open_market(screen(), *texts, 2);
+}
+
+void GetMarketId::PannanIdd(platform::Node* Texts)
+{
+    auto number = label_number(*Texts);
+    auto* betting = screen().find<MarketBetting>();
+    if (number && betting)
+        betting->OpenBattPanle(*number);
+}

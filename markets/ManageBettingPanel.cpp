@@ -1,0 +1,252 @@
+// The betting panels and bet placement.
+#include "markets/ManageBettingPanel.h"
+
+#include "frame/PopupController.h"
+#include "markets/MarketBetting.h"
+#include "numbers/GetNumber.h"
+#include "numbers/WholeNumber.h"
+#include "platform/app/ClassValues.h"
+#include "platform/log/Log.h"
+#include "platform/ui/ScreenHost.h"
+#include "service/Decode.h"
+#include "service/Service.h"
+#include "signin/UserDataManager.h"
+#include "signin/walletdataApi.h"
+#include "wallet/Wallet.h"
+
+#include <algorithm>
+
+using platform::json::float_text;
+
+MATKA_CONTROLLER(ManageBettingPanel);
+
+std::vector<std::int32_t> ManageBettingPanel::singlepanna = markets::singlepanna_start();
+std::vector<std::int32_t> ManageBettingPanel::doublepanna = markets::doublepanna_start();
+std::vector<std::int32_t> ManageBettingPanel::triple = markets::triple_start();
+
+static const platform::ClassValueRegistration ANkNUmber_value(
+    "ANkNUmber", [] { return nlohmann::ordered_json(ManageBettingPanel::ANkNUmber); }, [] { ManageBettingPanel::ANkNUmber = 0; });
+static const platform::ClassValueRegistration openclose_value(
+    "openclose", [] { return nlohmann::ordered_json(ManageBettingPanel::openclose); }, [] { ManageBettingPanel::openclose = 0; });
+static const platform::ClassValueRegistration singlepanna_value(
+    "singlepanna", [] { return nlohmann::ordered_json(ManageBettingPanel::singlepanna); },
+    [] { ManageBettingPanel::singlepanna = markets::singlepanna_start(); });
+static const platform::ClassValueRegistration doublepanna_value(
+    "doublepanna", [] { return nlohmann::ordered_json(ManageBettingPanel::doublepanna); },
+    [] { ManageBettingPanel::doublepanna = markets::doublepanna_start(); });
+static const platform::ClassValueRegistration triple_value(
+    "triple", [] { return nlohmann::ordered_json(ManageBettingPanel::triple); },
+    [] { ManageBettingPanel::triple = markets::triple_start(); });
+
+ManageBettingPanel::ManageBettingPanel()
+    : singledigit(markets::singledigit_start())
+    , pannafamily(markets::pannafamily_start())
+    , redjodi(markets::redjodi_start())
+{
+}
+
+void ManageBettingPanel::describe(platform::Describe<ManageBettingPanel>& d)
+{
+    d.field("BettingNumberPanel", &ManageBettingPanel::BettingNumberPanel);
+    d.field("BettingAnkPanel", &ManageBettingPanel::BettingAnkPanel);
+    d.field("OddEvenPanel", &ManageBettingPanel::OddEvenPanel);
+    d.field("SamgamPanel", &ManageBettingPanel::SamgamPanel);
+    d.field("BetInputcontainer", &ManageBettingPanel::BetInputcontainer);
+    d.field("BetInputTemplate", &ManageBettingPanel::BetInputTemplate);
+    d.field("EnterAnk", &ManageBettingPanel::EnterAnk);
+    d.field("EnterPanan", &ManageBettingPanel::EnterPanan);
+    d.op("getumber", &ManageBettingPanel::getumber);
+    d.op("Submit", &ManageBettingPanel::Submit);
+    d.op("BettingArrayTo", &ManageBettingPanel::BettingArrayTo);
+    d.op("opencloseValue", &ManageBettingPanel::opencloseValue);
+}
+
+void ManageBettingPanel::loaded()
+{
+    jodi = markets::jodi_loaded();
+    EnterAnk->set_text("");
+    EnterPanan->set_text("Enter Digit");
+}
+
+std::vector<std::int32_t>* ManageBettingPanel::table_of(markets::Table table)
+{
+    using markets::Table;
+    switch (table) {
+    case Table::singledigit:
+        return &singledigit;
+    case Table::jodi:
+        return &jodi;
+    case Table::singlepanna:
+        return &singlepanna;
+    case Table::doublepanna:
+        return &doublepanna;
+    case Table::triple:
+        return &triple;
+    case Table::pannafamily:
+        return &pannafamily;
+    case Table::redjodi:
+        return &redjodi;
+    case Table::kept:
+        break;
+    }
+    return activearray;
+}
+
+void ManageBettingPanel::getumber(int value)
+{
+    platform::log::info("panna number" + std::to_string(value));
+    OddEvenPanel->set_active(false);
+    SamgamPanel->set_active(false);
+    EnterAnk->set_text("");
+    EnterPanan->set_text("Enter Digit");
+    zeronumber = 1;
+    if (const markets::GameType* type = markets::find_game_type(value)) {
+        ANkNUmber = value;
+        zeronumber = type->zeronumber;
+        activearray = table_of(type->table);
+        if (type->panel == markets::Panel::number_grid)
+            start(MarketShow(activearray));
+        if (type->extra == markets::ExtraPart::odd_even)
+            OddEvenPanel->set_active(true);
+        if (type->extra == markets::ExtraPart::sangam) {
+            const markets::Prompts prompts = markets::prompts_for(value);
+            EnterAnk->set_text(std::string(prompts.EnterAnk));
+            EnterPanan->set_text(std::string(prompts.EnterPanan));
+            SamgamPanel->set_active(true);
+        }
+        platform::Node* panel = type->panel == markets::Panel::number_grid ? BettingNumberPanel : BettingAnkPanel;
+        if (auto* popup = screen().find<PopupController>())
+            popup->ModelOpenLobby(panel);
+        else
+            platform::log::warning("No PopupController on this screen to open the betting panel");
+    }
+}
+
+platform::Routine ManageBettingPanel::MarketShow(std::vector<std::int32_t>* data)
+{
+    std::ranges::sort(*data);
+    while (!BetInputcontainer->children().empty())
+        screen().remove_node(*BetInputcontainer->children().back());
+    for (std::int32_t entry : *data) {
+        platform::Node& row = screen().add_row(*BetInputcontainer, *BetInputTemplate);
+        std::vector<platform::Node*> labels = row.text_labels();
+        if (!labels.empty())
+            labels[0]->set_text(markets::grid_number_text(entry, zeronumber));
+    }
+    co_await platform::next_frame();
+}
+
+// The amount fields of the grid, in row order.
+static void collect_inputs(platform::Node& node, std::vector<platform::Node*>& inputs)
+{
+    if (node.kind() == platform::NodeKind::input)
+        inputs.push_back(&node);
+    for (auto& child : node.children())
+        collect_inputs(*child, inputs);
+}
+
+void ManageBettingPanel::Submit()
+{
+    betamount = 0;
+    inputValuesWithIndex.clear();
+    std::vector<platform::Node*> fields;
+    collect_inputs(*BetInputcontainer, fields);
+    // Rows are matched to the table by position; a grid with more rows than the table holds was built from
+    // another table, and its amounts would go to numbers the player never saw.
+    const std::size_t table_size = activearray ? activearray->size() : 0;
+    if (fields.size() > table_size) {
+        platform::log::warning("The number grid has " + std::to_string(fields.size()) + " rows but its table only "
+            + std::to_string(table_size) + "; nothing is placed");
+        return;
+    }
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        auto amount = numbers::read_whole_number<std::int32_t>(fields[k]->text());
+        // A negative amount would take points back from the service: skipped like an empty row.
+        if (!amount || *amount <= 0)
+            continue;
+        betamount += static_cast<float>(*amount);
+        inputValuesWithIndex.push_back(BetNumber { *amount, (*activearray)[k] });
+    }
+    betdata();
+}
+
+void ManageBettingPanel::betdata()
+{
+    const float total = Wallet::GetTotalWallet();
+    if (!(total >= betamount)) {
+        UserDataManager::ErrorView("user wallet not enough", 3);
+        return;
+    }
+    if (betamount == 0) {
+        UserDataManager::ErrorView("Please Enter Amount", 3);
+        return;
+    }
+    platform::log::info(float_text(total));
+    start(BetApi());
+}
+
+void ManageBettingPanel::BettingArrayTo()
+{
+    inputValuesWithIndex.clear();
+    for (const std::string& number : GetNumber::FinalBettArray) {
+        auto index = numbers::read_whole_number<std::int64_t>(number);
+        if (!index) {
+            platform::log::warning("Bet number \"" + number + "\" is not a whole number; nothing is placed");
+            return;
+        }
+        inputValuesWithIndex.push_back(BetNumber { GetNumber::pointBet, *index });
+    }
+    // The whole stake must be covered, not the points of one number.
+    const std::int64_t stake = static_cast<std::int64_t>(GetNumber::FinalBettArray.size()) * GetNumber::pointBet;
+    if (Wallet::GetTotalWallet() < static_cast<float>(stake)) {
+        UserDataManager::ErrorView("User wallet not enough", 3);
+        return;
+    }
+    // Points below 0 never make a bet: they are refused like no points at all.
+    if (GetNumber::pointBet <= 0) {
+        UserDataManager::ErrorView("user wallet not enough", 3);
+        return;
+    }
+    betamount = static_cast<float>(stake);
+    start(BetApi());
+}
+
+platform::Routine ManageBettingPanel::BetApi()
+{
+    platform::log::info(std::to_string(MarketBetting::SelectMarketl) + " market");
+    const std::string bets = platform::json::write(BetNumberList(inputValuesWithIndex));
+    auto request = service::post("betplace.php",
+        {
+            { "verToken", service::stored_token() },
+            { "SelectBtn", bets },
+            { "market", std::to_string(MarketBetting::SelectMarketl + 1) },
+            { "amount", float_text(betamount) },
+            { "panna", std::to_string(ANkNUmber) },
+            { "opneclose", std::to_string(openclose) },
+        });
+    platform::log::info("arrayFromList BetNumber[]");
+    auto reply = co_await request;
+    if (!reply.succeeded || reply.status != 200)
+        co_return;
+    platform::log::info(reply.body);
+    auto record = service::decode_first<walletdataApi>(reply.body);
+    if (!record)
+        co_return;
+    if (record->status != 1) {
+        UserDataManager::ErrorView(record->message, 3);
+        co_return;
+    }
+    if (activearray)
+        start(MarketShow(activearray));
+    Wallet::depositWallet = record->wallet;
+    Wallet::winWallet = record->WinAmount;
+    Wallet::UnclearWallet = record->UnclearWallet;
+    UserDataManager::ErrorView(record->message, 3);
+    if (UserDataManager::Instance)
+        UserDataManager::Instance->UserDataUpdateView();
+}
+
+void ManageBettingPanel::opencloseValue(int value)
+{
+    openclose = value;
+}

@@ -1,0 +1,151 @@
+// The draw decision, the game menu's entries and the draw buttons.
+#include "markets/MarketBetting.h"
+
+#include "markets/Catalogue.h"
+#include "markets/ManageBettingPanel.h"
+#include "markets/MarketGet.h"
+#include "markets/MarketTimes.h"
+#include "numbers/WholeNumber.h"
+#include "platform/app/Application.h"
+#include "platform/app/ClassValues.h"
+#include "platform/log/Log.h"
+#include "platform/ui/ScreenHost.h"
+#include "service/Decode.h"
+#include "signin/UserDataManager.h"
+
+MATKA_CONTROLLER(MarketBetting);
+
+static const platform::ClassValueRegistration SelectMarketl_value(
+    "SelectMarketl", [] { return nlohmann::ordered_json(MarketBetting::SelectMarketl); }, [] { MarketBetting::SelectMarketl = 0; });
+static const platform::ClassValueRegistration ViewMarket_value(
+    "ViewMarket", [] { return nlohmann::ordered_json(MarketBetting::ViewMarket); }, [] { MarketBetting::ViewMarket = 0; });
+
+void MarketBetting::describe(platform::Describe<MarketBetting>& d)
+{
+    d.field("SelectMakretType", &MarketBetting::SelectMakretType);
+    d.field("PannaConatiner", &MarketBetting::PannaConatiner);
+    d.field("Marketname1", &MarketBetting::Marketname1);
+    d.field("Marketname2", &MarketBetting::Marketname2);
+    d.field("OpenButton", &MarketBetting::OpenButton);
+    d.field("OpenButton1", &MarketBetting::OpenButton1);
+    d.field("CloseButton", &MarketBetting::CloseButton);
+    d.field("CloseButton1", &MarketBetting::CloseButton1);
+    d.field("ColorImage", &MarketBetting::ColorImage);
+    d.field("BgRemove", &MarketBetting::BgRemove);
+    d.op("opneMarketBet", &MarketBetting::opneMarketBet);
+    d.op("CloseMarketBet", &MarketBetting::CloseMarketBet);
+}
+
+void MarketBetting::OpenMaket(int idd, int /*enter*/)
+{
+    auto markets = service::decode_array<Marketdata>(MarketGet::MarketsData);
+    if (!markets)
+        return;
+    // The id is taken as the market's 1-based position in the list; an id with no market there opens nothing.
+    if (idd < 1 || static_cast<std::size_t>(idd) > markets->size()) {
+        platform::log::warning("No market at position " + std::to_string(idd) + " of the market list");
+        return;
+    }
+    SelectMarketl = idd - 1;
+    platform::log::info("SelectMarketl" + std::to_string(SelectMarketl));
+    const Marketdata& market = (*markets)[static_cast<std::size_t>(SelectMarketl)];
+    Marketname1->set_text(market.marketname);
+    Marketname2->set_text(market.marketname);
+    const platform::LocalTime now = platform::Application::current().clock().local_now();
+    switch (markets::draws_left(market.opentime, market.closetime, now)) {
+    case markets::Draws::both:
+        platform::log::info("market full open");
+        SelectMakretType->set_active(true);
+        MarketType = 1;
+        OpenMarketShow();
+        break;
+    case markets::Draws::close_only:
+        platform::log::info("Market half open");
+        SelectMakretType->set_active(true);
+        OpenMarketHide();
+        MarketType = 2;
+        break;
+    case markets::Draws::none:
+        UserDataManager::ErrorView("Market Closed", 1);
+        platform::log::info("Market Closed");
+        break;
+    }
+}
+
+void MarketBetting::OpenMarketShow()
+{
+    for (auto& child : PannaConatiner->children())
+        child->set_active(true);
+}
+
+void MarketBetting::OpenMarketHide()
+{
+    for (auto& child : PannaConatiner->children()) {
+        std::vector<platform::Node*> showing;
+        for (platform::Node* label : child->text_labels()) {
+            if (label->shown())
+                showing.push_back(label);
+        }
+        if (showing.size() < 2)
+            continue;
+        auto number = numbers::read_whole_number<std::int32_t>(showing[1]->text());
+        if (!number)
+            continue;
+        platform::log::info(std::to_string(*number) + "tuev");
+        if (markets::close_draw_hides(*number))
+            child->set_active(false);
+    }
+}
+
+void MarketBetting::OpenBattPanle(int valu)
+{
+    ViewMarket = valu;
+    if (auto* panel = screen().find<ManageBettingPanel>())
+        panel->getumber(valu);
+    const bool both_draws = MarketType == 1;
+    OpenButton->set_interactable(both_draws);
+    OpenButton1->set_interactable(both_draws);
+    if (both_draws)
+        opneMarketBet();
+    else
+        CloseMarketBet();
+}
+
+void MarketBetting::opneMarketBet()
+{
+    ManageBettingPanel::openclose = 1;
+    paint_draw_buttons(true);
+}
+
+void MarketBetting::CloseMarketBet()
+{
+    ManageBettingPanel::openclose = 2;
+    paint_draw_buttons(false);
+}
+
+// The one text label a draw button carries.
+static platform::Node* button_label(platform::Node& button)
+{
+    for (auto& child : button.children()) {
+        if (child->kind() == platform::NodeKind::label || child->kind() == platform::NodeKind::label_plain)
+            return child.get();
+    }
+    return nullptr;
+}
+
+void MarketBetting::paint_draw_buttons(bool open_selected)
+{
+    static constexpr platform::Color white { 1, 1, 1, 1 };
+    static constexpr platform::Color black { 0, 0, 0, 1 };
+    auto paint = [](platform::Node* button, const platform::PictureRef& background, platform::Color text) {
+        button->set_picture(background);
+        if (platform::Node* label = button_label(*button))
+            label->color = text;
+    };
+    const platform::PictureRef& open_background = open_selected ? ColorImage : BgRemove;
+    const platform::PictureRef& close_background = open_selected ? BgRemove : ColorImage;
+    paint(OpenButton, open_background, open_selected ? white : black);
+    paint(OpenButton1, open_background, open_selected ? white : black);
+    paint(CloseButton, close_background, open_selected ? black : white);
+    paint(CloseButton1, close_background, open_selected ? black : white);
+}

@@ -231,7 +231,10 @@ bool Driver::run_line(std::string_view raw)
         return false;
     }
     if (command == "wait" || command == "frames") {
-        auto amount = parse_number(rest);
+        // Frames come whole; a count past what an int holds would not be a count at all.
+        std::optional<double> amount = parse_number(rest);
+        if (command == "frames")
+            amount = parse_int32(rest);
         if (!amount || *amount < 0) {
             m_out.error(command + ": expected a number, got \"" + std::string(rest) + "\"");
             return true;

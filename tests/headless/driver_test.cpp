@@ -244,6 +244,7 @@ clock 2026-12-23 08:00:00
 clock tomorrow
 wait soon
 frames -1
+frames 1.5
 set @Probe.Title "x"
 set @Probe.Entry "unterminated
 pref-set Amount int lots
@@ -259,7 +260,8 @@ quit
     EXPECT_THAT(texts_of(printed, "error"),
         ElementsAre("toggle: expected on or off", "toggle: node \"Probe/Title\" is not a shown toggle",
             "clock: expected YYYY-MM-DD HH:MM:SS, got \"tomorrow\"", "wait: expected a number, got \"soon\"",
-            "frames: expected a number, got \"-1\"", "set: node \"Probe/Title\" is not a shown input",
+            "frames: expected a number, got \"-1\"", "frames: expected a number, got \"1.5\"",
+            "set: node \"Probe/Title\" is not a shown input",
             "set: bad text argument", "pref-set: expected KEY string|int|float VALUE",
             "pref-set: expected KEY string|int|float VALUE", "pref-set: expected KEY string|int|float VALUE",
             "screenshot: only offscreen runs take screenshots",

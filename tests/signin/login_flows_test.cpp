@@ -28,19 +28,19 @@ const Flow token { "token validation", "validatetoken.php", "" };
 const Flow password { "password sign-in", "loginpass.php",
     "set @Login.UsermobileLogin 9876543210\nset @Login.PasswordLogin pass123\ntap-op Login.LoginWithPassword\n" };
 const Flow register_otp { "registration OTP request", "register.php",
-    "tap OpenRegister\nset @Login.UsermobileReg 9876543210\nset @Login.UserPasswordReg pw\n"
+    "tap OpenRegister\nset @Login.UsermobileReg 9876543210\nset @Login.UserPasswordReg regpass9\n"
     "tap-op Login.RegsiterOtpSend\n" };
 const Flow register_submit { "registration OTP submit", "registerotp.php",
-    "tap OpenRegister\nset @Login.UsermobileReg 9876543210\nset @Login.UserPasswordReg pw\n"
-    "tap-op Login.RegsiterOtpSend\nframes 2\nset @Login.UserOtpReg 1234\ntap-op Login.RegsiterEnterOtp\n",
+    "tap OpenRegister\nset @Login.UsermobileReg 9876543210\nset @Login.UserPasswordReg regpass9\n"
+    "tap-op Login.RegsiterOtpSend\nframes 2\nset @Login.UserOtpReg 7319\ntap-op Login.RegsiterEnterOtp\n",
     { { "register.php", otp_sent } } };
 const Flow register_password { "registration with password", "registerpass.php",
-    "tap OpenRegister\nset @Login.UsermobileReg 9876543210\nset @Login.UserPasswordReg pw\ntap-op Login.RegisterPass\n" };
+    "tap OpenRegister\nset @Login.UsermobileReg 9876543210\nset @Login.UserPasswordReg regpass9\ntap-op Login.RegisterPass\n" };
 const Flow reset_otp { "reset OTP request", "forgetmobile.php",
     "tap OpenForget\nset @Login.Forgetmobile 9876543210\ntap-op Login.Forgetpassword\n" };
 const Flow reset { "reset", "forgetotp.php",
     "tap OpenForget\nset @Login.Forgetmobile 9876543210\ntap-op Login.Forgetpassword\nframes 2\n"
-    "set @Login.ForgetOtp 1234\nset @Login.ForgetPassword newpw\ntap-op Login.ForGetOpt\n",
+    "set @Login.ForgetOtp 5821\nset @Login.ForgetPassword newpw77\ntap-op Login.ForGetOpt\n",
     { { "forgetmobile.php", otp_sent } } };
 const Flow guest { "guest play", "playasguestlogin.php", "tap-op Login.PlayAsGuest\n" };
 
@@ -193,11 +193,11 @@ TEST(LoginRequests, FormsCarryTheirFieldsInOrder)
     const std::vector<Case> cases = {
         { token, { { "token", "tok-1" } } },
         { password, { { "tokenver", "9876543210" }, { "password", "pass123" } } },
-        { register_otp, { { "usermobile", "9876543210" }, { "promocode", "" }, { "password", "pw" } } },
-        { register_submit, { { "otpver", "1234" }, { "tokenver", "otp-handle" } } },
-        { register_password, { { "mobile", "9876543210" }, { "password", "pw" }, { "promocode", "" } } },
+        { register_otp, { { "usermobile", "9876543210" }, { "promocode", "" }, { "password", "regpass9" } } },
+        { register_submit, { { "otpver", "7319" }, { "tokenver", "otp-handle" } } },
+        { register_password, { { "mobile", "9876543210" }, { "password", "regpass9" }, { "promocode", "" } } },
         { reset_otp, { { "Forgetmobile", "9876543210" } } },
-        { reset, { { "Forgetmobile", "9876543210" }, { "Forgetotp", "1234" }, { "newpassword", "newpw" } } },
+        { reset, { { "Forgetmobile", "9876543210" }, { "Forgetotp", "5821" }, { "newpassword", "newpw77" } } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flow.name);
@@ -264,6 +264,25 @@ TEST(LoginInputChecks, ResetNeedsAFourCharacterOtpAndThreeCharacterPassword)
                     "\ntap-op Login.ForGetOpt\nframes 3\ndump @Login.MessageText\n");
         EXPECT_EQ(session.service.requests().size(), c.sent ? 2u : 1u);
         EXPECT_EQ(session.texts_of("/MessageText").back(), c.sent ? "Refused here" : "Please input New Password & Opt");
+    }
+}
+
+TEST(LoginLog, NoLineCarriesATokenPasswordOrOtp)
+{
+    const std::vector<std::string> secrets = { "tok-4242", "tok-1", "pass123", "regpass9", "7319", "5821", "newpw77", "otp-handle" };
+    const std::string refusal_with_secrets = R"([{"status":0,"vertoken":"tok-4242","TokenOpt":"otp-handle","message":"no"}])";
+    for (const Flow* flow : { &token, &password, &register_otp, &register_submit, &register_password, &reset_otp, &reset, &guest }) {
+        for (const std::string& body : { profile, refusal_with_secrets, std::string(otp_sent) }) {
+            SCOPED_TRACE(std::string(flow->name) + ": " + body.substr(0, 40));
+            Session session;
+            for (auto& [endpoint, before] : flow->before)
+                session.service.queue(endpoint, reply(before));
+            session.service.queue(flow->endpoint, reply(body));
+            session.run(start_of(*flow) + flow->steps + "frames 3\n");
+            for (auto& line : session.of("log"))
+                for (auto& secret : secrets)
+                    EXPECT_EQ(line["text"].get<std::string>().find(secret), std::string::npos) << line["text"];
+        }
     }
 }
 

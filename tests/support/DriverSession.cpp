@@ -13,6 +13,15 @@ platform::net::RequestId CannedService::start(platform::net::HttpRequest request
     return id;
 }
 
+std::vector<platform::net::HttpRequest> CannedService::requests_to(const std::string& endpoint) const
+{
+    std::vector<platform::net::HttpRequest> found;
+    for (auto& request : m_requests)
+        if (request.url.ends_with("/" + endpoint))
+            found.push_back(request);
+    return found;
+}
+
 void CannedService::pump()
 {
     auto pending = std::move(m_pending);

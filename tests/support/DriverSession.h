@@ -21,6 +21,7 @@ class CannedService final : public platform::net::HttpTransport {
 public:
     void queue(const std::string& endpoint, platform::net::HttpOutcome outcome) { m_replies[endpoint].push_back(std::move(outcome)); }
     const std::vector<platform::net::HttpRequest>& requests() const { return m_requests; }
+    std::vector<platform::net::HttpRequest> requests_to(const std::string& endpoint) const;
 
     platform::net::RequestId start(platform::net::HttpRequest request, std::function<void(platform::net::HttpOutcome)> on_done) override;
     void cancel(platform::net::RequestId id) override { m_pending.erase(id); }

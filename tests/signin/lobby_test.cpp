@@ -1,0 +1,222 @@
+// The lobby's home controller, log-out and the password change, driven through the driver on canned replies.
+#include "tests/support/DriverSession.h"
+
+#include <gtest/gtest.h>
+
+namespace test_support {
+namespace {
+
+const std::string wallet_ok = R"([{"status":1,"wallet":1250.5,"WinAmount":99.5,"UnclearWallet":10,"message":"ok"}])";
+
+std::string stored_profile()
+{
+    return "pref-set Token string tok-9\npref-set UserName string Asha\npref-set mobile string 9876543210\n"
+           "pref-set whatapp string 919876500000\npref-set adminmobile string 919876500001\n";
+}
+
+TEST(HomeLabels, RefreshFillsEveryLabelFromTheWalletAndTheStore)
+{
+    Session session;
+    session.service.queue("livewalletdata.php", reply(wallet_ok));
+    session.run(stored_profile() + "pref-set withdrawal_rules string 10 AM to 6 PM\nload Lobby\nwait 1.1\n"
+                "dump @UserDataManager.MainWalletaddfundsPanel\ndump @UserDataManager.MainWalletaddfundsPanel1\n"
+                "dump @UserDataManager.HomeMainWallet\ndump @UserDataManager.HomeLiveWallet\n"
+                "dump @UserDataManager.WinWalletaddfundsPanel\ndump @UserDataManager.HomeUnclearWallet\n"
+                "dump @UserDataManager.TranUnclearWallet\ndump @UserDataManager.SildUserName\n"
+                "dump @UserDataManager.SildUseMobile\ndump @UserDataManager.withdrawal_rules\n"
+                "dump @UserDataManager.whatapp\ndump @UserDataManager.adminmobile\n");
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        { "/MainWalletaddfundsPanel", "₹1250.5" }, { "/MainWalletaddfundsPanel1", "99.5" }, { "/HomeMainWallet", "1250.5" },
+        { "/HomeLiveWallet", "99.5" }, { "/WinWalletaddfundsPanel", "₹99.5" }, { "/HomeUnclearWallet", "10" },
+        { "/TranUnclearWallet", "10" }, { "/SildUserName", "Asha" }, { "/SildUseMobile", "9876543210" },
+        { "/withdrawal_rules", "Withdrawls time is 10 AM to 6 PM" }, { "/whatapp", "919876500000" },
+        { "/adminmobile", "919876500001" },
+    };
+    for (auto& [label, text] : expected)
+        EXPECT_EQ(session.texts_of(label), std::vector<std::string> { text }) << label;
+    auto refresh = session.service.requests_to("livewalletdata.php");
+    ASSERT_EQ(refresh.size(), 1u);
+    EXPECT_EQ(refresh[0].form[0].value, "tok-9");
+}
+
+TEST(HomeLabels, ZeroBalancesAndAnAbsentRuleStillReadWhole)
+{
+    Session session;
+    session.service.queue("livewalletdata.php", reply(R"([{"status":1,"wallet":0,"WinAmount":0,"UnclearWallet":0}])"));
+    session.run(stored_profile() + "load Lobby\nwait 1.1\ndump @UserDataManager.MainWalletaddfundsPanel\n"
+                "dump @UserDataManager.HomeMainWallet\ndump @UserDataManager.withdrawal_rules\n");
+    EXPECT_EQ(session.texts_of("/MainWalletaddfundsPanel"), std::vector<std::string> { "₹0" });
+    EXPECT_EQ(session.texts_of("/HomeMainWallet"), std::vector<std::string> { "0" });
+    EXPECT_EQ(session.texts_of("/withdrawal_rules"), std::vector<std::string> { "Withdrawls time is " });
+}
+
+TEST(HomeRefresh, OnlyARefusalLeavesTheLobby)
+{
+    struct Case {
+        const char* what;
+        platform::net::HttpOutcome outcome;
+        bool back_to_login;
+    };
+    const std::vector<Case> cases = {
+        { "refused", reply(R"([{"status":0,"message":"expired"}])"), true },
+        { "transport failure", transport_failure(), false },
+        { "status not 200", reply("", 204), false },
+        { "no JSON", reply("<html>"), false },
+        { "empty array", reply("[]"), false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session session;
+        session.service.queue("livewalletdata.php", c.outcome);
+        session.run(stored_profile() + "load Lobby\nwait 1.1\nprefs\n");
+        auto screens = session.of("screen");
+        EXPECT_EQ(screens.back()["name"], c.back_to_login ? "Login" : "Lobby");
+        bool token_kept = false;
+        for (auto& pref : session.of("pref"))
+            token_kept |= pref["key"] == "Token";
+        EXPECT_TRUE(token_kept);
+    }
+}
+
+TEST(ContactLinks, OpenTheAppLinksOfTheStoredValues)
+{
+    struct Case {
+        const char* key;
+        const char* value;
+        const char* control;
+        const char* opened; // nullptr: nothing opens and a warning is logged
+    };
+    const std::vector<Case> cases = {
+        { "telegram", "@matkaclub", "TelegramButton", "https://t.me/matkaclub" },
+        { "telegram", "9876543210", "TelegramButton", "https://t.me/+919876543210" },
+        { "telegram", "+447700900123", "TelegramButton", "https://t.me/+447700900123" },
+        { "telegram", "club/join?x=1", "TelegramButton", "https://t.me/club%2Fjoin%3Fx%3D1" },
+        { "telegram", "", "TelegramButton", nullptr },
+        { "whatapp", "919876500000", "WhatsappButton", "https://wa.me/919876500000" },
+        { "whatapp", "", "WhatsappButton", nullptr },
+        { "adminmobile", "919876500001", "CallButton", "tel:919876500001" },
+        { "adminmobile", "", "CallButton", nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        Session session;
+        session.service.queue("livewalletdata.php", reply(wallet_ok));
+        session.run(stored_profile() + "pref-set " + c.key + " string " + (*c.value ? c.value : "\"\"") +
+                    "\nload Lobby\nframes 2\ntap " + c.control + "\n");
+        auto opened = session.of("open");
+        if (c.opened) {
+            ASSERT_EQ(opened.size(), 1u);
+            EXPECT_EQ(opened[0]["url"], c.opened);
+        } else {
+            EXPECT_TRUE(opened.empty());
+            bool warned = false;
+            for (auto& log : session.of("log"))
+                warned |= log["level"] == "warning";
+            EXPECT_TRUE(warned);
+        }
+    }
+}
+
+TEST(Popup, TwoMessagesShareThePopupAndTheFirstTimerHidesIt)
+{
+    Session session;
+    session.service.queue("livewalletdata.php", reply(wallet_ok));
+    session.service.queue("passwrodch.php", reply(R"([{"status":1,"message":"First"}])"));
+    session.service.queue("passwrodch.php", reply(R"([{"status":1,"message":"Second"}])"));
+    session.run(stored_profile() + "load Lobby\nframes 2\ntap SidePassword\nset @ChangePassword.OldPasswrod old12\n"
+                "set @ChangePassword.NewPasswrod new12\ntap-op ChangePassword.PasswrodChange\nframes 1\nwait 1\n"
+                "tap-op ChangePassword.PasswrodChange\nframes 1\ndump @UserDataManager.ErrorText\n"
+                "dump @UserDataManager.ErrorPanel\nwait 2.1\ndump @UserDataManager.ErrorPanel\n");
+    EXPECT_EQ(session.texts_of("/ErrorText").front(), "Second");
+    auto panel = session.dumps_of("/ErrorPanel");
+    ASSERT_EQ(panel.size(), 2u);
+    EXPECT_TRUE(panel[0]["active"]);
+    EXPECT_FALSE(panel[1]["active"]);
+}
+
+TEST(ChangePasswordTest, ChecksLengthsThenPostsAndShowsTheReplyForItsTime)
+{
+    struct Case {
+        const char* old_password;
+        const char* new_password;
+        platform::net::HttpOutcome outcome;
+        const char* shown;
+        double seconds; // how long the popup stays
+        bool sent;
+    };
+    const std::vector<Case> cases = {
+        { "abcd", "abcd", reply(""), "Old Password invalid ", 2, false },
+        { "abcde", "abcd", reply(""), "New Password invalid ", 2, false },
+        { "abcde", "fghij", reply(R"([{"status":1,"winamount":0,"message":"Password changed"}])"), "Password changed", 3, true },
+        { "abcde", "fghij", reply(R"([{"status":0,"message":"Old password is wrong"}])"), "Old password is wrong", 1, true },
+        { "abcde", "fghij", transport_failure(), nullptr, 0, true },
+        { "abcde", "fghij", reply("[]"), nullptr, 0, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.old_password) + " -> " + c.new_password);
+        Session session;
+        session.service.queue("livewalletdata.php", reply(wallet_ok));
+        session.service.queue("passwrodch.php", c.outcome);
+        double before_end = c.seconds > 0 ? c.seconds - 0.1 : 0.5;
+        session.run(stored_profile() + "load Lobby\nframes 2\ntap SidePassword\nset @ChangePassword.OldPasswrod " +
+                    c.old_password + "\nset @ChangePassword.NewPasswrod " + c.new_password +
+                    "\ntap-op ChangePassword.PasswrodChange\nframes 1\ndump @UserDataManager.ErrorText\nwait " +
+                    std::to_string(before_end) + "\ndump @UserDataManager.ErrorPanel\nwait 0.2\n"
+                    "dump @UserDataManager.ErrorPanel\n");
+        auto requests = session.service.requests_to("passwrodch.php");
+        ASSERT_EQ(requests.size(), c.sent ? 1u : 0u);
+        if (c.sent) {
+            std::vector<std::pair<std::string, std::string>> form;
+            for (auto& field : requests[0].form)
+                form.emplace_back(field.name, field.value);
+            EXPECT_EQ(form, (std::vector<std::pair<std::string, std::string>> {
+                                { "verToken", "tok-9" }, { "oldPass", c.old_password }, { "NewPass", c.new_password } }));
+        }
+        auto panel = session.dumps_of("/ErrorPanel");
+        ASSERT_EQ(panel.size(), 2u);
+        EXPECT_EQ(session.texts_of("/ErrorText").front(), c.shown ? c.shown : "");
+        EXPECT_EQ(panel[0]["active"].get<bool>(), c.shown != nullptr);
+        EXPECT_FALSE(panel[1]["active"]);
+    }
+}
+
+TEST(Logout, ForgetsTokenAndMobileOnlyAndReturnsToSignIn)
+{
+    Session session;
+    session.service.queue("livewalletdata.php", reply(wallet_ok));
+    session.run(stored_profile() + "load Lobby\nframes 2\ntap SideLogout\nwait 2.5\nprefs\nstate\n");
+    std::map<std::string, std::string> prefs;
+    for (auto& pref : session.of("pref"))
+        prefs[pref["key"]] = pref["value"].dump();
+    EXPECT_FALSE(prefs.contains("Token"));
+    EXPECT_FALSE(prefs.contains("mobile"));
+    EXPECT_TRUE(prefs.contains("UserName"));
+    EXPECT_EQ(session.of("screen").back()["name"], "Login");
+    auto wallet = session.of("state").back()["Wallet"];
+    EXPECT_EQ(wallet["depositWallet"], 0);
+    EXPECT_EQ(wallet["winWallet"], 0);
+    EXPECT_EQ(wallet["UnclearWallet"], 0);
+    // The sign-in screen that follows finds no token and validates nothing.
+    for (auto& request : session.service.requests())
+        EXPECT_EQ(request.url.find("validatetoken.php"), std::string::npos);
+    bool logged = false;
+    for (auto& log : session.of("log"))
+        logged |= log["text"] == "Token removed successfully.";
+    EXPECT_TRUE(logged);
+}
+
+TEST(Logout, WithNoTokenKeepsTheBalances)
+{
+    Session session;
+    session.service.queue("livewalletdata.php", reply(wallet_ok));
+    session.run("load Lobby\nframes 2\ntap SideLogout\nframes 2\nstate\n");
+    EXPECT_EQ(session.of("state").back()["Wallet"]["depositWallet"], 1250.5);
+    EXPECT_EQ(session.of("screen").back()["name"], "Login");
+    bool logged = false;
+    for (auto& log : session.of("log"))
+        logged |= log["text"] == "No token found to remove.";
+    EXPECT_TRUE(logged);
+}
+
+}
+}

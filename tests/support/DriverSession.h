@@ -17,6 +17,8 @@
 namespace test_support {
 
 // Replies by endpoint (the URL's last path segment), in the order queued; each reply arrives on the next pump.
+// Unlike ScriptedTransport, a request with nothing queued fails at once: the driver's clock stands still while a
+// request is in flight, so a request left waiting would stall a whole driver run.
 class CannedService final : public platform::net::HttpTransport {
 public:
     void queue(const std::string& endpoint, platform::net::HttpOutcome outcome) { m_replies[endpoint].push_back(std::move(outcome)); }

@@ -9,8 +9,12 @@ namespace gui {
 
 namespace {
 
-// Layout sizes the screens use (13 secondary, 15 body, 20 titles, 22 result digits, 28 balances, 34 the name).
-constexpr float layout_sizes[] = { 13, 15, 17, 20, 24, 28, 36 };
+// Layout sizes the screens use (11 captions, 13 secondary, 15 body, 20 titles, 22 result digits, 28 balances,
+// 34 and 40 the name). Each is rasterised as it is drawn, so none is scaled.
+constexpr float layout_sizes[] = { 11, 13, 14, 15, 17, 20, 22, 28, 34, 40 };
+// From this size up the screens show figures and names only, so the large faces keep to plain Latin and the
+// rupee sign, which keeps the atlas (and its texture) small.
+constexpr float large_size = 24;
 
 // Latin and Latin-1, then the few symbols the screens show: dashes, quotes, bullet and ellipsis, the rupee sign,
 // arrows, the menu trigram, check and cross marks, triangles and the circle.
@@ -24,6 +28,7 @@ const ImWchar glyph_ranges[] = {
     0x25B2, 0x25B2, 0x25BC, 0x25BC, 0x25CF, 0x25CF,
     0,
 };
+const ImWchar large_glyph_ranges[] = { 0x0020, 0x007E, 0x20B9, 0x20B9, 0 };
 
 }
 
@@ -61,8 +66,9 @@ bool Fonts::build(ImFontAtlas& atlas, float scale, const std::filesystem::path& 
     config.PixelSnapH = true;
     for (float size : layout_sizes) {
         float pixels = std::round(size * scale);
-        m_regular.push_back({ pixels, atlas.AddFontFromFileTTF(regular.c_str(), pixels, &config, glyph_ranges) });
-        m_bold.push_back({ pixels, atlas.AddFontFromFileTTF(bold.c_str(), pixels, &config, glyph_ranges) });
+        const ImWchar* ranges = size >= large_size ? large_glyph_ranges : glyph_ranges;
+        m_regular.push_back({ pixels, atlas.AddFontFromFileTTF(regular.c_str(), pixels, &config, ranges) });
+        m_bold.push_back({ pixels, atlas.AddFontFromFileTTF(bold.c_str(), pixels, &config, ranges) });
     }
     return true;
 }

@@ -65,18 +65,26 @@ Rect shifted(Rect r, float dy)
 // Input fields: digits only (a minus sign only first), and the text set by the client shown while editing.
 struct InputContext {
     Node* node;
-    bool integer_only;
-    bool starts_empty;
     bool resync;
 };
+
+// Digits, with a minus sign only in front: what an integer field keeps of a text.
+std::string integer_text(const std::string& text)
+{
+    std::string kept;
+    for (char c : text) {
+        if ((c >= '0' && c <= '9') || (c == '-' && kept.empty()))
+            kept.push_back(c);
+    }
+    return kept;
+}
 
 int input_callback(ImGuiInputTextCallbackData* data)
 {
     auto* context = static_cast<InputContext*>(data->UserData);
     if (data->EventFlag == ImGuiInputTextFlags_CallbackCharFilter) {
         ImWchar c = data->EventChar;
-        bool digit = c >= '0' && c <= '9';
-        return digit || (c == '-' && context->starts_empty) ? 0 : 1;
+        return (c >= '0' && c <= '9') || c == '-' ? 0 : 1;
     }
     if (data->EventFlag == ImGuiInputTextFlags_CallbackAlways && context->resync) {
         const std::string& text = context->node->text();
@@ -480,7 +488,7 @@ void NodeRenderer::draw_input(Node& node, const Rect& px, const Walk& walk)
 
     ImGui::SetCursorScreenPos(top_left(px));
     ImGui::SetNextItemWidth(px.w);
-    InputContext context { &node, node.integer_only, node.text().empty(), m_pass == Pass::draw };
+    InputContext context { &node, m_pass == Pass::draw };
     ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackAlways;
     if (node.style.secret)
         flags |= ImGuiInputTextFlags_Password;
@@ -496,6 +504,9 @@ void NodeRenderer::draw_input(Node& node, const Rect& px, const Walk& walk)
     ImGui::PopID();
     io.MouseClicked[0] = saved_click;
 
+    // Several characters may arrive in one frame, so the minus sign's place is checked on the whole text.
+    if (changed && node.integer_only)
+        text = integer_text(text);
     if (changed && text != node.text())
         m_events.push_back({ ControlEvent::Kind::text, &node, text });
     ImGui::GetWindowDrawList()->AddRect(top_left(px), bottom_right(px), rgba(focused ? focus_border : border, walk.alpha), radius,

@@ -1,0 +1,196 @@
+// The drawn GUI under synthetic SDL input: taps land on what is on top, lists scroll under a drag, inputs take
+// what their kind allows, the back key walks the panel stack, idle frames are not drawn, screenshots stay in
+// their folder.
+#include "tests/gui/GuiHarness.h"
+
+#include "platform/ui/Controller.h"
+#include "platform/ui/ScreenHost.h"
+
+#include <fstream>
+
+namespace {
+
+// Notes the text argument of every operation a tap runs.
+class TapLog : public platform::Controller {
+public:
+    static inline std::vector<std::string> taps;
+    static void describe(platform::Describe<TapLog>& d) { d.op("Note", &TapLog::Note); }
+    void Note(std::string what) { taps.push_back(std::move(what)); }
+};
+MATKA_CONTROLLER(TapLog);
+
+struct Screen : gui_test::Harness {
+    explicit Screen(const std::string& layout)
+    {
+        TapLog::taps.clear();
+        app->screen().load_layout_text("Test", layout);
+        loop->run_frames(2);
+    }
+};
+
+std::string note(const std::string& what)
+{
+    return R"([{ "op": "TapLog.Note", "text": ")" + what + R"(" }])";
+}
+
+TEST(GuiTaps, LandOnWhatIsDrawnOnTop)
+{
+    std::string layout = R"({ "root": { "name": "Root", "controllers": ["TapLog"], "background": "#0B1020", "children": [
+        { "kind": "button", "name": "Under", "pos": [16, 100], "size": [380, 60], "background": "#7C3AED", "ops": )" + note("under") + R"( },
+        { "kind": "button", "name": "Off", "pos": [16, 200], "size": [380, 60], "interactable": false, "background": "#7C3AED", "ops": )" + note("off") + R"( },
+        { "kind": "panel", "name": "Card", "pos": [16, 300], "size": [380, 60], "background": "#151B2E" },
+        { "kind": "button", "name": "UnderCard", "pos": [16, 300], "size": [380, 60], "ops": )" + note("under card") + R"( },
+        { "kind": "panel", "name": "Cover", "pos": [16, 300], "size": [380, 60], "background": "#1C2440" },
+        { "kind": "button", "name": "Dim", "active": false, "background": [0, 0, 0, 0.5], "ops": )" + note("dim") + R"( }
+      ] } })";
+    // Each row: whether the dim popup is shown, the node aimed at, and the taps that result.
+    struct Case {
+        bool dim;
+        const char* aim;
+        std::vector<std::string> taps;
+    };
+    const Case cases[] = {
+        { false, "Under", { "under" } },
+        { false, "Off", {} },
+        { false, "UnderCard", {} }, // the card drawn after it covers it
+        { true, "Under", { "dim" } },
+    };
+    for (const Case& c : cases) {
+        Screen screen(layout);
+        screen.node("Dim").set_active(c.dim);
+        screen.loop->run_frames(1);
+        screen.click(screen.node(c.aim));
+        EXPECT_EQ(TapLog::taps, c.taps) << c.aim << (c.dim ? " under the dim" : "");
+    }
+}
+
+TEST(GuiLists, ADragScrollsInsteadOfTapping)
+{
+    std::string rows;
+    for (int i = 0; i < 20; ++i)
+        rows += std::string(i ? "," : "") + R"({ "kind": "button", "name": "Row)" + std::to_string(i) + R"(", "size": [0, 60], "background": "#151B2E", "ops": )" + note("row " + std::to_string(i)) + " }";
+    Screen screen(R"({ "root": { "name": "Root", "controllers": ["TapLog"], "children": [
+        { "kind": "list", "name": "Rows", "pos": [16, 100], "size": [380, 500], "spacing": 8, "children": [ )" + rows + R"( ] } ] } })");
+    auto before = screen.window->renderer().drawn_rect(screen.node("Row0"));
+    ASSERT_TRUE(before);
+    SDL_Point from = screen.centre(screen.node("Row5"));
+    screen.drag(from, { from.x, from.y - 200 });
+    EXPECT_TRUE(TapLog::taps.empty());
+    auto row6 = screen.window->renderer().drawn_rect(screen.node("Row6"));
+    ASSERT_TRUE(row6);
+    // Row 6 started at 100 + 6 × 68 = 508 and moved up with the finger.
+    EXPECT_NEAR(row6->y, 508 - 200, 12);
+    screen.click(screen.node("Row6"));
+    EXPECT_EQ(TapLog::taps, std::vector<std::string> { "row 6" });
+}
+
+TEST(GuiInputs, TakeWhatTheirKindAllows)
+{
+    // Each row: the input's kind, what is typed, and the text it ends with.
+    struct Case {
+        const char* extra;
+        const char* typed;
+        const char* result;
+    };
+    const Case cases[] = {
+        { R"("integer_only": true)", "-12a.3-", "-123" },
+        { R"("integer_only": true)", "98 76", "9876" },
+        { R"("secret": true)", "pass word", "pass word" },
+        { R"("placeholder": "Name")", "Ravi K", "Ravi K" },
+    };
+    for (const Case& c : cases) {
+        Screen screen(std::string(R"({ "root": { "name": "Root", "children": [
+            { "kind": "input", "name": "Field", "pos": [16, 100], "size": [380, 48], )") + c.extra + R"( } ] } })");
+        screen.click(screen.node("Field"));
+        screen.type(c.typed);
+        EXPECT_EQ(screen.node("Field").text(), c.result) << c.extra;
+    }
+}
+
+TEST(GuiInputs, ShowTextTheClientSetsWhileBeingEdited)
+{
+    Screen screen(R"({ "root": { "name": "Root", "children": [
+        { "kind": "input", "name": "Field", "pos": [16, 100], "size": [380, 48] } ] } })");
+    platform::Node& field = screen.node("Field");
+    // A handler that keeps the field to four characters, as the client's own checks rewrite fields.
+    field.on_text_changed.push_back([&field](const std::string& text) {
+        if (text.size() > 4)
+            field.set_text(text.substr(0, 4));
+    });
+    screen.click(field);
+    screen.type("123");
+    screen.type("456");
+    EXPECT_EQ(field.text(), "1234");
+    screen.type("7");
+    EXPECT_EQ(field.text(), "1234");
+}
+
+TEST(GuiBackKey, EscapeWalksThePanelStackThenEnds)
+{
+    Screen screen(R"({ "root": { "name": "Root", "controllers": ["BackButtonHandler"], "children": [
+        { "name": "Home", "children": [
+          { "kind": "button", "name": "OpenA", "pos": [16, 100], "size": [380, 48], "background": "#7C3AED",
+            "ops": [{ "op": "BackButtonHandler.OpenPanel", "node": "A" }] } ] },
+        { "name": "A", "active": false } ] },
+      "lists": { "BackButtonHandler.panels": ["Home", "A"] } })");
+    screen.click(screen.node("OpenA"));
+    ASSERT_TRUE(screen.node("A").active());
+    gui_test::Harness::push_key(SDL_SCANCODE_ESCAPE);
+    screen.loop->run_frames(1);
+    EXPECT_FALSE(screen.node("A").active());
+    EXPECT_TRUE(screen.node("Home").active());
+    EXPECT_FALSE(screen.app->screen().quit_requested());
+    gui_test::Harness::push_key(SDL_SCANCODE_ESCAPE);
+    screen.loop->run_frames(1);
+    EXPECT_TRUE(screen.app->screen().quit_requested());
+}
+
+TEST(GuiIdle, NoFramesAreDrawnWhileNothingHappensAndEveryFrameOfASlideIs)
+{
+    Screen screen(R"({ "root": { "name": "Root", "children": [
+        { "name": "panel", "pos": [-750, 0], "size": [320, 915], "background": "#151B2E",
+          "controllers": ["MovePanelWithAnimation"] },
+        { "kind": "button", "name": "Menu", "pos": [16, 100], "size": [44, 44], "background": "#7C3AED",
+          "ops": ["MovePanelWithAnimation.MovePanel"] } ] } })");
+    screen.loop->run_for(0.2);
+    long before = screen.loop->frames_drawn();
+    screen.loop->run_for(0.5);
+    EXPECT_EQ(screen.loop->frames_drawn(), before);
+
+    screen.click(screen.node("Menu"));
+    before = screen.loop->frames_drawn();
+    // The slide's delay is a timer (one wake-up); its half second of motion is drawn frame by frame.
+    screen.loop->run_for(1.3);
+    EXPECT_EQ(screen.node("panel").position, (platform::Vec2 { 0, 0 }));
+    long drawn = screen.loop->frames_drawn() - before;
+    EXPECT_GE(drawn, 20);
+    EXPECT_LE(drawn, 45);
+}
+
+TEST(GuiScreenshots, AreWrittenInsideTheirFolderOnly)
+{
+    Screen screen(R"({ "root": { "name": "Root", "background": "#0B1020" } })");
+    // Each row: the name asked for, and whether a picture is written.
+    struct Case {
+        const char* name;
+        bool written;
+    };
+    for (const Case& c : { Case { "login-1", true }, Case { "lobby_home.v2", true }, Case { "../escape", false },
+             Case { "a/b", false }, Case { ".hidden", false }, Case { "", false } }) {
+        auto failure = screen.loop->screenshot(c.name);
+        EXPECT_EQ(!failure, c.written) << c.name;
+    }
+    std::ifstream png(screen.data.path() / "shots" / "login-1.png", std::ios::binary);
+    char header[24] = {};
+    png.read(header, sizeof header);
+    auto be32 = [&](int at) {
+        return (static_cast<unsigned char>(header[at]) << 24) | (static_cast<unsigned char>(header[at + 1]) << 16)
+            | (static_cast<unsigned char>(header[at + 2]) << 8) | static_cast<unsigned char>(header[at + 3]);
+    };
+    EXPECT_EQ(std::string(header + 1, 3), "PNG");
+    EXPECT_EQ(be32(16), 412u);
+    EXPECT_EQ(be32(20), 915u);
+    EXPECT_FALSE(std::filesystem::exists(screen.data.path() / "escape.png"));
+}
+
+}

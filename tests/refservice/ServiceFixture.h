@@ -4,6 +4,7 @@
 
 #include "refservice/Accounts.h"
 #include "refservice/Database.h"
+#include "refservice/Form.h"
 #include "refservice/LocalTime.h"
 #include "refservice/Log.h"
 #include "refservice/Markets.h"

@@ -3,6 +3,7 @@
 
 #include "markets/ManageBettingPanel.h"
 #include "markets/MarketBetting.h"
+#include "numbers/GetNumber.h"
 #include "numbers/WholeNumber.h"
 #include "platform/log/Log.h"
 #include "platform/ui/ScreenHost.h"
@@ -16,6 +17,7 @@ void GetMarketId::describe(platform::Describe<GetMarketId>& d)
     d.op("OpenMaketOpen", &GetMarketId::OpenMaketOpen);
     d.op("OpenMaketClose", &GetMarketId::OpenMaketClose);
     d.op("PannanIdd", &GetMarketId::PannanIdd);
+    d.op("FinalBettArray", &GetMarketId::FinalBettArray);
 }
 
 // The whole number a label shows, or nothing after a warning.
@@ -54,4 +56,12 @@ void GetMarketId::PannanIdd(platform::Node* Texts)
     auto* betting = screen().find<MarketBetting>();
     if (number && betting)
         betting->OpenBattPanle(*number);
+}
+
+void GetMarketId::FinalBettArray(platform::Node* Texts)
+{
+    auto index = label_number(*Texts);
+    auto* entry = screen().find<GetNumber>();
+    if (index && entry)
+        entry->RemoveIndexArray(*index);
 }

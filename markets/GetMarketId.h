@@ -13,4 +13,6 @@ public:
     void OpenMaketClose(platform::Node* texts);
     // A game-menu entry's control, handed the entry's game-type label: open that game type's betting panel.
     void PannanIdd(platform::Node* Texts);
+    // A bet-list row's delete control, handed the row's position label: take that number out of digit entry's list.
+    void FinalBettArray(platform::Node* Texts);
 };

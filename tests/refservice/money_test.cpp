@@ -1,0 +1,196 @@
+// Deposits, the payment page, withdrawals, payout details, the unclear wallet and its transfer.
+#include "tests/refservice/ServiceFixture.h"
+
+#include "refservice/Payments.h"
+
+namespace refservice_test {
+namespace {
+
+std::int64_t last_id(Service& service, const char* table)
+{
+    return service.context().database.read([&](refservice::Transaction& tx) {
+        return tx.integer(std::string("SELECT MAX(id) FROM ") + table).value_or(0);
+    });
+}
+
+TEST(Money, DepositRequestsWaitForTheOperator)
+{
+    Service service;
+    const std::string token = service.player("9000000201");
+    const struct {
+        std::string amount;
+        std::string reference;
+        std::string message;
+    } refusals[] = {
+        {"99.5", "UTR123456789", "Minimum deposit is \u20b9100"},
+        {"500", "UTR1234", "invalid transaction id"},
+        {"500.001", "UTR123456789", "Field amount must be an amount in rupees"},
+        {"abc", "UTR123456789", "Field amount must be an amount in rupees"},
+    };
+    for (const auto& c : refusals)
+        EXPECT_EQ(service.first("depostierequest.php", {{"verToken", token}, {"amount", c.amount}, {"Trastiposn", c.reference}})
+                      ["message"],
+                  c.message);
+
+    const Json accepted = service.first("depostierequest.php", {{"verToken", token}, {"amount", "250.5"}, {"Trastiposn", "UTR123456789"}});
+    EXPECT_EQ(accepted["status"], 1) << accepted.dump();
+    EXPECT_EQ(service.first("depostierequest.php", {{"verToken", token}, {"amount", "250.5"}, {"Trastiposn", "UTR123456789"}})
+                  ["message"],
+              "This transaction id was already reported");
+    EXPECT_EQ(service.wallet(token)["wallet"], 0.0);
+    const std::int64_t deposit = last_id(service, "deposits");
+    EXPECT_NE(refservice::operator_commands::pending(service.context()).find("deposit " + std::to_string(deposit)),
+              std::string::npos);
+    refservice::operator_commands::decide_deposit(service.context(), deposit, true);
+    EXPECT_EQ(service.wallet(token)["wallet"], 250.5);
+    EXPECT_THROW(refservice::operator_commands::decide_deposit(service.context(), deposit, true), refservice::Refusal);
+
+    service.first("depostierequest.php", {{"verToken", token}, {"amount", "300"}, {"Trastiposn", "UTR223456789"}});
+    refservice::operator_commands::decide_deposit(service.context(), last_id(service, "deposits"), false);
+    EXPECT_EQ(service.wallet(token)["wallet"], 250.5);
+
+    const Json history = service.post("depostiehis.php", {{"verToken", token}, {"page", "1"}}).json;
+    ASSERT_EQ(history["Depositehistory"].size(), 2u);
+    EXPECT_EQ(history["Depositehistory"][0]["passyafall"], refservice::request_rejected);
+    EXPECT_EQ(history["Depositehistory"][1]["passyafall"], refservice::request_paid);
+    EXPECT_EQ(history["Depositehistory"][1]["Amount"], 250.5);
+}
+
+TEST(Money, ThePaymentPageCreditsOncePerPayment)
+{
+    Service service;
+    const std::string token = service.player("9000000211");
+    const Reply page = service.get("/api/getway/index.php?amount=250.5&token=" + token);
+    ASSERT_EQ(page.status, 200) << page.body;
+    const std::size_t start = page.body.find("name=\"payment\" value=\"");
+    ASSERT_NE(start, std::string::npos) << page.body;
+    const std::string handle = page.body.substr(start + 22, 64);
+    EXPECT_EQ(page.body.find(token), std::string::npos) << "the page must not carry the token";
+
+    auto client = service.client();
+    auto paid = client.Post("/api/getway/index.php", "payment=" + handle, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(paid);
+    EXPECT_EQ(paid->status, 200) << paid->body;
+    EXPECT_EQ(service.wallet(token)["wallet"], 250.5);
+    auto again = client.Post("/api/getway/index.php", "payment=" + handle, "application/x-www-form-urlencoded");
+    EXPECT_EQ(again->status, 400);
+    EXPECT_EQ(service.wallet(token)["wallet"], 250.5);
+
+    EXPECT_EQ(service.get("/api/getway/index.php?amount=50&token=" + token).status, 400);
+    EXPECT_EQ(service.get("/api/getway/index.php?amount=500&token=wrong").status, 400);
+    const Reply hostile = service.get("/api/getway/index.php?amount=%3Cscript%3E&token=x");
+    EXPECT_EQ(hostile.status, 400);
+    EXPECT_EQ(hostile.body.find("<script>"), std::string::npos);
+}
+
+TEST(Money, WithdrawalsComeFromWinningsAndAreRefundedWhenRejected)
+{
+    Service service;
+    const std::string token = service.player("9000000221");
+    service.fund(token, 5000);
+    const Fields upi = {{"verToken", token}, {"WithAMount", "500"}, {"type", "1"}};
+    EXPECT_EQ(service.first("withrequest.php", upi)["message"], "Please add your UPI id first");
+    ASSERT_EQ(service.first("changeupid.php", {{"verToken", token}, {"Upiholeder", "Asha Rao"}, {"UPiId", "asha@okbank"}})["status"], 1);
+    EXPECT_EQ(service.first("withrequest.php", upi)["message"],
+              "Withdrawals are paid from winnings only. Your winnings are \u20b90");
+    service.fund_winnings(token, "9000000221", 800);
+    EXPECT_EQ(service.first("withrequest.php", {{"verToken", token}, {"WithAMount", "499"}, {"type", "1"}})["message"],
+              "Minimum withdrawal is \u20b9500");
+    EXPECT_EQ(service.first("withrequest.php", {{"verToken", token}, {"WithAMount", "500"}, {"type", "2"}})["message"],
+              "Please add your bank account first");
+    EXPECT_EQ(service.first("withrequest.php", {{"verToken", token}, {"WithAMount", "500"}, {"type", "3"}})["status"], 0);
+
+    const Json accepted = service.first("withrequest.php", upi);
+    ASSERT_EQ(accepted["status"], 1) << accepted.dump();
+    EXPECT_EQ(accepted["winamount"], 300.0);
+    const std::int64_t first = last_id(service, "withdrawals");
+    refservice::operator_commands::decide_withdrawal(service.context(), first, false);
+    EXPECT_EQ(service.wallet(token)["WinAmount"], 800.0);
+    ASSERT_EQ(service.first("withrequest.php", upi)["status"], 1);
+    refservice::operator_commands::decide_withdrawal(service.context(), last_id(service, "withdrawals"), true);
+    EXPECT_EQ(service.wallet(token)["WinAmount"], 300.0);
+    EXPECT_EQ(service.wallet(token)["wallet"], 5000.0);
+
+    const Json history = service.post("withdrawlhis.php", {{"verToken", token}, {"page", "1"}}).json["Depositehistory"];
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_EQ(history[0]["passyafall"], refservice::request_paid);
+    EXPECT_EQ(history[0]["paidamount"], 500.0);
+    EXPECT_EQ(history[0]["Type"], "UPI");
+    EXPECT_EQ(history[1]["passyafall"], refservice::request_rejected);
+    EXPECT_TRUE(refservice::operator_commands::audit(service.context()).consistent);
+}
+
+TEST(Money, PayoutDetailsAreCheckedAndShownInTheProfile)
+{
+    Service service;
+    const std::string token = service.player("9000000231");
+    const struct {
+        const char* endpoint;
+        Fields fields;
+        const char* message;
+    } refusals[] = {
+        {"changebank.php", {{"AccountNumber", "12345678"}, {"IFSCCode", "SBIN0001234"}, {"BankHolder", "Asha"}, {"BankName", "SBI"}},
+         "Account number must be 9 to 18 digits"},
+        {"changebank.php", {{"AccountNumber", "123456789"}, {"IFSCCode", "SBIN1001234"}, {"BankHolder", "Asha"}, {"BankName", "SBI"}},
+         "Enter a valid IFSC code"},
+        {"changebank.php", {{"AccountNumber", "123456789"}, {"IFSCCode", "SBIN0001234"}, {"BankHolder", "As"}, {"BankName", "SBI"}},
+         "Enter the account holder's name"},
+        {"changeupid.php", {{"Upiholeder", "Asha Rao"}, {"UPiId", ""}}, "Enter a valid UPI id"},
+        {"changeupid.php", {{"Upiholeder", "Asha Rao"}, {"UPiId", "asha' OR 1=1 --"}}, "Enter a valid UPI id"},
+    };
+    for (const auto& c : refusals) {
+        Fields fields = {{"verToken", token}};
+        fields.insert(fields.end(), c.fields.begin(), c.fields.end());
+        EXPECT_EQ(service.first(c.endpoint, fields)["message"], c.message);
+    }
+    service.first("changebank.php", {{"verToken", token}, {"AccountNumber", "123456789012"}, {"IFSCCode", "SBIN0001234"},
+                                     {"BankHolder", "Asha Rao"}, {"BankName", "SBI"}});
+    const Json profile = service.first("validatetoken.php", {{"token", token}});
+    EXPECT_EQ(profile["account"], "123456789012");
+    EXPECT_EQ(profile["ifsccode"], "SBIN0001234");
+    EXPECT_EQ(profile["holderbank"], "Asha Rao");
+    EXPECT_EQ(profile["bankname"], "SBI");
+}
+
+TEST(Money, UnclearEntriesAreListedPerMarketAndMovedToTheWinnings)
+{
+    Service service;
+    service.add_market("Kalyan", "15:00", "17:00");
+    service.add_market("Milan", "13:00", "14:00");
+    const std::string token = service.player("9000000241");
+    refservice::operator_commands::credit_unclear(service.context(), "9000000241", 1, "120", 1, 5, "close");
+    EXPECT_EQ(service.first("UnclearHistroy.php", {{"verToken", token}, {"market", "2"}})["message"],
+              "No unclear entries for this market");
+    const Json entry = service.first("UnclearHistroy.php", {{"verToken", token}, {"market", "1"}});
+    EXPECT_EQ(entry["amount"], 120.0);
+    EXPECT_EQ(entry["panna"], 1);
+    EXPECT_EQ(entry["opneclose"], 2);
+    EXPECT_EQ(entry["number"], 5);
+
+    const struct {
+        std::string amount;
+        std::string message;
+    } refusals[] = {{"49", "you can transfer minimum \u20b950"}, {"50.5", "Enter a whole amount"},
+                    {"121", "your wallet not enough"}};
+    for (const auto& c : refusals)
+        EXPECT_EQ(service.first("transferequest.php", {{"verToken", token}, {"amount", c.amount}})["message"], c.message);
+    const Json moved = service.first("transferequest.php", {{"verToken", token}, {"amount", "100"}});
+    EXPECT_EQ(moved["status"], 1);
+    EXPECT_EQ(moved["UnclearWallet"], 20.0);
+    EXPECT_EQ(moved["winamoiunt"], 100.0);
+}
+
+TEST(Money, UpiRecordsComeWithTheirQrPictures)
+{
+    Service service;
+    refservice::operator_commands::add_upi(service.context(), "pay.matka@upi", "Matka Pay");
+    const Json record = service.post("GetUpi.php", {}).json[0];
+    EXPECT_EQ(record["name"], "pay.matka@upi");
+    const Reply picture = service.get("/" + record["image"].get<std::string>());
+    ASSERT_EQ(picture.status, 200);
+    EXPECT_EQ(picture.body.substr(1, 3), "PNG");
+    EXPECT_EQ(service.get("/upi/99.png").status, 404);
+}
+
+} // namespace
+} // namespace refservice_test

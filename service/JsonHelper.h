@@ -4,6 +4,7 @@
 #include "platform/json/Record.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class JsonHelper {
@@ -24,7 +25,7 @@ public:
         if (items == document.end() || !items->is_array())
             throw platform::json::DecodeError("the reply is not an array");
         platform::json::read_value(*items, "Items", wrapper.Items);
-        return wrapper.Items;
+        return std::move(wrapper.Items);
     }
 
     // "{"Items":" + json + "}", nothing trimmed or escaped.

@@ -133,11 +133,12 @@ OrderedJson write_value(const T& value)
     }
 }
 
-// Compact JSON text of a record, fields in declared order.
+// Compact JSON text of a record, fields in declared order. Text that is not valid UTF-8 is written with
+// replacement characters rather than failing the whole record.
 template<class T>
 std::string write(const T& record)
 {
-    return write_value(record).dump();
+    return write_value(record).dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
 }
 
 // Reads one record from JSON text; throws DecodeError when the text is not JSON or not of the record's shape.

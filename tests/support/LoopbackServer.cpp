@@ -1,0 +1,134 @@
+// Loopback servers for socket tests.
+#include "tests/support/LoopbackServer.h"
+
+#include "tests/support/TestCertificate.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace test_support {
+
+namespace {
+
+// A listening socket on 127.0.0.1 at a free port.
+int listen_on_loopback(int& port)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        throw std::runtime_error("socket");
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 16) != 0
+        || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::close(fd);
+        throw std::runtime_error("cannot listen on 127.0.0.1");
+    }
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+}
+
+LoopbackServer::LoopbackServer()
+    : m_server(std::make_unique<httplib::Server>())
+{
+}
+
+LoopbackServer::LoopbackServer(const TestCertificate& identity)
+    : m_server(std::make_unique<httplib::SSLServer>(identity.cert_file().c_str(), identity.key_file().c_str()))
+    , m_tls(true)
+{
+    if (!m_server->is_valid())
+        throw std::runtime_error("the TLS server does not accept its certificate");
+}
+
+LoopbackServer::~LoopbackServer()
+{
+    m_server->stop();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void LoopbackServer::start()
+{
+    m_port = m_server->bind_to_any_port("127.0.0.1");
+    if (m_port <= 0)
+        throw std::runtime_error("cannot bind 127.0.0.1");
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!m_server->is_running()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("the loopback server did not start");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+std::string LoopbackServer::url(const std::string& path, const std::string& host) const
+{
+    return std::string(m_tls ? "https://" : "http://") + host + ":" + std::to_string(m_port) + path;
+}
+
+RawReplyServer::RawReplyServer(std::string reply)
+    : m_reply(std::move(reply))
+    , m_listener(listen_on_loopback(m_port))
+    , m_thread([this] { serve(); })
+{
+}
+
+RawReplyServer::~RawReplyServer()
+{
+    m_stopping = true;
+    m_thread.join();
+    ::close(m_listener);
+}
+
+std::string RawReplyServer::url(const std::string& path) const
+{
+    return "http://127.0.0.1:" + std::to_string(m_port) + path;
+}
+
+void RawReplyServer::serve()
+{
+    while (!m_stopping) {
+        pollfd ready { m_listener, POLLIN, 0 };
+        if (::poll(&ready, 1, 20) <= 0)
+            continue;
+        int connection = ::accept(m_listener, nullptr, nullptr);
+        if (connection < 0)
+            continue;
+        ++m_connections;
+        // The request head ends with an empty line; its body, if any, is not waited for.
+        std::string head;
+        char buffer[4096];
+        while (head.find("\r\n\r\n") == std::string::npos) {
+            pollfd readable { connection, POLLIN, 0 };
+            if (::poll(&readable, 1, 2000) <= 0)
+                break;
+            ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            head.append(buffer, static_cast<std::size_t>(got));
+        }
+        if (!m_reply.empty())
+            ::send(connection, m_reply.data(), m_reply.size(), MSG_NOSIGNAL);
+        ::close(connection);
+    }
+}
+
+int closed_loopback_port()
+{
+    int port = 0;
+    int fd = listen_on_loopback(port);
+    ::close(fd);
+    return port;
+}
+
+}

@@ -1,0 +1,73 @@
+// Real HTTP servers on 127.0.0.1 for tests of the socket path.
+//
+//     test_support::LoopbackServer server;                  // or LoopbackServer(identity) for https
+//     server.http().Get("/ok", [](auto&, auto& res) { res.set_content("[]", "application/json"); });
+//     server.start();                                       // after the routes, before the first request
+//     server.url("/ok")                                     // "http://127.0.0.1:PORT/ok"
+//
+//     test_support::RawReplyServer dropped("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc");
+//     dropped.url("/x")                                     // answers every connection with those bytes, then closes
+#pragma once
+
+#include <httplib.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace test_support {
+
+class TestCertificate;
+
+class LoopbackServer {
+public:
+    LoopbackServer();
+    // An https server with that identity.
+    explicit LoopbackServer(const TestCertificate& identity);
+    ~LoopbackServer();
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+    httplib::Server& http() { return *m_server; }
+    // Binds a free port and serves on a thread; returns when the server accepts connections.
+    void start();
+    int port() const { return m_port; }
+    // The URL of a path on this server, by 127.0.0.1 or by another host name that resolves to it.
+    std::string url(const std::string& path, const std::string& host = "127.0.0.1") const;
+
+private:
+    std::unique_ptr<httplib::Server> m_server;
+    bool m_tls = false;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+// Accepts connections one after another, reads the request head, writes a fixed text and closes: replies cut
+// short, empty replies and other broken exchanges that a real server library will not produce.
+class RawReplyServer {
+public:
+    explicit RawReplyServer(std::string reply);
+    ~RawReplyServer();
+    RawReplyServer(const RawReplyServer&) = delete;
+    RawReplyServer& operator=(const RawReplyServer&) = delete;
+
+    std::string url(const std::string& path) const;
+    int connections() const { return m_connections; }
+
+private:
+    void serve();
+
+    std::string m_reply;
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stopping { false };
+    std::atomic<int> m_connections { 0 };
+    std::thread m_thread;
+};
+
+// A port on 127.0.0.1 where nothing listens (bound and closed again; nothing else on this machine takes it in
+// the moment a test needs).
+int closed_loopback_port();
+
+}

@@ -120,6 +120,10 @@ void ManageBettingPanel::getumber(int value)
         else
             platform::log::warning("No PopupController on this screen to open the betting panel");
     }
+    if (auto* entry = screen().find<GetNumber>())
+        entry->OpenPannaReset();
+    else
+        platform::log::warning("No GetNumber on this screen to reset");
 }
 
 platform::Routine ManageBettingPanel::MarketShow(std::vector<std::int32_t>* data)
@@ -238,6 +242,8 @@ platform::Routine ManageBettingPanel::BetApi()
     }
     if (activearray)
         start(MarketShow(activearray));
+    if (auto* entry = screen().find<GetNumber>())
+        entry->EnterDigitActive->set_active(false);
     Wallet::depositWallet = record->wallet;
     Wallet::winWallet = record->WinAmount;
     Wallet::UnclearWallet = record->UnclearWallet;

@@ -95,6 +95,20 @@ TEST_F(BettingPanel, ChoosingAGameTypeOpensItsPanel)
     }
 }
 
+TEST_F(BettingPanel, ChoosingAnyNumberResetsNumberEntry)
+{
+    for (int game_type : { 1, 7, 25 }) {
+        SCOPED_TRACE(game_type);
+        node("inputField").set_text("12");
+        node("inputFieldPoint").set_text("10");
+        node("EnterDigitActive").set_active(true);
+        panel().getumber(game_type);
+        EXPECT_EQ(node("inputField").text(), "");
+        EXPECT_EQ(node("inputFieldPoint").text(), "");
+        EXPECT_FALSE(node("EnterDigitActive").active());
+    }
+}
+
 TEST_F(BettingPanel, GridSortsTheSharedTableInPlace)
 {
     panel().getumber(3);
@@ -288,6 +302,20 @@ TEST_F(BettingPanel, PlacedBetOverwritesTheBalancesAndClearsTheGrid)
     tap(node("SubmitGrid"));
     frames(1);
     EXPECT_EQ(field(bets().at(1), "market"), "4");
+}
+
+TEST_F(BettingPanel, PlacedDigitEntryBetHidesTheList)
+{
+    panel().getumber(7);
+    GetNumber::FinalBettArray = { "137", "146" };
+    GetNumber::pointBet = 5;
+    node("EnterDigitActive").set_active(true);
+    http.queue("betplace.php", R"([{"status":1,"wallet":490,"WinAmount":0,"UnclearWallet":0,"message":"Bet placed"}])");
+    tap(node("SubmitDigits"));
+    frames(1);
+    EXPECT_EQ(field(bets().at(0), "amount"), "10");
+    EXPECT_FALSE(node("EnterDigitActive").active());
+    EXPECT_EQ(Wallet::depositWallet, 490);
 }
 
 TEST_F(BettingPanel, RefusedOrLostBetsChangeNothing)

@@ -102,10 +102,15 @@ void read_value(const Json& value, const char* key, T& out)
 }
 
 // The shortest decimal text that reads back as the same 32-bit float: 250 gives "250", 99.5 gives "99.5".
+// Amounts stay in plain notation (100000 gives "100000", not "1e+05"); only values far outside any amount
+// take an exponent.
 inline std::string float_text(float value)
 {
-    char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    char buffer[64];
+    float magnitude = std::fabs(value);
+    bool plain = value == 0 || (magnitude >= 1e-5f && magnitude < 1e16f);
+    auto result = plain ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed)
+                        : std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
 }
 

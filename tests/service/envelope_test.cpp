@@ -1,0 +1,236 @@
+// The JSON envelope: JsonHelper's array replies, object replies, the record decoding rules, and the writer.
+#include "platform/json/Record.h"
+#include "service/ChangePassResponse.h"
+#include "service/Decode.h"
+#include "service/JsonHelper.h"
+#include "tests/platform/runtime/CapturedLog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Small records with every kind of field the replies use.
+struct Page {
+    std::int32_t current_page = 0;
+    std::int64_t total = 0;
+};
+MATKA_RECORD(Page, current_page, total)
+
+struct Entry {
+    std::int32_t id = 0;
+    std::int64_t stamp = 0;
+    float amount = 0;
+    std::string note;
+    std::vector<std::int32_t> digits;
+};
+MATKA_RECORD(Entry, id, stamp, amount, note, digits)
+
+struct History {
+    std::vector<Entry> data;
+    Page pagination;
+    std::string message;
+};
+MATKA_RECORD(History, data, pagination, message)
+
+struct BetNumber {
+    std::int32_t value = 0;
+    std::int32_t index = 0;
+};
+MATKA_RECORD(BetNumber, value, index)
+
+struct BetNumberList {
+    std::vector<BetNumber> bets;
+};
+MATKA_RECORD(BetNumberList, bets)
+
+TEST(JsonHelper, WrapArrayAddsTheKeyAndNothingElse)
+{
+    EXPECT_EQ(JsonHelper::WrapArray("[]"), R"({"Items":[]})");
+    EXPECT_EQ(JsonHelper::WrapArray(" [ {} ]\n"), "{\"Items\": [ {} ]\n}");
+    EXPECT_EQ(JsonHelper::WrapArray(""), R"({"Items":})");
+}
+
+TEST(JsonHelper, ArrayRepliesDecodeByTheRecordRules)
+{
+    auto none = JsonHelper::FromJson<ChangePassResponse>("[]");
+    EXPECT_TRUE(none.empty());
+
+    auto blank = JsonHelper::FromJson<ChangePassResponse>("[{}]");
+    ASSERT_EQ(blank.size(), 1u);
+    EXPECT_EQ(blank[0].status, 0);
+    EXPECT_EQ(blank[0].winamount, 0.0f);
+    EXPECT_EQ(blank[0].message, "");
+
+    auto spaced = JsonHelper::FromJson<ChangePassResponse>(
+        " [ {\"status\" : 1 , \"winamount\" : 99.5, \"message\" : \"Done\"}, {\"status\":0, \"message\":null} ] ");
+    ASSERT_EQ(spaced.size(), 2u);
+    EXPECT_EQ(spaced[0].status, 1);
+    EXPECT_EQ(spaced[0].winamount, 99.5f);
+    EXPECT_EQ(spaced[0].message, "Done");
+    EXPECT_EQ(spaced[1].message, "") << "null leaves the zero value";
+}
+
+TEST(JsonHelper, ExtraKeysAndKeysInAnotherCaseAreIgnored)
+{
+    auto plain = JsonHelper::FromJson<ChangePassResponse>(R"([{"status":1,"message":"ok"}])");
+    auto extra = JsonHelper::FromJson<ChangePassResponse>(
+        R"([{"status":1,"message":"ok","Message":"other","STATUS":7,"vertoken":"x","nested":{"status":3},"list":[1,2]}])");
+    ASSERT_EQ(extra.size(), 1u);
+    EXPECT_EQ(extra[0].status, plain[0].status);
+    EXPECT_EQ(extra[0].message, plain[0].message);
+    EXPECT_EQ(extra[0].winamount, plain[0].winamount);
+
+    auto only_other_case = JsonHelper::FromJson<ChangePassResponse>(R"([{"Status":1,"Message":"ok"}])");
+    EXPECT_EQ(only_other_case[0].status, 0);
+    EXPECT_EQ(only_other_case[0].message, "");
+}
+
+TEST(JsonHelper, RepliesThatAreNotArraysOfRecordsFailTheDecode)
+{
+    const char* replies[] = {
+        "",
+        "   ",
+        "<!DOCTYPE html><html><head><title>502 Bad Gateway</title></head></html>",
+        R"({"status":1,"message":"an object"})",
+        "null",
+        "\"text\"",
+        "42",
+        "[1,2]",
+        "[{\"status\":1}",
+        "[{\"status\":1}] trailing",
+        R"([{"status":"1"}])",
+        R"([{"message":5}])",
+        R"([{"status":2147483648}])",
+        R"([{"status":true}])",
+    };
+    for (const char* reply : replies) {
+        SCOPED_TRACE(reply);
+        EXPECT_THROW(JsonHelper::FromJson<ChangePassResponse>(reply), platform::json::DecodeError);
+    }
+}
+
+TEST(RecordDecoding, NumbersAreReadIntoTheFieldsOwnType)
+{
+    struct Case {
+        const char* json;
+        std::optional<Entry> expected; // nullopt: a decode error
+    };
+    auto entry = [](std::int32_t id, std::int64_t stamp, float amount) { return Entry { id, stamp, amount, "", {} }; };
+    const Case cases[] = {
+        { R"({"id":7,"stamp":1766400000123,"amount":250})", entry(7, 1766400000123, 250) },
+        { R"({"id":-2147483648,"stamp":-9223372036854775808,"amount":-0.5})", entry(INT32_MIN, INT64_MIN, -0.5f) },
+        { R"({"id":2147483647,"stamp":9223372036854775807})", entry(INT32_MAX, INT64_MAX, 0) },
+        { R"({"amount":0.1})", entry(0, 0, 0.1f) },
+        { R"({"amount":1e3})", entry(0, 0, 1000) },
+        { R"({"id":12.0})", entry(12, 0, 0) },
+        { R"({"id":2147483648})", std::nullopt },
+        { R"({"id":-2147483649})", std::nullopt },
+        { R"({"stamp":9223372036854775808})", std::nullopt },
+        { R"({"id":1e20})", std::nullopt },
+        { R"({"amount":"250"})", std::nullopt },
+        { R"({"note":7})", std::nullopt },
+        { R"({"digits":7})", std::nullopt },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        if (!c.expected) {
+            EXPECT_THROW(platform::json::read<Entry>(c.json), platform::json::DecodeError);
+            continue;
+        }
+        Entry got = platform::json::read<Entry>(c.json);
+        EXPECT_EQ(got.id, c.expected->id);
+        EXPECT_EQ(got.stamp, c.expected->stamp);
+        EXPECT_EQ(got.amount, c.expected->amount);
+    }
+}
+
+TEST(RecordDecoding, ObjectRepliesWithNestedRecordsAndArrays)
+{
+    platform_test::CapturedLog log;
+    auto history = service::decode_object<History>(R"({
+        "data": [ {"id": 1, "note": "first", "digits": [1, 2, 3]}, {"id": 2, "Note": "ignored"} ],
+        "pagination": {"current_page": 2, "total": 40, "last_page": 4},
+        "status": 1
+    })");
+    ASSERT_TRUE(history);
+    ASSERT_EQ(history->data.size(), 2u);
+    EXPECT_EQ(history->data[0].note, "first");
+    EXPECT_EQ(history->data[0].digits, (std::vector<std::int32_t> { 1, 2, 3 }));
+    EXPECT_EQ(history->data[1].id, 2);
+    EXPECT_EQ(history->data[1].note, "");
+    EXPECT_EQ(history->pagination.current_page, 2);
+    EXPECT_EQ(history->pagination.total, 40);
+    EXPECT_EQ(history->message, "");
+
+    auto empty = service::decode_object<History>("{}");
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->data.empty());
+    EXPECT_TRUE(log.lines.empty());
+
+    for (const char* broken : { "[]", "<html></html>", R"({"data":{}})", R"({"pagination":[]})" }) {
+        SCOPED_TRACE(broken);
+        EXPECT_FALSE(service::decode_object<History>(broken));
+    }
+    ASSERT_EQ(log.lines.size(), 4u);
+    for (auto& line : log.lines) {
+        EXPECT_EQ(line.level, platform::log::Level::error);
+        EXPECT_TRUE(line.text.starts_with("Reply did not decode: ")) << line.text;
+    }
+}
+
+TEST(RecordDecoding, FirstRecordOfAnArrayReply)
+{
+    platform_test::CapturedLog log;
+    auto first = service::decode_first<ChangePassResponse>(R"([{"status":1,"message":"a"},{"status":0,"message":"b"}])");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->message, "a");
+    EXPECT_TRUE(log.lines.empty());
+
+    EXPECT_FALSE(service::decode_first<ChangePassResponse>("[]"));
+    EXPECT_FALSE(service::decode_first<ChangePassResponse>("<html>"));
+    EXPECT_EQ(log.texts().size(), 2u);
+
+    auto all = service::decode_array<ChangePassResponse>("[]");
+    ASSERT_TRUE(all) << "an empty array is a list of no records, not a failure";
+    EXPECT_TRUE(all->empty());
+}
+
+TEST(RecordWriting, CompactTextInDeclaredOrderWithShortestFloats)
+{
+    BetNumberList list { { { 10, 123 }, { 5, 7 } } };
+    EXPECT_EQ(platform::json::write(list), R"({"bets":[{"value":10,"index":123},{"value":5,"index":7}]})");
+    EXPECT_EQ(platform::json::write(BetNumberList {}), R"({"bets":[]})");
+
+    struct Case {
+        float value;
+        const char* text;
+    };
+    const Case floats[] = {
+        { 250.0f, "250" }, { 99.5f, "99.5" }, { 0.1f, "0.1" }, { -12.25f, "-12.25" }, { 0.0f, "0" },
+        { 100000.0f, "100000" }, { 1e7f, "10000000" }, { 16777217.0f, "16777216" }, { 123456.79f, "123456.79" },
+        { 0.00001f, "0.00001" }, { 3.4028235e38f, "3.4028235e+38" }, { 1e-7f, "1e-07" },
+    };
+    for (auto& c : floats) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(platform::json::float_text(c.value), c.text);
+        EXPECT_EQ(std::stof(c.text), c.value) << "reads back as the same float";
+    }
+
+    ChangePassResponse status { 1, 99.5f, "Line \"one\"\n\u00e2\u0082\u00b9" };
+    auto text = platform::json::write(status);
+    EXPECT_EQ(text, "{\"status\":1,\"winamount\":99.5,\"message\":\"Line \\\"one\\\"\\n\u00e2\u0082\u00b9\"}");
+    auto back = JsonHelper::FromJson<ChangePassResponse>("[" + text + "]");
+    EXPECT_EQ(back[0].winamount, 99.5f);
+    EXPECT_EQ(back[0].message, status.message);
+
+    ChangePassResponse invalid_utf8 { 0, 0, std::string("a\xff" "b") };
+    EXPECT_NO_THROW(platform::json::write(invalid_utf8));
+}
+
+}

@@ -78,6 +78,7 @@ Server::Server(Context& context, const std::optional<CertificateFiles>& tls) : m
     m_http->new_task_queue = [] { return new httplib::ThreadPool(worker_threads); };
     m_http->set_payload_max_length(body_limit);
     m_http->set_keep_alive_max_count(1000);
+    m_http->set_tcp_nodelay(true);
     m_http->set_read_timeout(10);
     m_http->set_write_timeout(10);
     add_routes();

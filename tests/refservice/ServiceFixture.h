@@ -85,6 +85,7 @@ public:
     {
         httplib::Client client("127.0.0.1", m_port);
         client.set_read_timeout(30);
+        client.set_tcp_nodelay(true);
         return client;
     }
 

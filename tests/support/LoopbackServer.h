@@ -59,8 +59,8 @@ private:
     void serve();
 
     std::string m_reply;
+    int m_port = 0; // before m_listener: its initialiser fills it
     int m_listener = -1;
-    int m_port = 0;
     std::atomic<bool> m_stopping { false };
     std::atomic<int> m_connections { 0 };
     std::thread m_thread;

@@ -6,6 +6,7 @@
 #include "service/ChangePassResponse.h"
 #include "service/Decode.h"
 #include "service/Service.h"
+#include "tests/service/StatusRequest.h"
 #include "tests/support/TestApp.h"
 
 #include <gtest/gtest.h>
@@ -19,48 +20,7 @@ namespace {
 using test_support::ok;
 using test_support::ScriptedTransport;
 using test_support::status;
-
-enum class Path { success, refusal, transport_failure, non_200, decode_error };
-
-const char* path_name(Path path)
-{
-    switch (path) {
-    case Path::success: return "success";
-    case Path::refusal: return "refusal";
-    case Path::transport_failure: return "transport failure";
-    case Path::non_200: return "non-200";
-    case Path::decode_error: return "decode error";
-    }
-    return "?";
-}
-
-struct Taken {
-    Path path;
-    std::string message;
-};
-
-// A status request as the Lobby's routines write it: transport test, status test, the reply logged, decoded,
-// the first record's status read.
-platform::Routine status_request(std::vector<Taken>& taken, std::string label = {})
-{
-    auto request = service::post("passwrodch.php", { { "verToken", service::stored_token() }, { "oldPass", "a" } });
-    auto reply = co_await request;
-    if (!reply.succeeded) {
-        taken.push_back({ Path::transport_failure, label });
-        co_return;
-    }
-    if (reply.status != 200) {
-        taken.push_back({ Path::non_200, label });
-        co_return;
-    }
-    platform::log::info("Response: " + reply.body);
-    auto record = service::decode_first<ChangePassResponse>(reply.body);
-    if (!record) {
-        taken.push_back({ Path::decode_error, label });
-        co_return;
-    }
-    taken.push_back({ record->status == 1 ? Path::success : Path::refusal, label.empty() ? record->message : label });
-}
+using namespace service_test;
 
 class Requests : public testing::Test {
 protected:

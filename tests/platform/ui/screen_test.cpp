@@ -236,7 +236,10 @@ TEST_P(LeavingAScreen, EndsEveryWaitingRoutineAndNoneResumes)
     EXPECT_FALSE(logged("Later ran"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, LeavingAScreen, testing::Values(Leave::switch_at_frame_end, Leave::load_at_once));
+INSTANTIATE_TEST_SUITE_P(Ways, LeavingAScreen, testing::Values(Leave::switch_at_frame_end, Leave::load_at_once),
+    [](const testing::TestParamInfo<Leave>& info) {
+        return info.param == Leave::load_at_once ? "LoadAtOnce" : "SwitchAtFrameEnd";
+    });
 
 TEST_F(ProbeApp, SetUpRunsLoadedOnEveryControllerThenSetUpAndTheOldScreenEndsFirst)
 {

@@ -9,9 +9,10 @@ namespace gui {
 
 namespace {
 
-// Layout sizes the screens use (11 captions, 13 secondary, 15 body, 20 titles, 22 result digits, 28 balances,
-// 34 and 40 the name). Each is rasterised as it is drawn, so none is scaled.
-constexpr float layout_sizes[] = { 11, 13, 14, 15, 17, 20, 22, 28, 34, 40 };
+// Layout sizes the screens use most (11 captions, 13 secondary, 15 body, 20 titles, 22 result digits, 28
+// balances, 34 the name); these are drawn unscaled. Rarer sizes come from the nearest one (14 from 15, 40 from
+// 34): one more size of each face would double the atlas and its texture.
+constexpr float layout_sizes[] = { 11, 13, 15, 17, 20, 22, 28, 34 };
 // From this size up the screens show figures and names only, so the large faces keep to plain Latin and the
 // rupee sign, which keeps the atlas (and its texture) small.
 constexpr float large_size = 24;

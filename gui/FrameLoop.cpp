@@ -134,6 +134,9 @@ void FrameLoop::wait_for_work(std::optional<double> until)
 void FrameLoop::run(std::optional<double> until)
 {
     until = earliest(until, m_deadline);
+    // The first frame is drawn whatever the deadline, so that a run of --quit-after 0 shows the screen once.
+    if (m_frames_drawn == 0 && !m_app.screen().quit_requested())
+        frame();
     while (!m_app.screen().quit_requested() && !(until && m_clock.now() >= *until)) {
         wait_for_work(until);
         if (until && m_clock.now() >= *until)

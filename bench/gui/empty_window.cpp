@@ -1,0 +1,55 @@
+// The baseline of the GUI's budgets: an empty SDL2 + Dear ImGui window, drawn offscreen like the client (SDL's
+// dummy video driver, the software renderer, the SDL_Renderer backend), that draws its first frame and then
+// sleeps in SDL_WaitEventTimeout like an idle client until --quit-after SECONDS have passed.
+#include <SDL.h>
+#include <imgui.h>
+#include <imgui_impl_sdlrenderer.h>
+
+#include <cstdlib>
+#include <cstring>
+
+int main(int argc, char** argv)
+{
+    double quit_after = 0;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--quit-after") == 0)
+            quit_after = std::atof(argv[i + 1]);
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        return 1;
+    SDL_Window* window = SDL_CreateWindow("empty", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 412, 915, SDL_WINDOW_RESIZABLE);
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;
+    ImGui_ImplSDLRenderer_Init(renderer);
+    Uint64 end = SDL_GetTicks64() + static_cast<Uint64>(quit_after * 1000);
+    bool draw = true;
+    for (;;) {
+        if (draw) {
+            ImGuiIO& io = ImGui::GetIO();
+            io.DisplaySize = { 412, 915 };
+            io.DeltaTime = 1.0f / 60;
+            ImGui_ImplSDLRenderer_NewFrame();
+            ImGui::NewFrame();
+            ImGui::Render();
+            SDL_RenderClear(renderer);
+            ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+            SDL_RenderPresent(renderer);
+            draw = false;
+        }
+        Uint64 now = SDL_GetTicks64();
+        if (now >= end)
+            break;
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(end - now)) == 1)
+            draw = true;
+    }
+    ImGui_ImplSDLRenderer_Shutdown();
+    ImGui::DestroyContext();
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 0;
+}

@@ -47,7 +47,7 @@ std::vector<Bet> read_bets(const std::string& text, int panna, const Settings& s
 
 std::string day_cell(const rules::DrawResult& result)
 {
-    char text[16] = "";
+    char text[48] = "";
     if (result.open_pana >= 0 && result.close_pana >= 0)
         std::snprintf(text, sizeof text, "%03d%d%d%03d", result.open_pana, rules::ank_of(result.open_pana),
                       rules::ank_of(result.close_pana), result.close_pana);

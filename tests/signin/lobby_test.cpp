@@ -14,6 +14,15 @@ std::string stored_profile()
            "pref-set whatapp string 919876500000\npref-set adminmobile string 919876500001\n";
 }
 
+TEST(Screens, BothRealLayoutsBindEveryNameBothWays)
+{
+    Session session;
+    session.run("load Lobby\nframes 2\nload Login\nframes 2\n");
+    EXPECT_TRUE(session.of("error").empty()) << session.of("error").front().dump();
+    ASSERT_EQ(session.of("screen").size(), 3u);
+    EXPECT_EQ(session.of("screen")[1]["name"], "Lobby");
+}
+
 TEST(HomeLabels, RefreshFillsEveryLabelFromTheWalletAndTheStore)
 {
     Session session;

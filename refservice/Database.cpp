@@ -94,13 +94,65 @@ Database::~Database()
     sqlite3_close(m_db);
 }
 
+void Database::submit(Job& job)
+{
+    std::unique_lock lock(m_queue_mutex);
+    m_queue.push_back(&job);
+    while (!job.done) {
+        if (m_group_running) {
+            m_group_done.wait(lock);
+            continue;
+        }
+        m_group_running = true;
+        const std::vector<Job*> group = std::exchange(m_queue, {});
+        lock.unlock();
+        run_group(group);
+        lock.lock();
+        for (Job* member : group)
+            member->done = true;
+        m_group_running = false;
+        m_group_done.notify_all();
+    }
+    if (job.error)
+        std::rethrow_exception(job.error);
+}
+
+void Database::run_group(const std::vector<Job*>& group)
+{
+    const std::lock_guard lock(m_mutex);
+    try {
+        execute("BEGIN IMMEDIATE");
+    } catch (...) {
+        for (Job* job : group)
+            job->error = std::current_exception();
+        return;
+    }
+    Transaction transaction(*this);
+    for (Job* job : group) {
+        try {
+            execute("SAVEPOINT request");
+            job->body(transaction);
+            execute("RELEASE request");
+        } catch (...) {
+            job->error = std::current_exception();
+            execute_quietly("ROLLBACK TO request");
+            execute_quietly("RELEASE request");
+        }
+    }
+    try {
+        execute("COMMIT");
+    } catch (...) {
+        execute_quietly("ROLLBACK");
+        for (Job* job : group)
+            if (!job->error)
+                job->error = std::current_exception();
+    }
+}
+
 void Database::execute(const char* sql)
 {
-    char* message = nullptr;
-    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        const std::string text = message ? message : "unknown error";
-        sqlite3_free(message);
-        throw DatabaseError(std::string(sql) + ": " + text);
+    Statement statement = prepare(sql);
+    while (statement.step()) {
     }
 }
 

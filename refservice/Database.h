@@ -1,8 +1,11 @@
-// SQLite access for the service: one connection behind one lock, cached parameterised statements, and
-// transactions that roll back when their body throws.
+// SQLite access for the service: one connection behind one lock, cached parameterised statements,
+// transactions that roll back when their body throws, and group commit of writes.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -12,6 +15,7 @@
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -86,6 +90,10 @@ private:
     Database& m_database;
 };
 
+// Writes are committed in groups: a request that finds the store busy queues its body, and the thread that
+// holds the store runs every queued body in one transaction, each inside its own savepoint. A body that throws
+// rolls back alone; the others commit together, and each caller returns only after that commit. On loopback
+// this is what lets eight players' bets share the cost of one commit instead of paying for one each.
 class Database {
 public:
     explicit Database(const std::filesystem::path& file);
@@ -97,23 +105,23 @@ public:
     template <typename Body>
     auto write(Body&& body)
     {
-        return run("BEGIN IMMEDIATE", std::forward<Body>(body));
+        using Result = decltype(body(std::declval<Transaction&>()));
+        if constexpr (std::is_void_v<Result>) {
+            Job job{[&](Transaction& tx) { body(tx); }, nullptr, false};
+            submit(job);
+        } else {
+            std::optional<Result> result;
+            Job job{[&](Transaction& tx) { result.emplace(body(tx)); }, nullptr, false};
+            submit(job);
+            return std::move(*result);
+        }
     }
 
     template <typename Body>
     auto read(Body&& body)
     {
-        return run("BEGIN", std::forward<Body>(body));
-    }
-
-private:
-    friend class Transaction;
-
-    template <typename Body>
-    auto run(const char* begin, Body&& body)
-    {
         const std::lock_guard lock(m_mutex);
-        execute(begin);
+        execute("BEGIN");
         Transaction transaction(*this);
         try {
             if constexpr (std::is_void_v<decltype(body(transaction))>) {
@@ -130,13 +138,31 @@ private:
         }
     }
 
+private:
+    friend class Transaction;
+
+    struct Job {
+        std::function<void(Transaction&)> body;
+        std::exception_ptr error;
+        bool done = false;
+    };
+
+    // Queues the job and returns once a group that holds it has committed (or rethrows what the job threw).
+    void submit(Job& job);
+    void run_group(const std::vector<Job*>& group);
+
     void execute(const char* sql);
     void execute_quietly(const char* sql) noexcept;
     Statement prepare(std::string_view sql);
 
-    std::mutex m_mutex;
+    std::mutex m_mutex; // the connection
     sqlite3* m_db = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> m_cache;
+
+    std::mutex m_queue_mutex;
+    std::condition_variable m_group_done;
+    std::vector<Job*> m_queue;
+    bool m_group_running = false;
 };
 
 template <typename... Args>

@@ -1,0 +1,57 @@
+// Group commit: writes from many threads share transactions, yet each one commits or rolls back on its own.
+#include "refservice/Database.h"
+#include "tests/support/Processes.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(Database, ConcurrentWritesRollBackOnlyTheOneThatThrew)
+{
+    test_support::TempDir dir;
+    refservice::Database database(dir.path() / "store.db");
+    database.write([](refservice::Transaction& tx) { tx.exec("CREATE TABLE rows(id INTEGER PRIMARY KEY, value INTEGER)"); });
+
+    constexpr int threads = 8;
+    constexpr int writes = 200;
+    std::atomic<int> refused{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < writes; ++i) {
+                const int value = t * writes + i;
+                try {
+                    const auto id = database.write([&](refservice::Transaction& tx) {
+                        tx.exec("INSERT INTO rows(value) VALUES(?)", value);
+                        // Every seventh write fails after its insert: the insert must not survive.
+                        if (value % 7 == 0)
+                            throw std::runtime_error("refused");
+                        return tx.last_insert_id();
+                    });
+                    EXPECT_GT(id, 0);
+                } catch (const std::runtime_error&) {
+                    ++refused;
+                }
+            }
+        });
+    }
+    for (auto& worker : workers)
+        worker.join();
+
+    const int total = threads * writes;
+    int expected_refused = 0;
+    for (int v = 0; v < total; ++v)
+        expected_refused += v % 7 == 0;
+    EXPECT_EQ(refused, expected_refused);
+    database.read([&](refservice::Transaction& tx) {
+        EXPECT_EQ(tx.integer("SELECT COUNT(*) FROM rows"), total - expected_refused);
+        EXPECT_EQ(tx.integer("SELECT COUNT(*) FROM rows WHERE value % 7 = 0"), 0);
+    });
+}
+
+} // namespace

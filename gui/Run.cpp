@@ -7,6 +7,7 @@
 #include "gui/Window.h"
 #include "headless/Driver.h"
 #include "headless/RecordingTransport.h"
+#include "headless/Reporting.h"
 #include "platform/app/ClassValues.h"
 #include "platform/log/Log.h"
 #include "platform/sys/SystemServices.h"
@@ -15,6 +16,7 @@
 #include <SDL.h>
 
 #include <fstream>
+#include <optional>
 #include <iostream>
 
 namespace gui {
@@ -31,32 +33,6 @@ public:
     }
     void set_clipboard(const std::string& text) override { SDL_SetClipboardText(text.c_str()); }
 };
-
-// A scripted run reports them, as a headless one does.
-class ReportingSystem final : public platform::SystemServices {
-public:
-    ReportingSystem(headless::Output& out, const headless::Secrets& secrets)
-        : m_out(out)
-        , m_secrets(secrets)
-    {
-    }
-    void open_url(const std::string& url) override { m_out.line("open", { { "url", m_secrets.mask_url(url) } }); }
-    void set_clipboard(const std::string& text) override { m_out.line("clipboard", { { "text", text } }); }
-
-private:
-    headless::Output& m_out;
-    const headless::Secrets& m_secrets;
-};
-
-const char* level_name(platform::log::Level level)
-{
-    switch (level) {
-    case platform::log::Level::info: return "info";
-    case platform::log::Level::warning: return "warning";
-    case platform::log::Level::error: return "error";
-    }
-    return "info";
-}
 
 }
 
@@ -102,20 +78,14 @@ int run(const Options& options, platform::PreferenceStore& store, platform::net:
     headless::Secrets secrets(options.show_secrets);
     headless::RecordingTransport recording(transport, [&](const platform::net::HttpRequest& request) {
         if (scripted)
-            out.line("request", { { "method", request.method == platform::net::Method::get ? "GET" : "POST" },
-                                    { "url", secrets.mask_url(request.url) }, { "form", secrets.form(request.url, request.form) } });
+            headless::report_request(out, secrets, request);
     });
     DesktopSystem desktop;
-    ReportingSystem reporting(out, secrets);
+    headless::ReportingSystem reporting(out, secrets);
     platform::SystemServices& system = scripted ? static_cast<platform::SystemServices&>(reporting) : desktop;
-    if (scripted) {
-        platform::log::set_stderr_enabled(false);
-        platform::log::set_stdout_enabled(false);
-        platform::log::set_line_observer([&](platform::log::Level level, std::string_view text) {
-            out.line("log", { { "level", level_name(level) }, { "text", std::string(text) } });
-        });
-        platform::log::set_diagnostic_observer([&](std::string_view text) { out.line("stdout", { { "text", std::string(text) } }); });
-    }
+    std::optional<headless::LogReporting> log_reporting;
+    if (scripted)
+        log_reporting.emplace(out);
     if (display == Display::window && !options.missing_settings.empty()) {
         std::string message = "These settings have no value, so the service cannot be reached:";
         for (auto& missing : options.missing_settings)
@@ -154,8 +124,6 @@ int run(const Options& options, platform::PreferenceStore& store, platform::net:
             exit_code = 1;
         }
     }
-    platform::log::set_line_observer({});
-    platform::log::set_diagnostic_observer({});
     return exit_code;
 }
 

@@ -3,6 +3,7 @@
 
 #include "headless/Driver.h"
 #include "headless/RecordingTransport.h"
+#include "headless/Reporting.h"
 #include "headless/VirtualFrames.h"
 #include "platform/app/ClassValues.h"
 #include "platform/log/Log.h"
@@ -13,36 +14,6 @@
 #include <iostream>
 
 namespace headless {
-
-namespace {
-
-// Links and the clipboard are reported, not acted on.
-class ReportingSystem final : public platform::SystemServices {
-public:
-    ReportingSystem(Output& out, const Secrets& secrets)
-        : m_out(out)
-        , m_secrets(secrets)
-    {
-    }
-    void open_url(const std::string& url) override { m_out.line("open", { { "url", m_secrets.mask_url(url) } }); }
-    void set_clipboard(const std::string& text) override { m_out.line("clipboard", { { "text", text } }); }
-
-private:
-    Output& m_out;
-    const Secrets& m_secrets;
-};
-
-const char* level_name(platform::log::Level level)
-{
-    switch (level) {
-    case platform::log::Level::info: return "info";
-    case platform::log::Level::warning: return "warning";
-    case platform::log::Level::error: return "error";
-    }
-    return "info";
-}
-
-}
 
 int run(const Options& options, platform::PreferenceStore& store, platform::net::HttpTransport& transport)
 {
@@ -72,17 +43,8 @@ int run_script(const Options& options, std::istream& script, std::ostream& outpu
     Output out(output, [&clock] { return clock.now(); });
     Secrets secrets(options.show_secrets);
     ReportingSystem system(out, secrets);
-    RecordingTransport recording(transport, [&](const platform::net::HttpRequest& request) {
-        out.line("request", { { "method", request.method == platform::net::Method::get ? "GET" : "POST" },
-                                { "url", secrets.mask_url(request.url) }, { "form", secrets.form(request.url, request.form) } });
-    });
-
-    platform::log::set_stderr_enabled(false);
-    platform::log::set_stdout_enabled(false);
-    platform::log::set_line_observer([&](platform::log::Level level, std::string_view text) {
-        out.line("log", { { "level", level_name(level) }, { "text", std::string(text) } });
-    });
-    platform::log::set_diagnostic_observer([&](std::string_view text) { out.line("stdout", { { "text", std::string(text) } }); });
+    RecordingTransport recording(transport, [&](const platform::net::HttpRequest& request) { report_request(out, secrets, request); });
+    LogReporting log_reporting(out);
 
     int exit_code = 0;
     {
@@ -101,8 +63,6 @@ int run_script(const Options& options, std::istream& script, std::ostream& outpu
             exit_code = 1;
         }
     }
-    platform::log::set_line_observer({});
-    platform::log::set_diagnostic_observer({});
     return exit_code;
 }
 

@@ -132,8 +132,8 @@ int main()
 {
     refservice::log::set_quiet(true);
     refservice::secrets::initialise();
-    char pattern[] = "/tmp/matka-bench-XXXXXX";
-    const char* dir = mkdtemp(pattern);
+    std::string pattern = (std::filesystem::temp_directory_path() / "matka-bench-XXXXXX").string();
+    const char* dir = mkdtemp(pattern.data());
     if (!dir) {
         std::perror("mkdtemp");
         return 2;

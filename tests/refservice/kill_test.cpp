@@ -1,6 +1,6 @@
 // The service killed with SIGKILL in the middle of a load, several times: after each restart the ledger still
 // sums to the balances and no money is unexplained.
-#include "tests/refservice/ChildService.h"
+#include "tests/support/Processes.h"
 #include "tests/refservice/LoadClients.h"
 
 #include <thread>
@@ -13,14 +13,14 @@ TEST(Kill, SigkillMidLoadLeavesTheLedgerConsistent)
     constexpr int players = 8;
     test_support::TempDir data;
     std::string output;
-    ASSERT_EQ(run_program({"--data-dir", data.path().string(), "add-market", "--name", "Kalyan", "--open", "23:58",
+    ASSERT_EQ(test_support::run_service_program({"--data-dir", data.path().string(), "add-market", "--name", "Kalyan", "--open", "23:58",
                            "--close", "23:59"},
                           output),
               0)
         << output;
     std::vector<std::string> tokens;
     {
-        ChildService service(data.path());
+        test_support::ServiceProcess service(data.path(), { "--quiet" });
         httplib::Client http("127.0.0.1", service.port());
         for (int i = 0; i < players; ++i) {
             const std::string mobile = "90000006" + std::to_string(10 + i);
@@ -38,7 +38,7 @@ TEST(Kill, SigkillMidLoadLeavesTheLedgerConsistent)
     refservice::Database store(data.path() / "service.db");
 
     for (int round = 0; round < 3; ++round) {
-        ChildService service(data.path());
+        test_support::ServiceProcess service(data.path(), { "--quiet" });
         LoadCounts counts;
         std::atomic<bool> stop{false};
         std::vector<std::thread> threads;
@@ -56,8 +56,8 @@ TEST(Kill, SigkillMidLoadLeavesTheLedgerConsistent)
         EXPECT_EQ(counts.server_errors, 0) << "round " << round;
         EXPECT_GT(counts.answered, 0) << "round " << round;
 
-        ChildService restarted(data.path());
-        ASSERT_EQ(run_program({"--data-dir", data.path().string(), "audit"}, output), 0) << output;
+        test_support::ServiceProcess restarted(data.path(), { "--quiet" });
+        ASSERT_EQ(test_support::run_service_program({"--data-dir", data.path().string(), "audit"}, output), 0) << output;
         EXPECT_NE(output.find("ledger consistent"), std::string::npos) << output;
         EXPECT_EQ(unexplained_paise(store), 0) << "round " << round;
         httplib::Client http("127.0.0.1", restarted.port());

@@ -1,6 +1,6 @@
 // The matka-service program itself: its first line, the demo, HTTPS with its own certificate, and the operator
 // command line.
-#include "tests/refservice/ChildService.h"
+#include "tests/support/Processes.h"
 #include "tests/refservice/ServiceFixture.h"
 
 #include <fstream>
@@ -20,8 +20,8 @@ Json post_to(int port, const std::string& endpoint, const Fields& fields)
 TEST(Program, DemoPrintsItsPortFirstAndCredentialsThatSignIn)
 {
     test_support::TempDir data;
-    ChildService service(data.path(), {"--demo", "--demo-password", "demo4321", "--demo-otp", "2468"});
-    const auto& lines = service.lines();
+    test_support::ServiceProcess service(data.path(), { "--quiet", "--demo", "--demo-password", "demo4321", "--demo-otp", "2468"});
+    const auto lines = service.output();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0].rfind("listening 127.0.0.1:", 0), 0u) << lines[0];
     auto printed = [&](const std::string& text) {
@@ -56,7 +56,7 @@ TEST(Program, DemoPrintsItsPortFirstAndCredentialsThatSignIn)
     EXPECT_EQ(service.stop(), 0);
 
     // A second start keeps the account and its history, and the printed password still works.
-    ChildService again(data.path(), {"--demo", "--demo-password", "other99"});
+    test_support::ServiceProcess again(data.path(), { "--quiet", "--demo", "--demo-password", "other99"});
     EXPECT_EQ(post_to(again.port(), "loginpass.php", {{"tokenver", "9876543210"}, {"password", "other99"}})[0]["status"], 1);
     EXPECT_EQ(post_to(again.port(), "mybirds.php", {{"verToken", token}, {"page", "1"}})["MarketdataHistroy"].size(), 10u);
 }
@@ -66,7 +66,7 @@ TEST(Program, TlsServesWithACertificateKeptInTheDataDirectory)
     test_support::TempDir data;
     std::string first_certificate;
     for (int start = 0; start < 2; ++start) {
-        ChildService service(data.path(), {"--tls"});
+        test_support::ServiceProcess service(data.path(), { "--quiet", "--tls"});
         const auto certificate = data.path() / "tls-certificate.pem";
         std::stringstream text;
         text << std::ifstream(certificate).rdbuf();
@@ -96,41 +96,41 @@ TEST(Program, OperatorCommandsPrintWhatTheyDid)
     test_support::TempDir data;
     const std::string dir = data.path().string();
     std::string out;
-    ASSERT_EQ(run_program({"--data-dir", dir, "add-market", "--name", "Kalyan", "--open", "23:58", "--close", "23:59"}, out), 0);
+    ASSERT_EQ(test_support::run_service_program({"--data-dir", dir, "add-market", "--name", "Kalyan", "--open", "23:58", "--close", "23:59"}, out), 0);
     EXPECT_EQ(out, "added market 1 Kalyan, open draw until 11:58 PM, close draw until 11:59 PM\n");
-    EXPECT_EQ(run_program({"--data-dir", dir, "add-market", "--name", "Late", "--open", "18:00", "--close", "09:00"}, out), 1);
-    ASSERT_EQ(run_program({"--data-dir", dir, "add-upi", "--id", "pay@upi", "--payee", "Matka"}, out), 0);
+    EXPECT_EQ(test_support::run_service_program({"--data-dir", dir, "add-market", "--name", "Late", "--open", "18:00", "--close", "09:00"}, out), 1);
+    ASSERT_EQ(test_support::run_service_program({"--data-dir", dir, "add-upi", "--id", "pay@upi", "--payee", "Matka"}, out), 0);
     EXPECT_EQ(out, "added UPI record 1 pay@upi\n");
 
     std::string token;
     {
-        ChildService service(data.path());
+        test_support::ServiceProcess service(data.path(), { "--quiet" });
         token = post_to(service.port(), "registerpass.php", {{"mobile", "9000000801"}, {"password", "secret1"}, {"promocode", ""}})[0]["vertoken"];
         post_to(service.port(), "depostierequest.php", {{"verToken", token}, {"amount", "700"}, {"Trastiposn", "UTR700700700"}});
         post_to(service.port(), "changeupid.php", {{"verToken", token}, {"Upiholeder", "Asha Rao"}, {"UPiId", "asha@ok"}});
     }
-    ASSERT_EQ(run_program({"--data-dir", dir, "pending"}, out), 0);
+    ASSERT_EQ(test_support::run_service_program({"--data-dir", dir, "pending"}, out), 0);
     EXPECT_NE(out.find("deposit 1  9000000801  Rs 700.00  UPI UTR700700700"), std::string::npos) << out;
-    ASSERT_EQ(run_program({"--data-dir", dir, "approve-deposit", "1"}, out), 0);
+    ASSERT_EQ(test_support::run_service_program({"--data-dir", dir, "approve-deposit", "1"}, out), 0);
     EXPECT_EQ(out, "approved deposit 1 of Rs 700.00 for account 1, credited to the deposit wallet\n");
-    EXPECT_EQ(run_program({"--data-dir", dir, "approve-deposit", "1"}, out), 1);
-    ASSERT_EQ(run_program({"--data-dir", dir, "credit-unclear", "--mobile", "9000000801", "--market", "1", "--amount", "600",
+    EXPECT_EQ(test_support::run_service_program({"--data-dir", dir, "approve-deposit", "1"}, out), 1);
+    ASSERT_EQ(test_support::run_service_program({"--data-dir", dir, "credit-unclear", "--mobile", "9000000801", "--market", "1", "--amount", "600",
                            "--kind", "2", "--number", "68", "--draw", "open"},
                           out),
               0);
     EXPECT_EQ(out, "unclear entry 1: Rs 600.00 for 9000000801 in Kalyan\n");
     {
-        ChildService service(data.path());
+        test_support::ServiceProcess service(data.path(), { "--quiet" });
         EXPECT_EQ(post_to(service.port(), "transferequest.php", {{"verToken", token}, {"amount", "600"}})[0]["status"], 1);
         EXPECT_EQ(post_to(service.port(), "withrequest.php", {{"verToken", token}, {"WithAMount", "550"}, {"type", "1"}})[0]["status"], 1);
     }
-    ASSERT_EQ(run_program({"--data-dir", dir, "reject-withdrawal", "1"}, out), 0);
+    ASSERT_EQ(test_support::run_service_program({"--data-dir", dir, "reject-withdrawal", "1"}, out), 0);
     EXPECT_EQ(out, "rejected withdrawal 1 of Rs 550.00 for account 1, refunded to the winnings wallet\n");
-    ASSERT_EQ(run_program({"--data-dir", dir, "declare-result", "--market", "1", "--draw", "open", "--pana", "123"}, out), 0);
+    ASSERT_EQ(test_support::run_service_program({"--data-dir", dir, "declare-result", "--market", "1", "--draw", "open", "--pana", "123"}, out), 0);
     EXPECT_NE(out.find("Kalyan open result 123 (ank 6) for "), std::string::npos) << out;
-    ASSERT_EQ(run_program({"--data-dir", dir, "markets"}, out), 0);
+    ASSERT_EQ(test_support::run_service_program({"--data-dir", dir, "markets"}, out), 0);
     EXPECT_EQ(out, "1  Kalyan  11:58 PM - 11:59 PM  123-6*-***\n");
-    ASSERT_EQ(run_program({"--data-dir", dir, "audit"}, out), 0);
+    ASSERT_EQ(test_support::run_service_program({"--data-dir", dir, "audit"}, out), 0);
     EXPECT_EQ(out, "ledger consistent: 1 accounts, 6 ledger rows\n");
 }
 

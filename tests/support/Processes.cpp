@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -52,10 +53,24 @@ static std::vector<char*> argv_of(std::vector<std::string>& args)
 }
 
 ServiceProcess::ServiceProcess(std::vector<std::string> extra_args)
+    : m_own_dir(std::in_place)
+    , m_data_dir(m_own_dir->path())
+{
+    start(std::move(extra_args));
+}
+
+ServiceProcess::ServiceProcess(const std::filesystem::path& data_dir, std::vector<std::string> extra_args)
+    : m_data_dir(data_dir)
+{
+    start(std::move(extra_args));
+}
+
+void ServiceProcess::start(std::vector<std::string> extra_args)
 {
     std::vector<std::string> args = { (binary_dir() / "matka-service").string(), "--listen", "127.0.0.1:0",
-        "--data-dir", m_data.path().string() };
+        "--data-dir", m_data_dir.string() };
     args.insert(args.end(), extra_args.begin(), extra_args.end());
+    bool demo = std::find(extra_args.begin(), extra_args.end(), "--demo") != extra_args.end();
     int out[2];
     if (pipe(out) != 0)
         throw std::runtime_error("pipe failed");
@@ -71,15 +86,16 @@ ServiceProcess::ServiceProcess(std::vector<std::string> extra_args)
     close(out[1]);
     FILE* stream = fdopen(out[0], "r");
     std::array<char, 4096> buffer {};
+    // The start-up lines come at once: the port first, then the API line, then with --demo the demo lines.
     while (std::fgets(buffer.data(), buffer.size(), stream)) {
         std::string line = buffer.data();
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
             line.pop_back();
-        if (line.rfind("listening ", 0) == 0) {
-            m_port = std::stoi(line.substr(line.rfind(':') + 1));
-            break;
-        }
         m_output.push_back(line);
+        if (line.rfind("listening ", 0) == 0)
+            m_port = std::stoi(line.substr(line.rfind(':') + 1));
+        if (demo ? line.rfind("demo: every OTP", 0) == 0 : line.rfind("api ", 0) == 0)
+            break;
     }
     if (m_port == 0) {
         std::fclose(stream);
@@ -104,13 +120,26 @@ ServiceProcess::ServiceProcess(std::vector<std::string> extra_args)
 
 ServiceProcess::~ServiceProcess()
 {
-    if (m_pid > 0) {
-        kill(m_pid, SIGTERM);
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-    }
+    if (m_pid > 0)
+        stop();
     if (m_drain.joinable())
         m_drain.join();
+}
+
+void ServiceProcess::kill_hard()
+{
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
+}
+
+int ServiceProcess::stop()
+{
+    kill(m_pid, SIGTERM);
+    int status = 0;
+    waitpid(m_pid, &status, 0);
+    m_pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::vector<std::string> ServiceProcess::output() const
@@ -156,10 +185,20 @@ static std::string run_capturing(const std::vector<std::string>& args, int& exit
 
 std::string ServiceProcess::operator_command(const std::vector<std::string>& args) const
 {
-    std::vector<std::string> full = { (binary_dir() / "matka-service").string(), "--data-dir", m_data.path().string() };
+    std::vector<std::string> full = { "--data-dir", m_data_dir.string() };
+    full.insert(full.end(), args.begin(), args.end());
+    std::string output;
+    run_service_program(full, output);
+    return output;
+}
+
+int run_service_program(const std::vector<std::string>& args, std::string& output)
+{
+    std::vector<std::string> full = { (binary_dir() / "matka-service").string() };
     full.insert(full.end(), args.begin(), args.end());
     int exit_code = 0;
-    return run_capturing(full, exit_code);
+    output = run_capturing(full, exit_code);
+    return exit_code;
 }
 
 std::vector<nlohmann::json> HeadlessRun::lines_of(const std::string& type) const

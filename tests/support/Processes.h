@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <thread>
@@ -32,9 +33,11 @@ private:
 
 class ServiceProcess {
 public:
-    // Starts the service and waits for its "listening HOST:PORT" line; every other line it prints (credentials,
-    // the demo OTP) is kept for output().
+    // Starts the service on a data directory of its own, or on the given one (to restart on the same store), and
+    // reads what it prints at start: the "listening HOST:PORT" line, the API line and, with --demo, the demo lines.
+    // Everything it prints is kept for output().
     explicit ServiceProcess(std::vector<std::string> extra_args = {});
+    ServiceProcess(const std::filesystem::path& data_dir, std::vector<std::string> extra_args);
     ~ServiceProcess();
     ServiceProcess(const ServiceProcess&) = delete;
     ServiceProcess& operator=(const ServiceProcess&) = delete;
@@ -43,18 +46,29 @@ public:
     std::string app_url() const;  // http://127.0.0.1:PORT/api/
     std::string site_url() const; // http://127.0.0.1:PORT/
     std::vector<std::string> output() const;
-    const std::filesystem::path& data_dir() const { return m_data.path(); }
+    const std::filesystem::path& data_dir() const { return m_data_dir; }
+    // Ends it with SIGKILL, as a crash would.
+    void kill_hard();
+    // Ends it with SIGTERM; returns its exit status.
+    int stop();
     // Runs the service binary's operator command line on the same data directory; returns what it printed.
     std::string operator_command(const std::vector<std::string>& args) const;
 
 private:
-    TempDir m_data;
+    void start(std::vector<std::string> extra_args);
+
+    std::optional<TempDir> m_own_dir;
+    std::filesystem::path m_data_dir;
     pid_t m_pid = -1;
     int m_port = 0;
     mutable std::mutex m_output_mutex;
     std::vector<std::string> m_output;
     std::thread m_drain;
 };
+
+// Runs build/matka-service with these arguments (an operator command); returns its exit code, and what it printed
+// on stdout in output.
+int run_service_program(const std::vector<std::string>& args, std::string& output);
 
 struct HeadlessRun {
     int exit_code = -1;

@@ -118,10 +118,7 @@ TEST(ContactLinks, OpenTheAppLinksOfTheStoredValues)
             EXPECT_EQ(opened[0]["url"], c.opened);
         } else {
             EXPECT_TRUE(opened.empty());
-            bool warned = false;
-            for (auto& log : session.of("log"))
-                warned |= log["level"] == "warning";
-            EXPECT_TRUE(warned);
+            EXPECT_TRUE(session.logged("warning"));
         }
     }
 }
@@ -208,10 +205,7 @@ TEST(Logout, ForgetsTokenAndMobileOnlyAndReturnsToSignIn)
     // The sign-in screen that follows finds no token and validates nothing.
     for (auto& request : session.service.requests())
         EXPECT_EQ(request.url.find("validatetoken.php"), std::string::npos);
-    bool logged = false;
-    for (auto& log : session.of("log"))
-        logged |= log["text"] == "Token removed successfully.";
-    EXPECT_TRUE(logged);
+    EXPECT_TRUE(session.logged("info", "Token removed successfully."));
 }
 
 TEST(Logout, WithNoTokenKeepsTheBalances)
@@ -221,10 +215,7 @@ TEST(Logout, WithNoTokenKeepsTheBalances)
     session.run("load Lobby\nframes 2\ntap SideLogout\nframes 2\nstate\n");
     EXPECT_EQ(session.of("state").back()["Wallet"]["depositWallet"], 1250.5);
     EXPECT_EQ(session.of("screen").back()["name"], "Login");
-    bool logged = false;
-    for (auto& log : session.of("log"))
-        logged |= log["text"] == "No token found to remove.";
-    EXPECT_TRUE(logged);
+    EXPECT_TRUE(session.logged("info", "No token found to remove."));
 }
 
 }

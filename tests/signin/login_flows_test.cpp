@@ -158,25 +158,29 @@ TEST(LoginSuccess, EveryWayInStoresTheWholeProfileAndOpensTheLobby)
         std::map<std::string, nlohmann::json> prefs;
         for (auto& line : session.of("pref"))
             prefs[line["key"]] = line["value"];
-        EXPECT_EQ(prefs["Token"], "tok-4242");
-        EXPECT_EQ(prefs["whatapp"], "919876500000");
-        EXPECT_EQ(prefs["adminmobile"], "919876500001");
-        EXPECT_EQ(prefs["telegram"], "@matka");
-        EXPECT_EQ(prefs["NewProfileImage"], "a.png");
-        EXPECT_EQ(prefs["UserName"], "Asha");
-        EXPECT_EQ(prefs["Userid"], "7");
-        EXPECT_EQ(prefs["promocode"], "P1");
-        EXPECT_EQ(prefs["friends"], "3");
-        EXPECT_EQ(prefs["Depostielimit"], 100);
-        EXPECT_EQ(prefs["withlimit"], 500);
-        EXPECT_EQ(prefs["upiid"], "a@upi");
-        EXPECT_EQ(prefs["withdrawal_rules"], "10 AM to 6 PM");
-        EXPECT_EQ(prefs["holderupi"], "Asha U");
-        EXPECT_EQ(prefs["account"], "123456");
-        EXPECT_EQ(prefs["holderbank"], "Asha B");
-        EXPECT_EQ(prefs["ifsccode"], "SBIN01");
-        EXPECT_EQ(prefs["bankname"], "SBI");
-        EXPECT_EQ(prefs["mobile"], "9876543210");
+        const std::map<std::string, nlohmann::json> stored = {
+            { "Token", "tok-4242" },
+            { "whatapp", "919876500000" },
+            { "adminmobile", "919876500001" },
+            { "telegram", "@matka" },
+            { "NewProfileImage", "a.png" },
+            { "UserName", "Asha" },
+            { "Userid", "7" },
+            { "promocode", "P1" },
+            { "friends", "3" },
+            { "Depostielimit", 100 },
+            { "withlimit", 500 },
+            { "upiid", "a@upi" },
+            { "withdrawal_rules", "10 AM to 6 PM" },
+            { "holderupi", "Asha U" },
+            { "account", "123456" },
+            { "holderbank", "Asha B" },
+            { "ifsccode", "SBIN01" },
+            { "bankname", "SBI" },
+            { "mobile", "9876543210" },
+        };
+        for (auto& [key, value] : stored)
+            EXPECT_EQ(prefs[key], value) << key;
         auto state = session.of("state").back();
         EXPECT_EQ(state["Wallet"]["depositWallet"], 1250.5);
         EXPECT_EQ(state["Wallet"]["winWallet"], 99.5);

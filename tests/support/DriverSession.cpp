@@ -90,6 +90,14 @@ std::vector<std::string> Session::texts_of(const std::string& path_end) const
     return texts;
 }
 
+bool Session::logged(const std::string& level, const std::string& text) const
+{
+    for (auto& line : of("log"))
+        if ((level.empty() || line["level"] == level) && (text.empty() || line["text"] == text))
+            return true;
+    return false;
+}
+
 bool Session::reached(const std::string& screen) const
 {
     for (auto& line : of("screen"))

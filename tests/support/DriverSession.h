@@ -59,6 +59,8 @@ struct Session {
     // Every `dump` line of the node whose path ends so, in order.
     std::vector<nlohmann::json> dumps_of(const std::string& path_end) const;
     bool reached(const std::string& screen) const;
+    // Whether a log line of that level (any level when empty) was written, with exactly that text (any when empty).
+    bool logged(const std::string& level, const std::string& text = "") const;
 };
 
 }

@@ -87,6 +87,8 @@ public:
             return id;
         }
         m_transfers.emplace(id, std::move(transfer));
+        if (m_pumping)
+            m_started_in_pump = true;
         return id;
     }
 
@@ -115,7 +117,15 @@ public:
         deliver_refused();
         int running = 0;
         curl_multi_perform(m_multi, &running);
+        m_started_in_pump = false;
         deliver_finished();
+        // A routine resumed by a reply often sends its next request at once; sending it now instead of in the
+        // next frame saves that frame's wait. What this finishes is delivered too, so that wait() never sleeps
+        // on a finished transfer; requests started by those callbacks go out with the next pump.
+        if (m_started_in_pump) {
+            curl_multi_perform(m_multi, &running);
+            deliver_finished();
+        }
     }
 
     std::size_t in_flight() const override { return m_transfers.size() + m_refused.size(); }
@@ -231,6 +241,7 @@ private:
     curl_slist* m_headers = nullptr;
     RequestId m_last_id = 0;
     bool m_pumping = false;
+    bool m_started_in_pump = false;
     std::unordered_map<RequestId, std::unique_ptr<Transfer>> m_transfers;
     std::deque<Refused> m_refused;
     std::vector<CURL*> m_spare;

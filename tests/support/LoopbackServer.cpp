@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -59,6 +60,13 @@ LoopbackServer::~LoopbackServer()
 
 void LoopbackServer::start()
 {
+    // Without TCP_NODELAY (which accepted sockets inherit) a reply written in two parts waits for the client's
+    // delayed acknowledgement, some 40 ms per request.
+    m_server->set_socket_options([](socket_t socket) {
+        httplib::default_socket_options(socket);
+        int on = 1;
+        ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    });
     m_port = m_server->bind_to_any_port("127.0.0.1");
     if (m_port <= 0)
         throw std::runtime_error("cannot bind 127.0.0.1");

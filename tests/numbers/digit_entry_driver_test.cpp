@@ -13,12 +13,12 @@ using Numbers = std::vector<std::string>;
 
 // The service's part: balances, one market whose open draw is still to come at the session's 10:00, and the
 // game menu of all 18 game types in catalogue order.
-void queue_lobby(test_support::CannedService& service)
+void queue_lobby(test_support::ScriptedTransport& service)
 {
     service.queue("livewalletdata.php",
-        test_support::reply(R"([{"status":1,"wallet":5000,"WinAmount":0,"UnclearWallet":0,"message":""}])"));
+        test_support::ok(R"([{"status":1,"wallet":5000,"WinAmount":0,"UnclearWallet":0,"message":""}])"));
     service.queue("market.php",
-        test_support::reply(
+        test_support::ok(
             R"([{"id":1,"marketname":"KALYAN","result":"***-**-***","opentime":"15:00","closetime":"17:00"}])"));
     const char* names[] = { "Single Ank", "Jodi", "Single Pana", "Double Pana", "Triple Pana", "Pana Family", "SP",
         "DP", "Two Digit Pana", "SP MOTOR", "DP MOTOR", "Jodi Family", "Red Jodi", "Digit Base Jodi", "Odd Even",
@@ -27,7 +27,7 @@ void queue_lobby(test_support::CannedService& service)
     for (int id = 1; id <= 18; ++id)
         menu += (id > 1 ? "," : "") + std::string(R"({"status":1,"id":)") + std::to_string(id)
             + R"(,"pannaname":")" + names[id - 1] + R"(","message":""})";
-    service.queue("getpanna.php", test_support::reply(menu + "]"));
+    service.queue("getpanna.php", test_support::ok(menu + "]"));
 }
 
 // Opens the market's open draw and the game type's digit entry, types the entry and generates; the rows are

@@ -26,7 +26,7 @@ TEST(Screens, BothRealLayoutsBindEveryNameBothWays)
 TEST(HomeLabels, RefreshFillsEveryLabelFromTheWalletAndTheStore)
 {
     Session session;
-    session.service.queue("livewalletdata.php", reply(wallet_ok));
+    session.service.queue("livewalletdata.php", ok(wallet_ok));
     session.run(stored_profile() + "pref-set withdrawal_rules string 10 AM to 6 PM\nload Lobby\nwait 1.1\n"
                 "dump @UserDataManager.MainWalletaddfundsPanel\ndump @UserDataManager.MainWalletaddfundsPanel1\n"
                 "dump @UserDataManager.HomeMainWallet\ndump @UserDataManager.HomeLiveWallet\n"
@@ -51,7 +51,7 @@ TEST(HomeLabels, RefreshFillsEveryLabelFromTheWalletAndTheStore)
 TEST(HomeLabels, ZeroBalancesAndAnAbsentRuleStillReadWhole)
 {
     Session session;
-    session.service.queue("livewalletdata.php", reply(R"([{"status":1,"wallet":0,"WinAmount":0,"UnclearWallet":0}])"));
+    session.service.queue("livewalletdata.php", ok(R"([{"status":1,"wallet":0,"WinAmount":0,"UnclearWallet":0}])"));
     session.run(stored_profile() + "load Lobby\nwait 1.1\ndump @UserDataManager.MainWalletaddfundsPanel\n"
                 "dump @UserDataManager.HomeMainWallet\ndump @UserDataManager.withdrawal_rules\n");
     EXPECT_EQ(session.texts_of("/MainWalletaddfundsPanel"), std::vector<std::string> { "₹0" });
@@ -67,11 +67,11 @@ TEST(HomeRefresh, OnlyARefusalLeavesTheLobby)
         bool back_to_login;
     };
     const std::vector<Case> cases = {
-        { "refused", reply(R"([{"status":0,"message":"expired"}])"), true },
-        { "transport failure", transport_failure(), false },
-        { "status not 200", reply("", 204), false },
-        { "no JSON", reply("<html>"), false },
-        { "empty array", reply("[]"), false },
+        { "refused", ok(R"([{"status":0,"message":"expired"}])"), true },
+        { "transport failure", no_connection(), false },
+        { "status not 200", status(204), false },
+        { "no JSON", ok("<html>"), false },
+        { "empty array", ok("[]"), false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -109,7 +109,7 @@ TEST(ContactLinks, OpenTheAppLinksOfTheStoredValues)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.value);
         Session session;
-        session.service.queue("livewalletdata.php", reply(wallet_ok));
+        session.service.queue("livewalletdata.php", ok(wallet_ok));
         session.run(stored_profile() + "pref-set " + c.key + " string " + (*c.value ? c.value : "\"\"") +
                     "\nload Lobby\nframes 2\ntap " + c.control + "\n");
         auto opened = session.of("open");
@@ -126,9 +126,9 @@ TEST(ContactLinks, OpenTheAppLinksOfTheStoredValues)
 TEST(Popup, TwoMessagesShareThePopupAndTheFirstTimerHidesIt)
 {
     Session session;
-    session.service.queue("livewalletdata.php", reply(wallet_ok));
-    session.service.queue("passwrodch.php", reply(R"([{"status":1,"message":"First"}])"));
-    session.service.queue("passwrodch.php", reply(R"([{"status":1,"message":"Second"}])"));
+    session.service.queue("livewalletdata.php", ok(wallet_ok));
+    session.service.queue("passwrodch.php", ok(R"([{"status":1,"message":"First"}])"));
+    session.service.queue("passwrodch.php", ok(R"([{"status":1,"message":"Second"}])"));
     session.run(stored_profile() + "load Lobby\nframes 2\ntap SidePassword\nset @ChangePassword.OldPasswrod old12\n"
                 "set @ChangePassword.NewPasswrod new12\ntap-op ChangePassword.PasswrodChange\nframes 1\nwait 1\n"
                 "tap-op ChangePassword.PasswrodChange\nframes 1\ndump @UserDataManager.ErrorText\n"
@@ -151,17 +151,17 @@ TEST(ChangePasswordTest, ChecksLengthsThenPostsAndShowsTheReplyForItsTime)
         bool sent;
     };
     const std::vector<Case> cases = {
-        { "abcd", "abcd", reply(""), "Old Password invalid ", 2, false },
-        { "abcde", "abcd", reply(""), "New Password invalid ", 2, false },
-        { "abcde", "fghij", reply(R"([{"status":1,"winamount":0,"message":"Password changed"}])"), "Password changed", 3, true },
-        { "abcde", "fghij", reply(R"([{"status":0,"message":"Old password is wrong"}])"), "Old password is wrong", 1, true },
-        { "abcde", "fghij", transport_failure(), nullptr, 0, true },
-        { "abcde", "fghij", reply("[]"), nullptr, 0, true },
+        { "abcd", "abcd", ok(""), "Old Password invalid ", 2, false },
+        { "abcde", "abcd", ok(""), "New Password invalid ", 2, false },
+        { "abcde", "fghij", ok(R"([{"status":1,"winamount":0,"message":"Password changed"}])"), "Password changed", 3, true },
+        { "abcde", "fghij", ok(R"([{"status":0,"message":"Old password is wrong"}])"), "Old password is wrong", 1, true },
+        { "abcde", "fghij", no_connection(), nullptr, 0, true },
+        { "abcde", "fghij", ok("[]"), nullptr, 0, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.old_password) + " -> " + c.new_password);
         Session session;
-        session.service.queue("livewalletdata.php", reply(wallet_ok));
+        session.service.queue("livewalletdata.php", ok(wallet_ok));
         session.service.queue("passwrodch.php", c.outcome);
         double before_end = c.seconds > 0 ? c.seconds - 0.1 : 0.5;
         session.run(stored_profile() + "load Lobby\nframes 2\ntap SidePassword\nset @ChangePassword.OldPasswrod " +
@@ -189,7 +189,7 @@ TEST(ChangePasswordTest, ChecksLengthsThenPostsAndShowsTheReplyForItsTime)
 TEST(Logout, ForgetsTokenAndMobileOnlyAndReturnsToSignIn)
 {
     Session session;
-    session.service.queue("livewalletdata.php", reply(wallet_ok));
+    session.service.queue("livewalletdata.php", ok(wallet_ok));
     session.run(stored_profile() + "load Lobby\nframes 2\ntap SideLogout\nwait 2.5\nprefs\nstate\n");
     std::map<std::string, std::string> prefs;
     for (auto& pref : session.of("pref"))
@@ -211,7 +211,7 @@ TEST(Logout, ForgetsTokenAndMobileOnlyAndReturnsToSignIn)
 TEST(Logout, WithNoTokenKeepsTheBalances)
 {
     Session session;
-    session.service.queue("livewalletdata.php", reply(wallet_ok));
+    session.service.queue("livewalletdata.php", ok(wallet_ok));
     session.run("load Lobby\nframes 2\ntap SideLogout\nframes 2\nstate\n");
     EXPECT_EQ(session.of("state").back()["Wallet"]["depositWallet"], 1250.5);
     EXPECT_EQ(session.of("screen").back()["name"], "Login");

@@ -59,11 +59,11 @@ const std::string network = "Network error. Please try again later.";
 
 std::vector<Row> failure_rows()
 {
-    auto failed = transport_failure();
-    auto no_content = reply("", 204);
-    auto empty = reply("[]");
-    auto refused = reply(refusal);
-    auto garbage = reply("<html>busy</html>");
+    auto failed = no_connection();
+    auto no_content = status(204);
+    auto empty = ok("[]");
+    auto refused = ok(refusal);
+    auto garbage = ok("<html>busy</html>");
     // The countdown of an earlier OTP request rewrites MessageText every second, so those rows check only the
     // text right after the reply.
     auto c = Lasts::cleared, s = Lasts::stays, n = Lasts::not_checked;
@@ -75,7 +75,7 @@ std::vector<Row> failure_rows()
         { token, "no JSON", garbage, nullptr, "", c },
         { password, "transport failure", failed, "MessageText", network.c_str(), s },
         { password, "status not 200", no_content, "MessageText", "Invalid username or password", c },
-        { password, "HTTP 500", reply("oops", 500), "MessageText", network.c_str(), s },
+        { password, "HTTP 500", status(500, "oops"), "MessageText", network.c_str(), s },
         { password, "empty array", empty, "MessageText", "Invalid response format", c },
         { password, "status 0", refused, "MessageText", "Refused here", c },
         { password, "no JSON", garbage, nullptr, "", c },
@@ -116,7 +116,7 @@ TEST(LoginFailures, EachReplyShowsItsMessageForItsTimeAndStaysOnTheScreen)
         SCOPED_TRACE(std::string(row.flow.name) + ", " + row.outcome);
         Session session;
         for (auto& [endpoint, body] : row.flow.before)
-            session.service.queue(endpoint, reply(body));
+            session.service.queue(endpoint, ok(body));
         session.service.queue(row.flow.endpoint, row.reply);
         session.run(start_of(row.flow) + row.flow.steps +
             "frames 3\ndump @Login.MessageText\ndump @Login.LoginError\nwait 3.2\ndump @Login.MessageText\ndump @Login.LoginError\n");
@@ -150,8 +150,8 @@ TEST(LoginSuccess, EveryWayInStoresTheWholeProfileAndOpensTheLobby)
         SCOPED_TRACE(flow->name);
         Session session;
         for (auto& [endpoint, body] : flow->before)
-            session.service.queue(endpoint, reply(body));
-        session.service.queue(flow->endpoint, reply(profile));
+            session.service.queue(endpoint, ok(body));
+        session.service.queue(flow->endpoint, ok(profile));
         session.run(start_of(*flow) + flow->steps + "frames 3\nprefs\nstate\n");
 
         ASSERT_TRUE(session.reached("Lobby"));
@@ -207,8 +207,8 @@ TEST(LoginRequests, FormsCarryTheirFieldsInOrder)
         SCOPED_TRACE(c.flow.name);
         Session session;
         for (auto& [endpoint, body] : c.flow.before)
-            session.service.queue(endpoint, reply(body));
-        session.service.queue(c.flow.endpoint, reply(refusal));
+            session.service.queue(endpoint, ok(body));
+        session.service.queue(c.flow.endpoint, ok(refusal));
         session.run(start_of(c.flow) + c.flow.steps + "frames 3\n");
         ASSERT_FALSE(session.service.requests().empty());
         const auto& sent = session.service.requests().back();
@@ -219,7 +219,7 @@ TEST(LoginRequests, FormsCarryTheirFieldsInOrder)
         EXPECT_EQ(form, c.form);
     }
     Session guest_session;
-    guest_session.service.queue("playasguestlogin.php", reply(refusal));
+    guest_session.service.queue("playasguestlogin.php", ok(refusal));
     guest_session.run(start_of(guest) + guest.steps + "frames 3\n");
     ASSERT_EQ(guest_session.service.requests().size(), 1u);
     EXPECT_EQ(guest_session.service.requests()[0].method, platform::net::Method::get);
@@ -261,8 +261,8 @@ TEST(LoginInputChecks, ResetNeedsAFourCharacterOtpAndThreeCharacterPassword)
              Case { "1234", "abc", true } }) {
         SCOPED_TRACE(std::string(c.otp) + " / " + c.password);
         Session session;
-        session.service.queue("forgetmobile.php", reply(otp_sent));
-        session.service.queue("forgetotp.php", reply(refusal));
+        session.service.queue("forgetmobile.php", ok(otp_sent));
+        session.service.queue("forgetotp.php", ok(refusal));
         session.run("wait 3.1\ntap OpenForget\nset @Login.Forgetmobile 9876543210\ntap-op Login.Forgetpassword\nframes 2\n"
                     "set @Login.ForgetOtp " + std::string(c.otp) + "\nset @Login.ForgetPassword " + c.password +
                     "\ntap-op Login.ForGetOpt\nframes 3\ndump @Login.MessageText\n");
@@ -280,8 +280,8 @@ TEST(LoginLog, NoLineCarriesATokenPasswordOrOtp)
             SCOPED_TRACE(std::string(flow->name) + ": " + body.substr(0, 40));
             Session session;
             for (auto& [endpoint, before] : flow->before)
-                session.service.queue(endpoint, reply(before));
-            session.service.queue(flow->endpoint, reply(body));
+                session.service.queue(endpoint, ok(before));
+            session.service.queue(flow->endpoint, ok(body));
             session.run(start_of(*flow) + flow->steps + "frames 3\n");
             for (auto& line : session.of("log"))
                 for (auto& secret : secrets)
@@ -293,7 +293,7 @@ TEST(LoginLog, NoLineCarriesATokenPasswordOrOtp)
 TEST(LoginCountdown, CountsDownFromThirtyThenDropsTheCover)
 {
     Session session;
-    session.service.queue("register.php", reply(otp_sent));
+    session.service.queue("register.php", ok(otp_sent));
     std::string script = start_of(register_otp) + register_otp.steps + "frames 1\ndump @Login.MessageText\n";
     for (int second = 1; second <= 29; ++second)
         script += "wait 1\ndump @Login.MessageText\n";
@@ -315,8 +315,8 @@ TEST(LoginCountdown, CountsDownFromThirtyThenDropsTheCover)
 TEST(LoginCountdown, ResetStopsARunningCountdownAtItsNextTick)
 {
     Session session;
-    session.service.queue("forgetmobile.php", reply(otp_sent));
-    session.service.queue("forgetotp.php", reply(R"([{"status":1,"message":"Password changed"}])"));
+    session.service.queue("forgetmobile.php", ok(otp_sent));
+    session.service.queue("forgetotp.php", ok(R"([{"status":1,"message":"Password changed"}])"));
     session.run(start_of(reset) + reset.steps + "frames 3\ndump @Login.MessageText\ndump @Login.ForgetPacel\n"
                 "wait 1\ndump @Login.MessageText\ndump @Login.ForSendBtn\n");
     auto texts = session.texts_of("/MessageText");
@@ -331,9 +331,9 @@ TEST(LoginCountdown, ResetStopsARunningCountdownAtItsNextTick)
 TEST(LoginCountdown, AResetWithNoCountdownRunningEndsTheNextOneAtOnce)
 {
     Session session;
-    session.service.queue("forgetmobile.php", reply(otp_sent));
-    session.service.queue("forgetotp.php", reply(R"([{"status":1,"message":"Password changed"}])"));
-    session.service.queue("register.php", reply(otp_sent));
+    session.service.queue("forgetmobile.php", ok(otp_sent));
+    session.service.queue("forgetotp.php", ok(R"([{"status":1,"message":"Password changed"}])"));
+    session.service.queue("register.php", ok(otp_sent));
     session.run("wait 3.1\ntap OpenForget\nset @Login.Forgetmobile 9876543210\ntap-op Login.Forgetpassword\nwait 31\n"
                 "set @Login.ForgetOtp 1234\nset @Login.ForgetPassword newpw\ntap-op Login.ForGetOpt\nframes 3\nback\n" +
                 register_otp.steps + "frames 3\ndump @Login.RegisterOtpLock\ndump @Login.RegisterOtpLockBtn\n");

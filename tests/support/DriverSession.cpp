@@ -4,47 +4,9 @@
 
 namespace test_support {
 
-platform::net::RequestId CannedService::start(platform::net::HttpRequest request, std::function<void(platform::net::HttpOutcome)> on_done)
+Session::Session()
 {
-    std::string endpoint = request.url.substr(request.url.rfind('/') + 1);
-    m_requests.push_back(std::move(request));
-    platform::net::RequestId id = m_next++;
-    m_pending[id] = Pending { endpoint, std::move(on_done) };
-    return id;
-}
-
-std::vector<platform::net::HttpRequest> CannedService::requests_to(const std::string& endpoint) const
-{
-    std::vector<platform::net::HttpRequest> found;
-    for (auto& request : m_requests)
-        if (request.url.ends_with("/" + endpoint))
-            found.push_back(request);
-    return found;
-}
-
-void CannedService::pump()
-{
-    auto pending = std::move(m_pending);
-    m_pending.clear();
-    for (auto& [id, request] : pending) {
-        auto& queued = m_replies[request.endpoint];
-        platform::net::HttpOutcome outcome = transport_failure("no reply queued for " + request.endpoint);
-        if (!queued.empty()) {
-            outcome = queued.front();
-            queued.pop_front();
-        }
-        request.on_done(outcome);
-    }
-}
-
-platform::net::HttpOutcome reply(std::string body, long status)
-{
-    return { status < 400, status < 400 ? "" : "HTTP " + std::to_string(status), status, std::move(body) };
-}
-
-platform::net::HttpOutcome transport_failure(std::string error)
-{
-    return { false, std::move(error), 0, "" };
+    service.set_default_for_all(no_connection("no reply scripted"));
 }
 
 void Session::run(const std::string& script)

@@ -5,50 +5,24 @@
 #include "platform/net/Http.h"
 #include "platform/store/PreferenceStore.h"
 #include "tests/support/Processes.h"
+#include "tests/support/ScriptedTransport.h"
 
 #include <nlohmann/json.hpp>
 
-#include <deque>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace test_support {
 
-// Replies by endpoint (the URL's last path segment), in the order queued; each reply arrives on the next pump.
-// Unlike ScriptedTransport, a request with nothing queued fails at once: the driver's clock stands still while a
-// request is in flight, so a request left waiting would stall a whole driver run.
-class CannedService final : public platform::net::HttpTransport {
-public:
-    void queue(const std::string& endpoint, platform::net::HttpOutcome outcome) { m_replies[endpoint].push_back(std::move(outcome)); }
-    const std::vector<platform::net::HttpRequest>& requests() const { return m_requests; }
-    std::vector<platform::net::HttpRequest> requests_to(const std::string& endpoint) const;
-
-    platform::net::RequestId start(platform::net::HttpRequest request, std::function<void(platform::net::HttpOutcome)> on_done) override;
-    void cancel(platform::net::RequestId id) override { m_pending.erase(id); }
-    void pump() override;
-    std::size_t in_flight() const override { return m_pending.size(); }
-    void wait(int) override { }
-
-private:
-    struct Pending {
-        std::string endpoint;
-        std::function<void(platform::net::HttpOutcome)> on_done;
-    };
-    std::map<std::string, std::deque<platform::net::HttpOutcome>> m_replies;
-    std::vector<platform::net::HttpRequest> m_requests;
-    std::map<platform::net::RequestId, Pending> m_pending;
-    platform::net::RequestId m_next = 1;
-};
-
-platform::net::HttpOutcome reply(std::string body, long status = 200);
-platform::net::HttpOutcome transport_failure(std::string error = "Couldn't connect to server");
-
 struct Session {
     test_support::TempDir dir;
     std::unique_ptr<platform::PreferenceStore> store = platform::PreferenceStore::open(dir.path() / "prefs.sqlite3");
-    CannedService service;
+    // Requests to an endpoint with nothing scripted fail at once: the driver's clock stands still while a request
+    // is in flight, so one left waiting would stall the whole run.
+    ScriptedTransport service;
+
+    Session();
     std::vector<nlohmann::json> lines;
 
     // Runs the script from a fresh "Login" screen; the output lines are appended to `lines`.

@@ -67,6 +67,11 @@ void ScriptedTransport::set_default(const std::string& endpoint, platform::net::
     m_defaults[endpoint] = { std::move(outcome), delay };
 }
 
+void ScriptedTransport::set_default_for_all(platform::net::HttpOutcome outcome, Delay delay)
+{
+    m_default_for_all = Scripted { std::move(outcome), delay };
+}
+
 void ScriptedTransport::clear_default(const std::string& endpoint)
 {
     m_defaults.erase(endpoint);
@@ -151,7 +156,7 @@ std::optional<ScriptedTransport::Scripted> ScriptedTransport::take_outcome(const
     }
     if (auto fallback = m_defaults.find(endpoint); fallback != m_defaults.end())
         return fallback->second;
-    return std::nullopt;
+    return m_default_for_all;
 }
 
 void ScriptedTransport::assign(Pending& pending, Scripted reply)

@@ -72,6 +72,8 @@ public:
     void queue(const std::string& endpoint, platform::net::HttpOutcome outcome, Delay delay = {});
     void set_default(const std::string& endpoint, platform::net::HttpOutcome outcome, Delay delay = {});
     void clear_default(const std::string& endpoint);
+    // The outcome of a request to an endpoint with neither a queued outcome nor a default of its own.
+    void set_default_for_all(platform::net::HttpOutcome outcome, Delay delay = {});
 
     const std::vector<Sent>& requests() const { return m_sent; }
     std::vector<Sent> requests_to(std::string_view endpoint) const;
@@ -108,6 +110,7 @@ private:
     const platform::Clock* m_clock;
     std::map<std::string, std::deque<Scripted>> m_queued;
     std::map<std::string, Scripted> m_defaults;
+    std::optional<Scripted> m_default_for_all;
     std::map<platform::net::RequestId, Pending> m_pending;
     std::vector<Sent> m_sent;
     platform::net::RequestId m_last_id = 0;

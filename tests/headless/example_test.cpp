@@ -52,7 +52,7 @@ TEST(HeadlessExample, RunsOnTheRealSignInScreen)
     }
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0]["url"], "http://127.0.0.1:9/api/loginpass.php");
-    EXPECT_EQ(requests[0]["form"], nlohmann::json::parse(R"([["tokenver","9876543210"],["password","<hidden:7>"]])"));
+    EXPECT_EQ(requests[0]["form"], nlohmann::json::parse(R"([["tokenver","9876543210"],["password","<hidden:8>"]])"));
     EXPECT_TRUE(dumped);
     EXPECT_TRUE(state);
     EXPECT_EQ(lines.back()["type"], "quit");

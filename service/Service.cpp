@@ -2,6 +2,7 @@
 #include "service/Service.h"
 
 #include "platform/app/Application.h"
+#include "platform/app/ClassValues.h"
 #include "platform/store/PreferenceStore.h"
 
 namespace service {
@@ -47,10 +48,9 @@ std::string stored_token()
     return platform::store().get_string("Token");
 }
 
-void reset_class_values()
-{
-    AppUrl.clear();
-    AppUrl1.clear();
-}
+// The base URLs are reported with the other class-level values. Their start values are the deployment settings
+// the program was given, so a fresh client keeps them.
+static const platform::ClassValueRegistration app_url_value("AppUrl", [] { return nlohmann::ordered_json(AppUrl); }, [] { });
+static const platform::ClassValueRegistration app_url1_value("AppUrl1", [] { return nlohmann::ordered_json(AppUrl1); }, [] { });
 
 }

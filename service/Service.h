@@ -52,7 +52,4 @@ Request get_url(std::string url);
 // The stored token, read from the preference store now; empty text when none is stored.
 std::string stored_token();
 
-// Puts the class-level values of service access back to their start values.
-void reset_class_values();
-
 }

@@ -1,9 +1,17 @@
-// The two faces of the client (DejaVu Sans regular and bold) rasterised at a few pixel sizes for the current
-// canvas scale. Text is drawn at its exact size from the nearest size at or above it, so it is scaled down a
-// little at most and stays sharp.
+// The two faces of the client (DejaVu Sans regular and bold) at a few pixel sizes for the current canvas scale.
+// Text is drawn at its exact size from the nearest size at or above it, so it is scaled down a little at most
+// and stays sharp.
+//
+// Rasterising every size of both faces up front costs most of a cold start and most of the GUI's memory, so the
+// atlas holds only what text has asked for: the sizes drawn so far, each with printable ASCII (small sizes,
+// where players type) and the other characters drawn in it so far. Text that asks for more is noted, the atlas
+// is built again before the next pass, and the nearest face made so far stands in meanwhile.
 #pragma once
 
+#include <array>
 #include <filesystem>
+#include <set>
+#include <string_view>
 #include <vector>
 
 struct ImFont;
@@ -13,20 +21,46 @@ namespace gui {
 
 class Fonts {
 public:
-    // Clears the atlas and adds both faces at the sizes for this scale (pixels per layout unit). False, with the
-    // atlas holding ImGui's own font, when a face cannot be read.
-    bool build(ImFontAtlas& atlas, float scale, const std::filesystem::path& assets_dir);
+    Fonts();
+
+    // Pixel sizes follow this scale (pixels per layout unit) from the next build on; what text asked for is kept.
+    void set_scale(float scale);
     float scale() const { return m_scale; }
-    ImFont* pick(bool bold, float pixel_size) const;
+
+    // The face for text of this weight and pixel size; what the atlas lacks of it, or of text's characters, is
+    // noted for the next build.
+    ImFont* pick(bool bold, float pixel_size, std::string_view text);
+    // Whether text asked for a face or a character the atlas lacks.
+    bool missing() const { return m_missing; }
+
+    // Clears the atlas and makes every face asked for so far. False, with the atlas holding ImGui's own font, when
+    // a face cannot be read. The caller makes the texture, then calls release_build_data().
+    bool build(ImFontAtlas& atlas, const std::filesystem::path& assets_dir);
+    // Frees what only building needed: the mapped font files, glyph ranges and the atlas's own copy of the pixels.
+    void release_build_data(ImFontAtlas& atlas);
 
 private:
     struct Face {
-        float pixel_size;
-        ImFont* font;
+        bool wanted = false;
+        std::set<unsigned> extra; // characters beyond the face's base set that text has drawn
+        ImFont* font = nullptr;   // null until built
+        std::vector<unsigned short> ranges; // ImGui glyph ranges (ImWchar) while building
     };
-    std::vector<Face> m_regular;
-    std::vector<Face> m_bold;
-    float m_scale = 0;
+    Face& face(bool bold, std::size_t size_index) { return m_faces[bold ? 1 : 0][size_index]; }
+    ImFont* stand_in(bool bold, std::size_t size_index) const;
+    void note_characters(Face& face, bool bold, std::size_t size_index, std::string_view text);
+
+    std::array<std::vector<Face>, 2> m_faces;         // regular, bold; one per layout size
+    std::array<std::set<unsigned>, 2> m_not_in_font;  // characters a face file has no glyph for
+    // The face files mapped into memory while building: the rasteriser reads only the tables and glyphs it needs.
+    struct MappedFile {
+        void* data = nullptr;
+        std::size_t size = 0;
+    };
+    std::array<MappedFile, 2> m_files;
+    ImFont* m_fallback = nullptr;                     // ImGui's own font when a face file cannot be read
+    float m_scale = 1;
+    bool m_missing = true;
 };
 
 // Where the faces are found: the font folder found at build time, then assets/fonts.

@@ -64,6 +64,7 @@ void FrameLoop::frame()
         m_app.screen().request_quit();
     bool delivered = false;
     if (Node* root = m_app.screen().root()) {
+        note_new_screen(*root);
         m_window.begin_pass(frame_seconds);
         m_window.renderer().build(*root, m_window.canvas(), Pass::input);
         m_window.end_input_pass();
@@ -89,11 +90,28 @@ void FrameLoop::frame()
 void FrameLoop::draw()
 {
     // The input pass already took this frame's pointer and key edges; this pass only shows the result.
+    Node* root = m_app.screen().root();
+    if (root)
+        note_new_screen(*root);
     m_window.begin_pass(0);
-    if (Node* root = m_app.screen().root())
+    if (root)
         m_window.renderer().build(*root, m_window.canvas(), Pass::draw);
+    // Text the font atlas lacked is drawn again once it is made, so that no presented frame shows a stand-in.
+    if (root && m_window.fonts_missing()) {
+        m_window.discard_pass();
+        m_window.begin_pass(0);
+        m_window.renderer().build(*root, m_window.canvas(), Pass::draw);
+    }
     m_window.present();
     ++m_frames_drawn;
+}
+
+void FrameLoop::note_new_screen(const Node& root)
+{
+    if (&root == m_noted_root)
+        return;
+    m_noted_root = &root;
+    m_window.renderer().note_text(root, m_window.canvas());
 }
 
 std::optional<double> FrameLoop::earliest(std::optional<double> a, std::optional<double> b) const

@@ -42,6 +42,8 @@ public:
 private:
     void deliver(const FrameInput& input);
     void draw();
+    // The text of a screen not drawn before is noted up front, so that its faces are made in one build.
+    void note_new_screen(const platform::Node& root);
     // Sleeps until there is work for a frame, or until the given clock time.
     void wait_for_work(std::optional<double> until);
     std::optional<double> earliest(std::optional<double> a, std::optional<double> b) const;
@@ -55,6 +57,7 @@ private:
     double m_last_frame_start = -1;
     bool m_busy = true; // the first frame is always drawn
     long m_frames_drawn = 0;
+    const platform::Node* m_noted_root = nullptr; // compared, never followed
 };
 
 // A screenshot name that stays inside the screenshot folder: letters, digits, '.', '-' and '_', not starting

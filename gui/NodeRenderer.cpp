@@ -2,6 +2,7 @@
 #include "gui/NodeRenderer.h"
 
 #include "gui/RichText.h"
+#include "gui/RoundedFill.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -56,6 +57,13 @@ bool is_target(const Node& node)
     return is_handler(node) || is_scroller(node) || node.picture() || node.style.background.a > 0;
 }
 
+std::vector<TextRun> label_runs(const Node& node, bool rich)
+{
+    if (rich)
+        return parse_rich_text(node.text(), node.style.font_size, node.style.bold);
+    return { TextRun { node.text(), node.style.bold, node.style.font_size, std::nullopt } };
+}
+
 Rect shifted(Rect r, float dy)
 {
     r.y += dy;
@@ -98,9 +106,10 @@ int input_callback(ImGuiInputTextCallbackData* data)
 
 }
 
-NodeRenderer::NodeRenderer(const Fonts& fonts, Textures& textures)
+NodeRenderer::NodeRenderer(Fonts& fonts, Textures& textures, SolidFills& fills)
     : m_fonts(fonts)
     , m_textures(textures)
+    , m_fills(fills)
 {
 }
 
@@ -135,6 +144,7 @@ void NodeRenderer::build(Node& root, const Canvas& canvas, Pass pass)
     track_pointer(pass);
 
     m_focused_input.reset();
+    m_fills.begin_pass();
     ImGui::PushClipRect(top_left(walk.clip), bottom_right(walk.clip), true);
     visit(root, units, walk, true);
     ImGui::PopClipRect();
@@ -310,19 +320,24 @@ void NodeRenderer::draw_surface(const Node& node, const Rect& px, float alpha, b
 {
     ImDrawList* draw = ImGui::GetWindowDrawList();
     float radius = node.style.role == "pill" ? px.h / 2 : node.style.radius * m_canvas->scale();
-    if (node.style.background.a > 0)
-        draw->AddRectFilled(top_left(px), bottom_right(px), rgba(node.style.background, alpha), radius);
+    if (node.style.background.a > 0) {
+        ImU32 fill = rgba(node.style.background, alpha);
+        if (radius == 0 && ((fill >> IM_COL32_A_SHIFT) & 0xFF) == 0xFF)
+            m_fills.add(*draw, px, fill);
+        else
+            fill_rounded_rect(*draw, top_left(px), bottom_right(px), fill, radius);
+    }
     if (node.picture())
         draw_picture(node, px, alpha);
     if (node.style.border.a > 0)
         draw->AddRect(top_left(px), bottom_right(px), rgba(node.style.border, alpha), radius, 0, 1.0f);
     if (pressed)
-        draw->AddRectFilled(top_left(px), bottom_right(px), IM_COL32(0, 0, 0, 46), radius);
+        fill_rounded_rect(*draw, top_left(px), bottom_right(px), IM_COL32(0, 0, 0, 46), radius);
 }
 
 void NodeRenderer::draw_picture(const Node& node, const Rect& px, float alpha)
 {
-    SDL_Texture* texture = m_textures.get(node.picture());
+    SDL_Texture* texture = m_textures.get(node.picture(), px.w, px.h);
     if (!texture)
         return;
     ImDrawList* draw = ImGui::GetWindowDrawList();
@@ -352,11 +367,7 @@ void NodeRenderer::draw_label(const Node& node, const Rect& px, float alpha, boo
     if (node.text().empty())
         return;
     float scale = m_canvas->scale();
-    std::vector<TextRun> runs;
-    if (rich)
-        runs = parse_rich_text(node.text(), node.style.font_size, node.style.bold);
-    else
-        runs.push_back({ node.text(), node.style.bold, node.style.font_size, std::nullopt });
+    std::vector<TextRun> runs = label_runs(node, rich);
 
     // Words placed on lines no wider than the label; a word wider than a line stays whole.
     struct Piece {
@@ -378,7 +389,7 @@ void NodeRenderer::draw_label(const Node& node, const Rect& px, float alpha, boo
     float cursor = 0;
     for (auto& run : runs) {
         float size = run.size * scale;
-        ImFont* font = m_fonts.pick(run.bold, size);
+        ImFont* font = m_fonts.pick(run.bold, size, run.text);
         std::string_view rest = run.text;
         while (!rest.empty()) {
             if (rest.front() == '\n') {
@@ -436,6 +447,28 @@ void NodeRenderer::draw_label(const Node& node, const Rect& px, float alpha, boo
     }
 }
 
+ImFont* NodeRenderer::input_font(const Node& node, float font_px)
+{
+    m_fonts.pick(node.style.bold, font_px, node.style.placeholder);
+    // A secret field shows its characters as asterisks.
+    return m_fonts.pick(node.style.bold, font_px, node.style.secret ? std::string_view("*") : std::string_view(node.text()));
+}
+
+void NodeRenderer::note_text(const Node& node, const Canvas& canvas)
+{
+    if (!node.active() || node.kind() == NodeKind::item_template)
+        return;
+    float scale = canvas.scale();
+    if (node.kind() == NodeKind::label || node.kind() == NodeKind::label_plain) {
+        for (auto& run : label_runs(node, node.kind() == NodeKind::label))
+            m_fonts.pick(run.bold, run.size * scale, run.text);
+    } else if (node.kind() == NodeKind::input) {
+        input_font(node, node.style.font_size * scale);
+    }
+    for (auto& child : node.children())
+        note_text(*child, canvas);
+}
+
 void NodeRenderer::draw_toggle(const Node& node, const Rect& px, float alpha)
 {
     // A check box at the left edge, centred on the row; the toggle's own labels sit beside it.
@@ -460,7 +493,7 @@ void NodeRenderer::draw_input(Node& node, const Rect& px, const Walk& walk)
 {
     float scale = m_canvas->scale();
     float font_px = node.style.font_size * scale;
-    ImFont* font = m_fonts.pick(node.style.bold, font_px);
+    ImFont* font = input_font(node, font_px);
     float radius = node.style.radius * scale;
     platform::Color fill = node.style.background.a > 0 ? node.style.background : input_fill;
     platform::Color border = node.style.border.a > 0 ? node.style.border : input_border;

@@ -12,6 +12,7 @@
 
 #include "gui/Fonts.h"
 #include "gui/Geometry.h"
+#include "gui/SolidFills.h"
 #include "gui/Textures.h"
 #include "platform/ui/Node.h"
 
@@ -38,11 +39,14 @@ enum class PointerLook { arrow, hand, text };
 
 class NodeRenderer {
 public:
-    NodeRenderer(const Fonts& fonts, Textures& textures);
+    NodeRenderer(Fonts& fonts, Textures& textures, SolidFills& fills);
 
     // Between ImGui::NewFrame() and ImGui::Render() (or EndFrame() after an input pass).
     void build(platform::Node& root, const Canvas& canvas, Pass pass);
     std::vector<ControlEvent> take_events();
+    // Notes the faces and characters the shown text of a tree asks for (outside a pass), so that a new screen's
+    // first pass finds them made.
+    void note_text(const platform::Node& root, const Canvas& canvas);
 
     // Where a node was drawn in the last build, in pixels, clipped to what is visible; nullopt if not drawn.
     std::optional<Rect> drawn_rect(const platform::Node& node) const;
@@ -73,10 +77,12 @@ private:
     void draw_label(const platform::Node& node, const Rect& px, float alpha, bool rich);
     void draw_toggle(const platform::Node& node, const Rect& px, float alpha);
     void draw_input(platform::Node& node, const Rect& px, const Walk& walk);
+    ImFont* input_font(const platform::Node& node, float font_px);
     float& scroll_of(const platform::Node& container);
 
-    const Fonts& m_fonts;
+    Fonts& m_fonts;
     Textures& m_textures;
+    SolidFills& m_fills;
     const Canvas* m_canvas = nullptr;
     Pass m_pass = Pass::draw;
 

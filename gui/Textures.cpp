@@ -4,11 +4,26 @@
 #include "platform/log/Log.h"
 
 #include <SDL.h>
+#include <stb_image_resize.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace gui {
 
+namespace {
+
 // Frames a texture may go undrawn before it is released; a screen switch or a closed panel frees its pictures.
 constexpr int max_idle_frames = 600;
+
+// The texture's side for a picture side drawn over this many pixels: no larger than the picture.
+int texture_side(int picture_side, float drawn)
+{
+    return std::clamp(static_cast<int>(std::ceil(drawn - 0.01f)), 1, picture_side);
+}
+
+}
 
 Textures::Textures(SDL_Renderer* renderer)
     : m_renderer(renderer)
@@ -23,11 +38,12 @@ Textures::~Textures()
     }
 }
 
-SDL_Texture* Textures::get(const std::shared_ptr<const platform::Picture>& picture)
+SDL_Texture* Textures::get(const std::shared_ptr<const platform::Picture>& picture, float drawn_width, float drawn_height)
 {
     if (!picture || picture->width <= 0 || picture->height <= 0)
         return nullptr;
-    auto it = m_entries.find(picture.get());
+    Key key { picture.get(), texture_side(picture->width, drawn_width), texture_side(picture->height, drawn_height) };
+    auto it = m_entries.find(key);
     if (it != m_entries.end() && it->second.picture.lock() == picture) {
         it->second.idle_frames = 0;
         return it->second.texture;
@@ -38,15 +54,29 @@ SDL_Texture* Textures::get(const std::shared_ptr<const platform::Picture>& pictu
             SDL_DestroyTexture(it->second.texture);
         m_entries.erase(it);
     }
-    SDL_Texture* texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, picture->width, picture->height);
-    if (texture) {
-        SDL_UpdateTexture(texture, nullptr, picture->rgba.data(), picture->width * 4);
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    } else {
-        platform::log::warning("Cannot make a texture of " + picture->source + ": " + SDL_GetError());
+    SDL_Texture* texture = make(*picture, std::get<1>(key), std::get<2>(key));
+    m_entries[key] = Entry { picture, texture, 0 };
+    return texture;
+}
+
+SDL_Texture* Textures::make(const platform::Picture& picture, int width, int height)
+{
+    SDL_Texture* texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
+    if (!texture) {
+        platform::log::warning("Cannot make a texture of " + picture.source + ": " + SDL_GetError());
+        return nullptr;
     }
-    m_entries[picture.get()] = Entry { picture, texture, 0 };
+    if (width == picture.width && height == picture.height) {
+        SDL_UpdateTexture(texture, nullptr, picture.rgba.data(), picture.width * 4);
+    } else {
+        // Averaged down once here, where drawing would pick one source pixel of several for each one shown.
+        std::vector<unsigned char> scaled(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+        stbir_resize_uint8_generic(picture.rgba.data(), picture.width, picture.height, picture.width * 4, scaled.data(), width, height,
+            width * 4, 4, 3, 0, STBIR_EDGE_CLAMP, STBIR_FILTER_BOX, STBIR_COLORSPACE_LINEAR, nullptr);
+        SDL_UpdateTexture(texture, nullptr, scaled.data(), width * 4);
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     return texture;
 }
 

@@ -131,14 +131,16 @@ std::unique_ptr<Window> Window::open(Display display, const std::filesystem::pat
     // Text input starts when a field is focused, so that a desktop's input method stays out of the way.
     SDL_StopTextInput();
     window->m_textures = std::make_unique<Textures>(window->m_sdl_renderer);
-    window->m_renderer = std::make_unique<NodeRenderer>(window->m_fonts, *window->m_textures);
-    window->update_fonts();
+    window->m_fills = std::make_unique<SolidFills>(window->m_sdl_renderer);
+    window->m_renderer = std::make_unique<NodeRenderer>(window->m_fonts, *window->m_textures, *window->m_fills);
+    // The font atlas is made by the first pass, once the first screen's text is known.
     return window;
 }
 
 Window::~Window()
 {
     m_renderer.reset();
+    m_fills.reset();
     m_textures.reset();
     if (m_imgui) {
         ImGui_ImplSDLRenderer_Shutdown();
@@ -252,15 +254,17 @@ FrameInput Window::take_events()
 void Window::update_fonts()
 {
     float scale = canvas().scale();
-    if (m_backend_ready && std::fabs(scale - m_fonts.scale()) < 0.05f * m_fonts.scale())
+    if (!m_backend_ready || std::fabs(scale - m_fonts.scale()) >= 0.05f * m_fonts.scale())
+        m_fonts.set_scale(scale);
+    if (m_backend_ready && !m_fonts.missing())
         return;
     ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
     if (m_backend_ready)
         ImGui_ImplSDLRenderer_DestroyFontsTexture();
-    m_fonts.build(atlas, scale, m_assets_dir);
+    m_fonts.build(atlas, m_assets_dir);
     ImGui_ImplSDLRenderer_CreateFontsTexture();
-    // The texture holds the glyphs now; the pixels in memory are not needed again.
-    atlas.ClearTexData();
+    // The texture holds the glyphs now; what built them is not needed again.
+    m_fonts.release_build_data(atlas);
     m_backend_ready = true;
 }
 
@@ -280,6 +284,11 @@ void Window::end_input_pass()
     ImGui::EndFrame();
     // The wheel is spent by the pass that read it.
     ImGui::GetIO().MouseWheel = 0;
+}
+
+void Window::discard_pass()
+{
+    ImGui::EndFrame();
 }
 
 void Window::update_text_input()
@@ -303,17 +312,20 @@ void Window::update_text_input()
 void Window::present()
 {
     ImGui::Render();
-    SDL_SetRenderDrawColor(m_sdl_renderer, letterbox[0], letterbox[1], letterbox[2], 255);
-    SDL_RenderClear(m_sdl_renderer);
+    int output_w = 0, output_h = 0;
+    SDL_GetRendererOutputSize(m_sdl_renderer, &output_w, &output_h);
+    // A frame whose background covers it all needs no clearing first.
+    if (!m_fills->covers(output_w, output_h)) {
+        SDL_SetRenderDrawColor(m_sdl_renderer, letterbox[0], letterbox[1], letterbox[2], 255);
+        SDL_RenderClear(m_sdl_renderer);
+    }
     ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
     if (m_capture_next) {
         m_capture_next = false;
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(m_sdl_renderer, &w, &h);
-        m_capture.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
-        if (SDL_RenderReadPixels(m_sdl_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, m_capture.data(), w * 4) == 0) {
-            m_capture_width = w;
-            m_capture_height = h;
+        m_capture.assign(static_cast<std::size_t>(output_w) * static_cast<std::size_t>(output_h) * 4, 0);
+        if (SDL_RenderReadPixels(m_sdl_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, m_capture.data(), output_w * 4) == 0) {
+            m_capture_width = output_w;
+            m_capture_height = output_h;
         } else {
             m_capture.clear();
         }
@@ -333,7 +345,10 @@ std::optional<std::string> Window::save_png(const std::filesystem::path& file)
 {
     if (m_capture.empty())
         return "no frame was captured";
-    return write_png(file, m_capture_width, m_capture_height, m_capture);
+    auto failure = write_png(file, m_capture_width, m_capture_height, m_capture);
+    // A frame's pixels are kept for one picture only.
+    std::vector<std::uint8_t>().swap(m_capture);
+    return failure;
 }
 
 }

@@ -47,9 +47,13 @@ public:
     void wait_for_event(int timeout_ms) const;
 
     Canvas canvas() const;
-    // Starts an ImGui frame; input passes are ended with end_input_pass(), drawn ones with present().
+    // Starts an ImGui frame; input passes are ended with end_input_pass(), drawn ones with present() or, to be
+    // drawn again, discard_pass().
     void begin_pass(double frame_seconds);
     void end_input_pass();
+    void discard_pass();
+    // Whether the last pass drew text the font atlas lacked; the next begin_pass() makes it.
+    bool fonts_missing() const { return m_fonts.missing(); }
     void present();
     // Keeps the pixels of the next presented frame, for save_png().
     void capture_next_frame();
@@ -74,6 +78,7 @@ private:
     bool m_backend_ready = false;
     SDL_Cursor* m_cursors[3] = {};
     std::unique_ptr<Textures> m_textures;
+    std::unique_ptr<SolidFills> m_fills;
     Fonts m_fonts;
     std::unique_ptr<NodeRenderer> m_renderer;
     bool m_text_input_on = false;

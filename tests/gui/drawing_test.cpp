@@ -1,0 +1,170 @@
+// What the cheaper ways of drawing must not change: text shown first at runtime in a new size or with a new
+// character is drawn from its own face in the first frame that shows it; surfaces filled by SDL directly, or
+// skipped as covered, leave the same pixels; pictures drawn smaller are averaged down, not sampled.
+#include "tests/gui/GuiHarness.h"
+
+#include "gui/Png.h"
+#include "platform/ui/Picture.h"
+#include "platform/ui/ScreenHost.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+struct Screen : gui_test::Harness {
+    explicit Screen(const std::string& layout, const std::filesystem::path& assets_dir = MATKA_SOURCE_DIR "/assets")
+        : Harness(assets_dir)
+    {
+        app->screen().load_layout_text("Test", layout);
+        loop->run_frames(2);
+    }
+
+    // The bytes of a screenshot drawn now.
+    std::string shot_bytes(const std::string& name)
+    {
+        EXPECT_FALSE(loop->screenshot(name));
+        std::ifstream in(data.path() / "shots" / (name + ".png"), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    std::shared_ptr<const platform::Picture> shot(const std::string& name)
+    {
+        EXPECT_FALSE(loop->screenshot(name));
+        auto picture = platform::load_picture_file(data.path() / "shots" / (name + ".png"));
+        EXPECT_TRUE(picture);
+        return picture;
+    }
+};
+
+struct Pixel {
+    int r, g, b;
+    bool operator==(const Pixel&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Pixel& p)
+{
+    return out << "(" << p.r << ", " << p.g << ", " << p.b << ")";
+}
+
+Pixel pixel(const platform::Picture& picture, int x, int y)
+{
+    auto at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) + static_cast<std::size_t>(x)) * 4;
+    return { picture.rgba[at], picture.rgba[at + 1], picture.rgba[at + 2] };
+}
+
+std::string label_screen(const std::string& text)
+{
+    return R"({ "root": { "name": "Root", "background": "#0B1020", "children": [
+        { "kind": "label", "name": "Caption", "pos": [16, 100], "size": [380, 60], "font_size": 15, "text": ")" + text + R"(" } ] } })";
+}
+
+TEST(GuiText, ShownFirstAtRuntimeIsDrawnFromItsOwnFaceInThatVeryFrame)
+{
+    // Each row: a text that asks for a size, a weight or characters no earlier frame drew. The last one has
+    // characters the font has no glyph for: they must not keep asking for the atlas to be built again.
+    const char* texts[] = {
+        "<size=28px>12,345</size>",
+        "<b>Jodi</b> \u2715 \u20B9 500",
+        "<size=11>caf\u00E9</size> <size=40><b>MATKA</b></size>",
+        "\u4E2D\u6587 and \u2630",
+    };
+    for (const char* text : texts) {
+        std::string expected;
+        {
+            Screen from_start(label_screen(text));
+            expected = from_start.shot_bytes("expected");
+        }
+        // Set before a frame, the text is seen first by the frame's input pass; set just before a screenshot, by
+        // the drawing pass itself.
+        {
+            Screen before_frame(label_screen(""));
+            before_frame.node("Caption").set_text(text);
+            before_frame.window->capture_next_frame();
+            before_frame.loop->run_frames(1);
+            auto file = before_frame.data.path() / "first-frame.png";
+            ASSERT_FALSE(before_frame.window->save_png(file));
+            std::ifstream in(file, std::ios::binary);
+            EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), expected) << text;
+            EXPECT_FALSE(before_frame.window->fonts_missing()) << text;
+        }
+        Screen before_shot(label_screen(""));
+        before_shot.node("Caption").set_text(text);
+        EXPECT_EQ(before_shot.shot_bytes("shot"), expected) << text;
+    }
+}
+
+TEST(GuiSurfaces, ShowWhatIsOnTopWhetherFilledBySdlOrSkippedAsCovered)
+{
+    Screen screen(R"({ "root": { "name": "Root", "background": "#FF0000", "children": [
+        { "name": "Hidden", "pos": [16, 100], "size": [100, 100], "background": "#0000FF" },
+        { "kind": "label", "name": "Under", "pos": [16, 100], "size": [100, 100], "text": "under", "color": "#FFFF00" },
+        { "name": "Cover", "pos": [8, 92], "size": [116, 116], "background": "#00FF00" },
+        { "name": "Glass", "pos": [200, 100], "size": [100, 100], "background": [0, 0, 1, 0.5] },
+        { "name": "Card", "pos": [16, 300], "size": [380, 160], "radius": 12, "background": "#FFFFFF" },
+        { "name": "Sheet", "pos": [0, 0], "size": [412, 915], "background": "#123456", "active": false }
+      ] } })");
+    auto drawn = screen.shot("surfaces");
+    // Each row: a point, and the colour it must show.
+    struct Case {
+        int x, y;
+        Pixel expected;
+    };
+    const Case cases[] = {
+        { 66, 150, { 0, 255, 0 } },   // the cover, over the panel and the text it hides
+        { 10, 94, { 0, 255, 0 } },    // the cover's own edge, beyond what it hides
+        { 4, 90, { 255, 0, 0 } },     // the background around it
+        { 250, 150, { 128, 0, 128 } }, // half blue over red
+        { 206, 380, { 255, 255, 255 } }, // the card: its middle,
+        { 18, 302, { 255, 0, 0 } },   // outside its rounded corner,
+        { 22, 306, { 255, 255, 255 } }, // inside it,
+        { 16, 380, { 255, 255, 255 } }, // its left edge,
+        { 394, 458, { 255, 0, 0 } },  // outside the bottom right corner
+        { 390, 454, { 255, 255, 255 } },
+    };
+    for (const Case& c : cases) {
+        Pixel seen = pixel(*drawn, c.x, c.y);
+        EXPECT_NEAR(seen.r, c.expected.r, 2) << c.x << "," << c.y << " " << seen;
+        EXPECT_NEAR(seen.g, c.expected.g, 2) << c.x << "," << c.y << " " << seen;
+        EXPECT_NEAR(seen.b, c.expected.b, 2) << c.x << "," << c.y << " " << seen;
+    }
+
+    // A sheet over everything, then gone again: the frame after it shows the screen, not what the sheet left.
+    screen.node("Sheet").set_active(true);
+    EXPECT_EQ(pixel(*screen.shot("sheet"), 4, 90), (Pixel { 0x12, 0x34, 0x56 }));
+    screen.node("Sheet").set_active(false);
+    screen.app->screen().root()->style.background = {};
+    EXPECT_EQ(pixel(*screen.shot("no-background"), 4, 90), (Pixel { 0x06, 0x09, 0x14 }));
+}
+
+TEST(GuiPictures, DrawnSmallerAreAveragedDownAndDrawnWholeStaySharp)
+{
+    test_support::TempDir assets;
+    std::filesystem::create_directories(assets.path() / "pictures");
+    // Black and white squares of one pixel.
+    std::vector<std::uint8_t> checker;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            std::uint8_t v = (x + y) % 2 ? 255 : 0;
+            checker.insert(checker.end(), { v, v, v, 255 });
+        }
+    }
+    ASSERT_FALSE(gui::write_png(assets.path() / "pictures" / "checker.png", 4, 4, checker));
+    Screen screen(R"({ "root": { "name": "Root", "background": "#FF0000", "children": [
+        { "kind": "image", "name": "Small", "pos": [100, 100], "size": [2, 2], "picture": "pictures/checker.png" },
+        { "kind": "image", "name": "Whole", "pos": [200, 100], "size": [4, 4], "picture": "pictures/checker.png" } ] } })",
+        assets.path());
+    auto drawn = screen.shot("pictures");
+    for (int y = 100; y < 102; ++y) {
+        for (int x = 100; x < 102; ++x) {
+            Pixel seen = pixel(*drawn, x, y);
+            EXPECT_NEAR(seen.r, 128, 8) << x << "," << y;
+            EXPECT_EQ(seen.r, seen.b) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(pixel(*drawn, 200, 100), (Pixel { 0, 0, 0 }));
+    EXPECT_EQ(pixel(*drawn, 201, 100), (Pixel { 255, 255, 255 }));
+    EXPECT_EQ(pixel(*drawn, 202, 101), (Pixel { 255, 255, 255 }));
+}
+
+}

@@ -31,10 +31,17 @@ struct Reader {
         auto it = cache.find(relative);
         if (it != cache.end())
             return it->second;
-        // Named by its place in the assets, so that dumps read the same wherever the client is installed.
-        PictureRef loaded = load_picture_file(assets_dir / relative, relative);
-        if (!loaded)
-            throw LayoutError("cannot read picture \"" + relative + "\"");
+        // A picture still held by a screen that is going (the lobby loaded again, say) is shared, not decoded twice.
+        static std::map<std::filesystem::path, std::weak_ptr<const Picture>> held;
+        std::filesystem::path file = assets_dir / relative;
+        PictureRef loaded = held[file].lock();
+        if (!loaded) {
+            // Named by its place in the assets, so that dumps read the same wherever the client is installed.
+            loaded = load_picture_file(file, relative);
+            if (!loaded)
+                throw LayoutError("cannot read picture \"" + relative + "\"");
+            held[file] = loaded;
+        }
         cache.emplace(relative, loaded);
         return loaded;
     }

@@ -314,4 +314,18 @@ TEST_F(ProbeApp, LayoutFaultsAreNamed)
     EXPECT_THROW(screen().load("NoSuchScreen"), platform::LayoutError);
 }
 
+
+TEST(LayoutPictures, AScreenLoadedAgainSharesThePicturesStillHeld)
+{
+    const char* layout = R"({"root": {"kind": "image", "picture": "pictures/probe.png"}})";
+    auto first = platform::parse_layout(layout, platform_test::probe_assets());
+    auto second = platform::parse_layout(layout, platform_test::probe_assets());
+    ASSERT_TRUE(first.root->picture());
+    EXPECT_EQ(first.root->picture(), second.root->picture());
+    std::weak_ptr<const platform::Picture> held = first.root->picture();
+    first.root.reset();
+    second.root.reset();
+    EXPECT_TRUE(held.expired()); // nothing keeps a picture once no screen shows it
+}
+
 }

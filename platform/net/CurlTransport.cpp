@@ -5,9 +5,11 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -42,7 +44,6 @@ class CurlTransport final : public HttpTransport {
 public:
     explicit CurlTransport(CurlOptions options)
         : m_options(std::move(options))
-        , m_multi(curl_multi_init())
     {
         // Without this curl would ask for "100-continue" on large bodies and wait a round trip for it.
         m_headers = curl_slist_append(nullptr, "Expect:");
@@ -56,7 +57,8 @@ public:
         }
         for (CURL* easy : m_spare)
             curl_easy_cleanup(easy);
-        curl_multi_cleanup(m_multi);
+        if (m_multi)
+            curl_multi_cleanup(m_multi);
         curl_slist_free_all(m_headers);
     }
 
@@ -73,12 +75,13 @@ public:
             m_refused.push_back({ id, std::move(outcome), std::move(on_done) });
             return id;
         }
+        CURLM* transfers = multi();
         auto transfer = std::make_unique<Transfer>();
         transfer->id = id;
         transfer->easy = take_easy();
         transfer->on_done = std::move(on_done);
         configure(*transfer, request, check);
-        CURLMcode rc = curl_multi_add_handle(m_multi, transfer->easy);
+        CURLMcode rc = curl_multi_add_handle(transfers, transfer->easy);
         if (rc != CURLM_OK) {
             HttpOutcome outcome;
             outcome.error = curl_multi_strerror(rc);
@@ -115,6 +118,8 @@ public:
             ~Guard() { flag = false; }
         } guard { m_pumping = true };
         deliver_refused();
+        if (!m_multi)
+            return;
         int running = 0;
         curl_multi_perform(m_multi, &running);
         m_started_in_pump = false;
@@ -134,10 +139,26 @@ public:
     {
         if (!m_refused.empty())
             return;
+        if (!m_multi) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
+            return;
+        }
         curl_multi_poll(m_multi, nullptr, 0, timeout_ms, nullptr);
     }
 
 private:
+    // libcurl and its TLS library are set up with the first request, not at start, so the first frame does not
+    // wait for them.
+    CURLM* multi()
+    {
+        if (!m_multi) {
+            static std::once_flag initialised;
+            std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+            m_multi = curl_multi_init();
+        }
+        return m_multi;
+    }
+
     CURL* take_easy()
     {
         if (m_spare.empty())
@@ -251,8 +272,6 @@ private:
 
 std::unique_ptr<HttpTransport> make_curl_transport(CurlOptions options)
 {
-    static std::once_flag initialised;
-    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     return std::make_unique<CurlTransport>(std::move(options));
 }
 

@@ -133,6 +133,19 @@ std::vector<std::filesystem::path> run_tour(headless::Driver& driver, platform::
         tour.step("tap-op MovePanelWithAnimation.MovePanel");
         tour.step("wait 1.3");
     }
+    // The betting road: the first market's open draw, its game menu, then the number grid of the first game
+    // type and the digit entry of the sixth (Pana Family in the service's menu order).
+    for (int entry : { 0, 5 }) {
+        tour.step("load Lobby");
+        tour.step("wait 2");
+        tour.step("tap-op GetMarketId.OpenMaketOpen in @MarketGet.MarketContainer#0");
+        tour.step("wait 1");
+        if (entry == 0)
+            tour.picture("game-menu");
+        tour.step("tap-op GetMarketId.PannanIdd in @PannaGetAPi.Container#" + std::to_string(entry));
+        tour.step("wait 1");
+        tour.picture(entry == 0 ? "number-grid" : "digit-entry");
+    }
     tour.step("quit");
     return tour.m_pictures;
 }

@@ -1,6 +1,7 @@
 // The HTTP client on libcurl's multi interface: one multi handle for all requests, so connections are reused,
 // advanced by pump() from the frame loop without ever blocking it.
 #include "platform/net/Http.h"
+#include "platform/net/CurlLibrary.h"
 #include "platform/net/UrlPolicy.h"
 
 #include <curl/curl.h>
@@ -14,6 +15,11 @@
 #include <utility>
 
 namespace platform::net {
+
+static const CurlLibrary& lib()
+{
+    return curl_library();
+}
 
 namespace {
 
@@ -45,21 +51,20 @@ public:
     explicit CurlTransport(CurlOptions options)
         : m_options(std::move(options))
     {
-        // Without this curl would ask for "100-continue" on large bodies and wait a round trip for it.
-        m_headers = curl_slist_append(nullptr, "Expect:");
     }
 
     ~CurlTransport() override
     {
         for (auto& [id, transfer] : m_transfers) {
-            curl_multi_remove_handle(m_multi, transfer->easy);
-            curl_easy_cleanup(transfer->easy);
+            lib().multi_remove_handle(m_multi, transfer->easy);
+            lib().easy_cleanup(transfer->easy);
         }
         for (CURL* easy : m_spare)
-            curl_easy_cleanup(easy);
-        if (m_multi)
-            curl_multi_cleanup(m_multi);
-        curl_slist_free_all(m_headers);
+            lib().easy_cleanup(easy);
+        if (m_multi) {
+            lib().multi_cleanup(m_multi);
+            lib().slist_free_all(m_headers);
+        }
     }
 
     CurlTransport(const CurlTransport&) = delete;
@@ -76,15 +81,21 @@ public:
             return id;
         }
         CURLM* transfers = multi();
+        if (!transfers) {
+            HttpOutcome outcome;
+            outcome.error = lib().error;
+            m_refused.push_back({ id, std::move(outcome), std::move(on_done) });
+            return id;
+        }
         auto transfer = std::make_unique<Transfer>();
         transfer->id = id;
         transfer->easy = take_easy();
         transfer->on_done = std::move(on_done);
         configure(*transfer, request, check);
-        CURLMcode rc = curl_multi_add_handle(transfers, transfer->easy);
+        CURLMcode rc = lib().multi_add_handle(transfers, transfer->easy);
         if (rc != CURLM_OK) {
             HttpOutcome outcome;
-            outcome.error = curl_multi_strerror(rc);
+            outcome.error = lib().multi_strerror(rc);
             m_refused.push_back({ id, std::move(outcome), std::move(transfer->on_done) });
             give_back(transfer->easy);
             return id;
@@ -100,7 +111,7 @@ public:
         if (auto found = m_transfers.find(id); found != m_transfers.end()) {
             std::unique_ptr<Transfer> transfer = std::move(found->second);
             m_transfers.erase(found);
-            curl_multi_remove_handle(m_multi, transfer->easy);
+            lib().multi_remove_handle(m_multi, transfer->easy);
             give_back(transfer->easy);
             return;
         }
@@ -121,14 +132,14 @@ public:
         if (!m_multi)
             return;
         int running = 0;
-        curl_multi_perform(m_multi, &running);
+        lib().multi_perform(m_multi, &running);
         m_started_in_pump = false;
         deliver_finished();
         // A routine resumed by a reply often sends its next request at once; sending it now instead of in the
         // next frame saves that frame's wait. What this finishes is delivered too, so that wait() never sleeps
         // on a finished transfer; requests started by those callbacks go out with the next pump.
         if (m_started_in_pump) {
-            curl_multi_perform(m_multi, &running);
+            lib().multi_perform(m_multi, &running);
             deliver_finished();
         }
     }
@@ -143,18 +154,18 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
             return;
         }
-        curl_multi_poll(m_multi, nullptr, 0, timeout_ms, nullptr);
+        lib().multi_poll(m_multi, nullptr, 0, timeout_ms, nullptr);
     }
 
 private:
-    // libcurl and its TLS library are set up with the first request, not at start, so the first frame does not
-    // wait for them.
+    // libcurl and its TLS library are loaded and set up with the first request, not at start, so the first frame
+    // does not wait for them.
     CURLM* multi()
     {
-        if (!m_multi) {
-            static std::once_flag initialised;
-            std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-            m_multi = curl_multi_init();
+        if (!m_multi && lib().loaded) {
+            m_multi = lib().multi_init();
+            // Without this curl would ask for "100-continue" on large bodies and wait a round trip for it.
+            m_headers = lib().slist_append(nullptr, "Expect:");
         }
         return m_multi;
     }
@@ -162,7 +173,7 @@ private:
     CURL* take_easy()
     {
         if (m_spare.empty())
-            return curl_easy_init();
+            return lib().easy_init();
         CURL* easy = m_spare.back();
         m_spare.pop_back();
         return easy;
@@ -172,38 +183,38 @@ private:
     // connections live in the multi handle's cache.
     void give_back(CURL* easy)
     {
-        curl_easy_reset(easy);
+        lib().easy_reset(easy);
         if (m_spare.size() < spare_limit)
             m_spare.push_back(easy);
         else
-            curl_easy_cleanup(easy);
+            lib().easy_cleanup(easy);
     }
 
     void configure(Transfer& transfer, const HttpRequest& request, const UrlCheck& check)
     {
         CURL* easy = transfer.easy;
-        curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.error);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, append_body);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer.body);
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, m_headers);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        lib().easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+        lib().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        lib().easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
+        lib().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        lib().easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.error);
+        lib().easy_setopt(easy, CURLOPT_WRITEFUNCTION, append_body);
+        lib().easy_setopt(easy, CURLOPT_WRITEDATA, &transfer.body);
+        lib().easy_setopt(easy, CURLOPT_HTTPHEADER, m_headers);
+        lib().easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        lib().easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         if (!m_options.ca_file.empty())
-            curl_easy_setopt(easy, CURLOPT_CAINFO, m_options.ca_file.c_str());
+            lib().easy_setopt(easy, CURLOPT_CAINFO, m_options.ca_file.c_str());
         // A proxy from the environment must not stand between the client and a service on this machine.
         if (check.loopback)
-            curl_easy_setopt(easy, CURLOPT_PROXY, "");
+            lib().easy_setopt(easy, CURLOPT_PROXY, "");
         if (request.method == Method::post) {
             transfer.form_body = encode_form(request.form);
-            curl_easy_setopt(easy, CURLOPT_POST, 1L);
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer.form_body.size()));
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer.form_body.c_str());
+            lib().easy_setopt(easy, CURLOPT_POST, 1L);
+            lib().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer.form_body.size()));
+            lib().easy_setopt(easy, CURLOPT_POSTFIELDS, transfer.form_body.c_str());
         } else {
-            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+            lib().easy_setopt(easy, CURLOPT_HTTPGET, 1L);
         }
     }
 
@@ -223,18 +234,18 @@ private:
         int left = 0;
         // Each message is read, its transfer detached, and its callback run before the next read: a callback
         // may cancel or start other requests, and removing a handle also drops its pending message.
-        while (CURLMsg* message = curl_multi_info_read(m_multi, &left)) {
+        while (CURLMsg* message = lib().multi_info_read(m_multi, &left)) {
             if (message->msg != CURLMSG_DONE)
                 continue;
             CURL* easy = message->easy_handle;
             CURLcode code = message->data.result;
             Transfer* raw = nullptr;
-            curl_easy_getinfo(easy, CURLINFO_PRIVATE, &raw);
+            lib().easy_getinfo(easy, CURLINFO_PRIVATE, &raw);
             auto found = m_transfers.find(raw->id);
             std::unique_ptr<Transfer> transfer = std::move(found->second);
             m_transfers.erase(found);
             HttpOutcome outcome = outcome_of(*transfer, code);
-            curl_multi_remove_handle(m_multi, easy);
+            lib().multi_remove_handle(m_multi, easy);
             give_back(easy);
             transfer->on_done(std::move(outcome));
         }
@@ -243,10 +254,10 @@ private:
     static HttpOutcome outcome_of(Transfer& transfer, CURLcode code)
     {
         HttpOutcome outcome;
-        curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &outcome.status);
+        lib().easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &outcome.status);
         outcome.body = std::move(transfer.body);
         if (code != CURLE_OK) {
-            outcome.error = transfer.error[0] != '\0' ? transfer.error : curl_easy_strerror(code);
+            outcome.error = transfer.error[0] != '\0' ? transfer.error : lib().easy_strerror(code);
         } else if (outcome.status >= 400) {
             outcome.error = "HTTP " + std::to_string(outcome.status);
         } else {

@@ -1,7 +1,7 @@
 // URL admission: the scheme and host rules, read with curl's own parser so that we judge the URL curl will fetch.
 #include "platform/net/UrlPolicy.h"
 
-#include <curl/curl.h>
+#include "platform/net/CurlLibrary.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -16,10 +16,10 @@ namespace platform::net {
 namespace {
 
 struct UrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+    void operator()(CURLU* url) const { curl_library().url_cleanup(url); }
 };
 struct PartDeleter {
-    void operator()(char* part) const { curl_free(part); }
+    void operator()(char* part) const { curl_library().free(part); }
 };
 
 std::string lower(std::string text)
@@ -48,14 +48,19 @@ bool is_loopback_host(const std::string& host)
 UrlCheck check_url(std::string_view url)
 {
     UrlCheck check;
-    std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+    const CurlLibrary& curl = curl_library();
+    if (!curl.loaded) {
+        check.refusal = curl.error;
+        return check;
+    }
+    std::unique_ptr<CURLU, UrlDeleter> parsed(curl.url());
     std::string text(url);
-    if (CURLUcode rc = curl_url_set(parsed.get(), CURLUPART_URL, text.c_str(), 0); rc != CURLUE_OK) {
-        check.refusal = std::string("invalid URL: ") + curl_url_strerror(rc);
+    if (CURLUcode rc = curl.url_set(parsed.get(), CURLUPART_URL, text.c_str(), 0); rc != CURLUE_OK) {
+        check.refusal = std::string("invalid URL: ") + curl.url_strerror(rc);
         return check;
     }
     char* raw_scheme = nullptr;
-    curl_url_get(parsed.get(), CURLUPART_SCHEME, &raw_scheme, 0);
+    curl.url_get(parsed.get(), CURLUPART_SCHEME, &raw_scheme, 0);
     std::unique_ptr<char, PartDeleter> scheme_part(raw_scheme);
     std::string scheme = lower(raw_scheme ? raw_scheme : "");
     if (scheme != "http" && scheme != "https") {
@@ -63,7 +68,7 @@ UrlCheck check_url(std::string_view url)
         return check;
     }
     char* raw_host = nullptr;
-    if (curl_url_get(parsed.get(), CURLUPART_HOST, &raw_host, 0) != CURLUE_OK) {
+    if (curl.url_get(parsed.get(), CURLUPART_HOST, &raw_host, 0) != CURLUE_OK) {
         check.refusal = "invalid URL: no host";
         return check;
     }

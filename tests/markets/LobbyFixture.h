@@ -3,19 +3,16 @@
 #pragma once
 
 #include "platform/app/Application.h"
-#include "platform/app/ClassValues.h"
 #include "platform/store/PreferenceStore.h"
-#include "platform/sys/SystemServices.h"
 #include "service/Service.h"
 #include "tests/platform/runtime/CapturedLog.h"
 #include "tests/support/Processes.h"
+#include "tests/support/TestApp.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <deque>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -23,69 +20,35 @@
 
 namespace markets_test {
 
-// Answers each request with the next reply queued for its endpoint (the URL's last path segment) on the next
-// pump; a request with nothing queued waits.
-class QueuedService final : public platform::net::HttpTransport {
+// Replies queued per endpoint as these tests write them, on the shared scripted transport; a request with nothing
+// queued waits.
+class QueuedService {
 public:
-    std::vector<platform::net::HttpRequest> sent;
-
+    explicit QueuedService(test_support::ScriptedTransport& transport)
+        : m_transport(transport)
+    {
+    }
     void queue(const std::string& endpoint, std::string body, long status = 200)
     {
-        m_replies[endpoint].push_back({ status < 400, status < 400 ? "" : "HTTP error", status, std::move(body) });
+        m_transport.queue(endpoint, status == 200 ? test_support::ok(std::move(body)) : test_support::status(status, std::move(body)));
     }
-    void queue_failure(const std::string& endpoint)
-    {
-        m_replies[endpoint].push_back({ false, "Couldn't connect to server", 0, "" });
-    }
-    // The requests sent to one endpoint, in order.
+    void queue_failure(const std::string& endpoint) { m_transport.queue(endpoint, test_support::no_connection()); }
+    // The requests sent to one endpoint since the last forget_sent(), in order.
     std::vector<platform::net::HttpRequest> to(const std::string& endpoint) const
     {
-        std::vector<platform::net::HttpRequest> out;
-        std::copy_if(sent.begin(), sent.end(), std::back_inserter(out), [&](auto& r) { return endpoint_of(r.url) == endpoint; });
-        return out;
-    }
-
-    platform::net::RequestId start(platform::net::HttpRequest request, std::function<void(platform::net::HttpOutcome)> on_done) override
-    {
-        sent.push_back(request);
-        m_pending.emplace(m_next, Pending { endpoint_of(request.url), std::move(on_done) });
-        return m_next++;
-    }
-    void cancel(platform::net::RequestId id) override { m_pending.erase(id); }
-    void pump() override
-    {
-        std::vector<std::pair<std::function<void(platform::net::HttpOutcome)>, platform::net::HttpOutcome>> done;
-        for (auto it = m_pending.begin(); it != m_pending.end();) {
-            auto& replies = m_replies[it->second.endpoint];
-            if (replies.empty()) {
-                ++it;
-                continue;
-            }
-            done.emplace_back(std::move(it->second.on_done), std::move(replies.front()));
-            replies.pop_front();
-            it = m_pending.erase(it);
+        std::vector<platform::net::HttpRequest> found;
+        const auto& sent = m_transport.requests();
+        for (std::size_t i = m_forgotten; i < sent.size(); ++i) {
+            if (sent[i].endpoint == endpoint)
+                found.push_back({ sent[i].method, sent[i].url, sent[i].form });
         }
-        for (auto& [on_done, outcome] : done)
-            on_done(std::move(outcome));
+        return found;
     }
-    std::size_t in_flight() const override { return m_pending.size(); }
-    void wait(int) override { }
+    void forget_sent() { m_forgotten = m_transport.requests().size(); }
 
 private:
-    static std::string endpoint_of(const std::string& url) { return url.substr(url.rfind('/') + 1); }
-    struct Pending {
-        std::string endpoint;
-        std::function<void(platform::net::HttpOutcome)> on_done;
-    };
-    std::map<std::string, std::deque<platform::net::HttpOutcome>> m_replies;
-    std::map<platform::net::RequestId, Pending> m_pending;
-    platform::net::RequestId m_next = 1;
-};
-
-class NoSystem final : public platform::SystemServices {
-public:
-    void open_url(const std::string&) override { }
-    void set_clipboard(const std::string&) override { }
+    test_support::ScriptedTransport& m_transport;
+    std::size_t m_forgotten = 0;
 };
 
 // 2026-12-22 at the given time of day.
@@ -99,13 +62,7 @@ class Lobby : public testing::Test {
 protected:
     static constexpr double frame_seconds = 1.0 / 60.0;
 
-    Lobby()
-    {
-        platform::ClassValues::instance().reset_all();
-        service::AppUrl = "https://matka.test/api/";
-        store->set_string("Token", "tok-1");
-    }
-    ~Lobby() override { platform::ClassValues::instance().reset_all(); }
+    Lobby() { store->set_string("Token", "tok-1"); }
 
     // Loads the screen; the market list and the game menu answer with these replies.
     void load(const std::string& markets, const std::string& menu = "[]")
@@ -160,13 +117,12 @@ protected:
         throw std::runtime_error("no form field " + name);
     }
 
-    platform_test::CapturedLog log;
-    test_support::TempDir dir;
-    std::unique_ptr<platform::PreferenceStore> store = platform::PreferenceStore::open(dir.path() / "prefs.sqlite3");
-    QueuedService http;
-    NoSystem system;
-    platform::VirtualClock clock { at(12, 0) };
-    platform::Application app { clock, std::filesystem::path(MATKA_SOURCE_DIR) / "tests" / "markets" / "assets", *store, http, system };
+    test_support::TestApp client { std::filesystem::path(MATKA_SOURCE_DIR) / "tests" / "markets" / "assets", at(12, 0) };
+    platform_test::CapturedLog& log = client.log;
+    std::unique_ptr<platform::PreferenceStore>& store = client.store;
+    platform::VirtualClock& clock = client.clock;
+    platform::Application& app = client.app;
+    QueuedService http { client.http };
 };
 
 }

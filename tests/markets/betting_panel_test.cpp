@@ -149,7 +149,7 @@ TEST_F(BettingPanel, GridAmountsBecomeBets)
         panel().getumber(c.game_type);
         for (const Amount& a : c.amounts)
             type_amount(a.number, a.text, a.repeat);
-        http.sent.clear();
+        http.forget_sent();
         tap(node("SubmitGrid"));
         auto sent = bets();
         ASSERT_EQ(sent.size(), 1U);
@@ -187,7 +187,7 @@ TEST_F(BettingPanel, GridChecksBeforeSending)
         panel().getumber(1);
         for (auto& [number, amount] : c.amounts)
             type_amount(number, amount);
-        http.sent.clear();
+        http.forget_sent();
         tap(node("SubmitGrid"));
         EXPECT_EQ(popup(), c.message);
         EXPECT_EQ(bets().size(), std::string(c.message).empty() ? 1U : 0U);
@@ -259,7 +259,7 @@ TEST_F(BettingPanel, DigitEntryListChecksTheWholeStake)
         panel().getumber(18);
         GetNumber::FinalBettArray = c.numbers;
         GetNumber::pointBet = c.pointBet;
-        http.sent.clear();
+        http.forget_sent();
         tap(node("SubmitDigits"));
         EXPECT_EQ(popup(), c.message);
         auto sent = bets();

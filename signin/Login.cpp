@@ -94,6 +94,35 @@ void Login::enter_lobby(const AllResonseData& profile)
     screen().request_switch("Lobby");
 }
 
+Login::ProfileReplyTexts Login::sign_in_reply_texts(bool network_message_cleared)
+{
+    return { .network_label = MessageText, .network_message_cleared = network_message_cleared, .label = MessageText,
+        .refused_log = "Login failed: ", .refused_message = "Invalid username or password", .response_log = "Response: " };
+}
+
+std::optional<AllResonseData> Login::profile_reply(const platform::net::HttpOutcome& reply, const ProfileReplyTexts& texts)
+{
+    if (!reply.succeeded) {
+        network_error(texts.network_label, reply.error, texts.network_message_cleared);
+        return std::nullopt;
+    }
+    if (reply.status != 200) {
+        platform::log::info(texts.refused_log + reply.body);
+        show_for_3s(texts.label, texts.refused_message);
+        return std::nullopt;
+    }
+    platform::log::info(texts.response_log + reply.body);
+    auto records = service::decode_array<AllResonseData>(reply.body);
+    if (!records || records->empty()) {
+        if (records && texts.empty_reported) {
+            platform::log::error("Invalid response format or empty response");
+            show_for_3s(texts.label, "Invalid response format");
+        }
+        return std::nullopt;
+    }
+    return std::move(records->front());
+}
+
 platform::Routine Login::Hidetext()
 {
     co_await wait_seconds(3);
@@ -119,27 +148,13 @@ platform::Routine Login::ValidateToken(std::string token)
 {
     auto request = service::post("validatetoken.php", { { "token", token } });
     auto reply = co_await request;
-    if (!reply.succeeded) {
-        network_error(MessageText, reply.error, false);
+    auto profile = profile_reply(reply, { .network_label = MessageText, .network_message_cleared = false, .label = LoginError,
+        .refused_log = "Token validation failed: ", .refused_message = "Token validation failed",
+        .response_log = "Token validation response: " });
+    if (!profile)
         co_return;
-    }
-    if (reply.status != 200) {
-        platform::log::info("Token validation failed: " + reply.body);
-        show_for_3s(LoginError, "Token validation failed");
-        co_return;
-    }
-    platform::log::info("Token validation response: " + reply.body);
-    auto records = service::decode_array<AllResonseData>(reply.body);
-    if (!records)
-        co_return;
-    if (records->empty()) {
-        platform::log::error("Invalid response format or empty response");
-        show_for_3s(LoginError, "Invalid response format");
-        co_return;
-    }
-    const AllResonseData& profile = records->front();
-    if (profile.status == 1) {
-        enter_lobby(profile);
+    if (profile->status == 1) {
+        enter_lobby(*profile);
         LoginError->set_text("Watting For Login");
     } else {
         platform::log::info("Token is invalid. Please log in again.");
@@ -164,29 +179,13 @@ platform::Routine Login::LoginWithPasswords(std::string mboile, std::string pass
 {
     auto request = service::post("loginpass.php", { { "tokenver", mboile }, { "password", password } });
     auto reply = co_await request;
-    if (!reply.succeeded) {
-        network_error(MessageText, reply.error, false);
+    auto profile = profile_reply(reply, sign_in_reply_texts(false));
+    if (!profile)
         co_return;
-    }
-    if (reply.status != 200) {
-        platform::log::info("Login failed: " + reply.body);
-        show_for_3s(MessageText, "Invalid username or password");
-        co_return;
-    }
-    platform::log::info("Response: " + reply.body);
-    auto records = service::decode_array<AllResonseData>(reply.body);
-    if (!records)
-        co_return;
-    if (records->empty()) {
-        platform::log::error("Invalid response format or empty response");
-        show_for_3s(MessageText, "Invalid response format");
-        co_return;
-    }
-    const AllResonseData& profile = records->front();
-    show_for_3s(MessageText, profile.message);
-    if (profile.status == 1) {
+    show_for_3s(MessageText, profile->message);
+    if (profile->status == 1) {
         MessageText->set_text("Auto-login successful");
-        enter_lobby(profile);
+        enter_lobby(*profile);
     }
 }
 
@@ -253,27 +252,12 @@ platform::Routine Login::LoginOtpInputApi(std::string otp, std::string TokenOpt)
 {
     auto request = service::post("registerotp.php", { { "otpver", otp }, { "tokenver", TokenOpt } });
     auto reply = co_await request;
-    if (!reply.succeeded) {
-        network_error(MessageText, reply.error, true);
+    auto profile = profile_reply(reply, sign_in_reply_texts(true));
+    if (!profile)
         co_return;
-    }
-    if (reply.status != 200) {
-        platform::log::info("Login failed: " + reply.body);
-        show_for_3s(MessageText, "Invalid username or password");
-        co_return;
-    }
-    platform::log::info("Response: " + reply.body);
-    auto records = service::decode_array<AllResonseData>(reply.body);
-    if (!records)
-        co_return;
-    if (records->empty()) {
-        platform::log::error("Invalid response format or empty response");
-        show_for_3s(MessageText, "Invalid response format");
-        co_return;
-    }
-    if (records->front().status == 1) {
+    if (profile->status == 1) {
         MessageText->set_text("Auto-login successful");
-        enter_lobby(records->front());
+        enter_lobby(*profile);
         platform::log::info("Load Lobby Scene");
     }
 }
@@ -290,32 +274,16 @@ platform::Routine Login::RegisterPassW(std::string mobile, std::string userPromo
     auto request = service::post("registerpass.php",
         { { "mobile", mobile }, { "password", password }, { "promocode", userPromocode } });
     auto reply = co_await request;
-    if (!reply.succeeded) {
-        network_error(MessageText, reply.error, true);
+    auto profile = profile_reply(reply, sign_in_reply_texts(true));
+    if (!profile)
         co_return;
-    }
-    if (reply.status != 200) {
-        platform::log::info("Login failed: " + reply.body);
-        show_for_3s(MessageText, "Invalid username or password");
-        co_return;
-    }
-    platform::log::info("Response: " + reply.body);
-    auto records = service::decode_array<AllResonseData>(reply.body);
-    if (!records)
-        co_return;
-    if (records->empty()) {
-        platform::log::error("Invalid response format or empty response");
-        show_for_3s(MessageText, "Invalid response format");
-        co_return;
-    }
-    const AllResonseData& profile = records->front();
-    if (profile.status == 1) {
+    if (profile->status == 1) {
         MessageText->set_text("Auto-login successful");
-        enter_lobby(profile);
+        enter_lobby(*profile);
         platform::log::info("Load Lobby Scene");
     } else {
         platform::log::error("Invalid response format or empty response");
-        show_for_3s(MessageText, profile.message);
+        show_for_3s(MessageText, profile->message);
     }
 }
 
@@ -403,20 +371,12 @@ platform::Routine Login::LoginPLayASGuest()
 {
     auto request = service::get("playasguestlogin.php");
     auto reply = co_await request;
-    if (!reply.succeeded) {
-        network_error(LoginError, reply.error, true);
+    auto profile = profile_reply(reply, { .network_label = LoginError, .network_message_cleared = true, .label = LoginError,
+        .refused_log = "Login failed: ", .refused_message = "Invalid username or password", .response_log = "Response: ",
+        .empty_reported = false });
+    if (!profile)
         co_return;
-    }
-    if (reply.status != 200) {
-        platform::log::info("Login failed: " + reply.body);
-        show_for_3s(LoginError, "Invalid username or password");
-        co_return;
-    }
-    platform::log::info("Response: " + reply.body);
-    auto records = service::decode_array<AllResonseData>(reply.body);
-    if (!records || records->empty())
-        co_return;
-    platform::log::info("playasguest" + std::to_string(records->front().status));
-    if (records->front().status == 1)
-        enter_lobby(records->front());
+    platform::log::info("playasguest" + std::to_string(profile->status));
+    if (profile->status == 1)
+        enter_lobby(*profile);
 }

@@ -3,8 +3,10 @@
 #pragma once
 
 #include "platform/json/Record.h"
+#include "platform/net/Http.h"
 #include "platform/sys/Color.h"
 #include "platform/ui/Controller.h"
+#include "signin/AllResonseData.h"
 
 #include <cstdint>
 #include <optional>
@@ -80,8 +82,24 @@ private:
     // Shows a message in MessageText and starts the message timer that clears it.
     void show_for_3s(platform::Node* label, const std::string& text);
     // Stores the profile, flushes the store and asks for the "Lobby" screen.
-    void enter_lobby(const struct AllResonseData& profile);
+    void enter_lobby(const AllResonseData& profile);
     void network_error(platform::Node* label, const std::string& description, bool cleared);
+
+    // How a way in reports the common steps of a reply that carries the profile.
+    struct ProfileReplyTexts {
+        platform::Node* network_label;       // where the network message goes
+        bool network_message_cleared;        // whether the message timer clears it
+        platform::Node* label;               // where the other messages go
+        const char* refused_log;             // the log line's start for an HTTP status other than 200
+        const char* refused_message;
+        const char* response_log;            // the log line's start for the reply text
+        bool empty_reported = true;          // an empty array shows "Invalid response format"
+    };
+    // Transport failure, HTTP status, the reply's log line, the decode and the empty array, in that order; the
+    // first record when none of them ended the flow.
+    std::optional<AllResonseData> profile_reply(const platform::net::HttpOutcome& reply, const ProfileReplyTexts& texts);
+    // Password sign-in and both registrations report in MessageText with the same texts.
+    ProfileReplyTexts sign_in_reply_texts(bool network_message_cleared);
 };
 
 MATKA_RECORD(Login::ResponseData, status, TokenOpt, message)

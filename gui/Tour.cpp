@@ -60,6 +60,19 @@ public:
             m_pictures.push_back(file);
     }
 
+    // One step, the time it takes to show its result, and a picture of it.
+    void show(const std::string& line, double seconds, const std::string& name)
+    {
+        step(line);
+        step("wait " + std::to_string(seconds));
+        picture(name);
+    }
+    // The lobby loaded afresh, its replies in.
+    void fresh_lobby()
+    {
+        step("load Lobby");
+        step("wait 2");
+    }
     bool wait_for_screen(const std::string& screen, double seconds)
     {
         for (double waited = 0; waited < seconds; waited += 0.25) {
@@ -109,42 +122,33 @@ std::vector<std::filesystem::path> run_tour(headless::Driver& driver, platform::
 
     // Panels opened from the home on the back key's stack; the back key closes each again.
     for (auto& [control, panel] : panel_controls(*tour.root(), "BackButtonHandler.OpenPanel")) {
-        tour.step("tap " + control);
-        tour.step("wait 1");
-        tour.picture(picture_name("panel-", panel));
+        tour.show("tap " + control, 1, picture_name("panel-", panel));
         tour.step("back");
         tour.step("wait 0.5");
     }
 
     // The side panel, and each panel it leads to; the lobby is loaded afresh after each, as those panels are
     // shown outside the back key's stack.
-    tour.step("tap-op MovePanelWithAnimation.MovePanel");
-    tour.step("wait 1.3");
-    tour.picture("side-panel");
+    tour.show("tap-op MovePanelWithAnimation.MovePanel", 1.3, "side-panel");
     std::vector<std::pair<std::string, std::string>> side;
     if (platform::Controller* slider = app.screen().find("MovePanelWithAnimation"))
         side = panel_controls(slider->node(), "PopupController.ModelOpenSilder");
     for (auto& [control, panel] : side) {
-        tour.step("tap " + control);
-        tour.step("wait 1.3");
-        tour.picture(picture_name("panel-", panel));
-        tour.step("load Lobby");
-        tour.step("wait 2");
+        tour.show("tap " + control, 1.3, picture_name("panel-", panel));
+        tour.fresh_lobby();
         tour.step("tap-op MovePanelWithAnimation.MovePanel");
         tour.step("wait 1.3");
     }
     // The betting road: the first market's open draw, its game menu, then the number grid of the first game
     // type and the digit entry of the sixth (Pana Family in the service's menu order).
     for (int entry : { 0, 5 }) {
-        tour.step("load Lobby");
-        tour.step("wait 2");
+        tour.fresh_lobby();
         tour.step("tap-op GetMarketId.OpenMaketOpen in @MarketGet.MarketContainer#0");
         tour.step("wait 1");
         if (entry == 0)
             tour.picture("game-menu");
-        tour.step("tap-op GetMarketId.PannanIdd in @PannaGetAPi.Container#" + std::to_string(entry));
-        tour.step("wait 1");
-        tour.picture(entry == 0 ? "number-grid" : "digit-entry");
+        tour.show("tap-op GetMarketId.PannanIdd in @PannaGetAPi.Container#" + std::to_string(entry), 1,
+            entry == 0 ? "number-grid" : "digit-entry");
     }
     tour.step("quit");
     return tour.m_pictures;

@@ -96,19 +96,13 @@ public:
 
     Reply post_raw(const std::string& endpoint, const std::string& body) const
     {
-        auto result = client().Post(("/api/" + endpoint).c_str(), body, "application/x-www-form-urlencoded");
-        Reply reply;
-        if (!result)
-            return reply;
-        reply.status = result->status;
-        reply.body = result->body;
-        reply.json = Json::parse(result->body, nullptr, false);
-        return reply;
+        return reply_of(client().Post(("/api/" + endpoint).c_str(), body, "application/x-www-form-urlencoded"));
     }
 
-    Reply get(const std::string& path) const
+    Reply get(const std::string& path) const { return reply_of(client().Get(path.c_str())); }
+
+    static Reply reply_of(const httplib::Result& result)
     {
-        auto result = client().Get(path.c_str());
         Reply reply;
         if (!result)
             return reply;

@@ -125,19 +125,12 @@ platform::Routine UserDataManager::MarketLoad()
 static constexpr const char* whatsapp_link = "https://wa.me/";
 static constexpr const char* telegram_link = "https://t.me/";
 
-// Escapes what could end the path or start a query; a leading plus (an international number) stays as typed.
+// Escapes what could end the path or start a query; a plus, as in an international number, stays as typed.
 static std::string link_path(std::string_view text)
 {
-    std::string escaped = platform::net::url_escape(text);
     std::string path;
-    for (std::size_t i = 0; i < escaped.size(); ++i) {
-        if (escaped.compare(i, 3, "%2B") == 0) {
-            path += '+';
-            i += 2;
-        } else {
-            path += escaped[i];
-        }
-    }
+    for (char c : text)
+        path += c == '+' ? std::string(1, c) : platform::net::url_escape(std::string_view(&c, 1));
     return path;
 }
 

@@ -3,6 +3,8 @@
 // statement cache per connection.
 #include "refservice/Database.h"
 
+#include "refservice/Checkpointer.h"
+
 #include <sqlite3.h>
 
 #include <utility>
@@ -123,9 +125,19 @@ Database::Database(const std::filesystem::path& file) : m_file(file), m_writer(f
     m_writer.execute("PRAGMA journal_mode=WAL");
     m_writer.execute("PRAGMA synchronous=NORMAL");
     m_writer.execute("PRAGMA foreign_keys=ON");
+    m_checkpointer = std::make_unique<Checkpointer>(file, m_writer.handle());
+    m_writer_thread = std::thread([this] { write_groups(); });
 }
 
-Database::~Database() = default;
+Database::~Database()
+{
+    {
+        const std::lock_guard lock(m_queue_mutex);
+        m_stopping = true;
+    }
+    m_queued.notify_one();
+    m_writer_thread.join();
+}
 
 Database::Reader::Reader(Database& owner) : database(owner)
 {
@@ -148,40 +160,39 @@ Database::Reader::~Reader()
 
 void Database::submit(Job& job)
 {
-    std::future<bool> outcome = job.outcome.get_future();
-    std::vector<Job*> group;
-    {
-        std::unique_lock lock(m_queue_mutex);
-        m_queue.push_back(&job);
-        if (m_group_running) {
-            lock.unlock();
-            const bool lead = outcome.get();
-            if (!lead) {
-                if (job.error)
-                    std::rethrow_exception(job.error);
-                return;
-            }
-            lock.lock();
-        }
-        m_group_running = true;
-        group = std::exchange(m_queue, {});
-    }
-    run_group(group);
-    Job* next = nullptr;
+    std::future<void> committed = job.committed.get_future();
+    bool wake = false;
     {
         const std::lock_guard lock(m_queue_mutex);
-        if (m_queue.empty())
-            m_group_running = false;
-        else
-            next = m_queue.front();
+        m_queue.push_back(&job);
+        wake = std::exchange(m_writer_waiting, false);
     }
-    for (Job* member : group)
-        if (member != &job)
-            member->outcome.set_value(false);
-    if (next)
-        next->outcome.set_value(true);
+    if (wake)
+        m_queued.notify_one();
+    committed.get();
     if (job.error)
         std::rethrow_exception(job.error);
+}
+
+void Database::write_groups()
+{
+    std::unique_lock lock(m_queue_mutex);
+    for (;;) {
+        if (m_queue.empty()) {
+            if (m_stopping)
+                return;
+            m_writer_waiting = true;
+            m_queued.wait(lock, [this] { return !m_queue.empty() || m_stopping; });
+            m_writer_waiting = false;
+            continue;
+        }
+        const std::vector<Job*> group = std::exchange(m_queue, {});
+        lock.unlock();
+        run_group(group);
+        for (Job* job : group)
+            job->committed.set_value();
+        lock.lock();
+    }
 }
 
 void Database::run_group(const std::vector<Job*>& group)

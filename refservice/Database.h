@@ -2,6 +2,7 @@
 // cached parameterised statements, and transactions that roll back when their body throws.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -117,11 +119,10 @@ private:
     Connection& m_connection;
 };
 
-// Writes are committed in groups: a request that finds the store busy queues its body, and the thread that
-// holds the store runs every queued body in one transaction, each inside its own savepoint. A body that throws
-// rolls back alone; the others commit together, and each caller returns only after that commit. The thread that
-// ran a group wakes each member on its own and hands the store to the first request that queued meanwhile, so
-// no waiter wakes only to find the store still busy.
+// Writes are committed in groups by one writer thread: it takes every body queued since its last group and runs
+// them in one transaction, each inside its own savepoint. A body that throws rolls back alone; the others commit
+// together, and each caller returns only after that commit. While requests keep coming the writer never sleeps
+// between groups, and each caller is woken on its own once, when its group has committed.
 // Reads run on connections of their own, which in WAL mode never wait for the writer.
 class Database {
 public:
@@ -173,8 +174,7 @@ private:
         explicit Job(std::function<void(Transaction&)> run) : body(std::move(run)) {}
         std::function<void(Transaction&)> body;
         std::exception_ptr error;
-        // Set once: true when this job is to run the next group itself, false when a group ran it.
-        std::promise<bool> outcome;
+        std::promise<void> committed;
     };
 
     // Borrows a reader connection for one transaction and puts it back.
@@ -189,17 +189,24 @@ private:
 
     // Queues the job and returns once a group that holds it has committed (or rethrows what the job threw).
     void submit(Job& job);
+    void write_groups();
     void run_group(const std::vector<Job*>& group);
 
     std::filesystem::path m_file;
     Connection m_writer;
 
     std::mutex m_queue_mutex;
+    std::condition_variable m_queued;
     std::vector<Job*> m_queue;
-    bool m_group_running = false;
+    bool m_writer_waiting = false;
+    bool m_stopping = false;
 
     std::mutex m_readers_mutex;
     std::vector<std::unique_ptr<Connection>> m_readers;
+
+    // Last, so that they stop before the writer's connection closes.
+    std::unique_ptr<class Checkpointer> m_checkpointer;
+    std::thread m_writer_thread;
 };
 
 template <typename... Args>

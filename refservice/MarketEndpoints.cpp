@@ -111,17 +111,13 @@ Json betplace(Context& context, const Form& form)
     if (total != amount)
         throw Refusal("The amount does not match the bets");
 
-    // Who bets and on which market is read beside the writer; what may change under the bet (the day's results,
-    // the balance) is read in the writing transaction itself.
-    const auto [account, market] = context.database.read([&](Transaction& tx) {
-        const std::int64_t account = require_account(tx, token, context.now());
-        auto market = market_by_id(tx, market_id);
-        if (!market)
-            throw Refusal("Unknown market");
-        return std::pair{account, std::move(*market)};
-    });
     return context.database.write([&](Transaction& tx) {
         const std::int64_t now = context.now();
+        const std::int64_t account = require_account(tx, token, now);
+        const auto found = market_by_id(tx, market_id);
+        if (!found)
+            throw Refusal("Unknown market");
+        const Market& market = *found;
         const LocalMoment moment = local_moment(now);
         if (!draw_takes_bets(market, result_of(tx, market.id, moment.date), draw, moment.second_of_day))
             throw Refusal(draw == rules::open_draw ? "The open draw of this market is closed" : "Market Closed");

@@ -124,11 +124,16 @@ Json betplace(Context& context, const Form& form)
         Balances money = balances(tx, account);
         if (money.deposit + money.win < total)
             throw Refusal("Insufficient balance");
+        // The bets take the next places in the player's list, newest last.
+        std::int64_t place = tx.integer("UPDATE accounts SET bet_count = bet_count + ? WHERE id = ? RETURNING bet_count",
+                                        static_cast<std::int64_t>(bets.size()), account)
+                                 .value_or(0)
+                             - static_cast<std::int64_t>(bets.size());
         std::int64_t first_bet = 0;
         for (const Bet& bet : bets) {
-            tx.exec(R"(INSERT INTO bets(account_id, market_id, draw_date, draw, panna, number, points, created_at)
-                VALUES(?, ?, ?, ?, ?, ?, ?, ?))",
-                    account, market.id, moment.date, draw, panna, bet.number, bet.points, now);
+            tx.exec(R"(INSERT INTO bets(account_id, market_id, draw_date, draw, panna, number, points, created_at, place)
+                VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?))",
+                    account, market.id, moment.date, draw, panna, bet.number, bet.points, now, ++place);
             if (first_bet == 0)
                 first_bet = tx.last_insert_id();
         }

@@ -37,7 +37,10 @@ void keep_places(Transaction& tx, const HistoryList& list)
                 + table + ") AS numbered WHERE " + table + ".id = numbered.id");
     }
     tx.exec("CREATE UNIQUE INDEX IF NOT EXISTS " + table + "_place ON " + table + "(account_id, place)");
-    tx.exec("CREATE TRIGGER IF NOT EXISTS " + table + "_place AFTER INSERT ON " + table + " BEGIN UPDATE accounts SET "
+    // A row inserted with its place (bet placement numbers a whole bet list at once) has its count kept by the
+    // inserting code.
+    tx.exec("CREATE TRIGGER IF NOT EXISTS " + table + "_place AFTER INSERT ON " + table
+            + " WHEN NEW.place IS NULL BEGIN UPDATE accounts SET "
             + count + " = " + count + " + 1 WHERE id = NEW.account_id; UPDATE " + table + " SET place = (SELECT " + count
             + " FROM accounts WHERE id = NEW.account_id) WHERE id = NEW.id; END");
 }
@@ -113,7 +116,8 @@ void create_schema(Database& database)
             win_paise INTEGER NOT NULL DEFAULT 0,
             settled INTEGER NOT NULL DEFAULT 0,
             created_at INTEGER NOT NULL))");
-        tx.exec("CREATE INDEX IF NOT EXISTS bets_account ON bets(account_id, id)");
+        // The places index serves a player's bets; this older one only cost every bet a write.
+        tx.exec("DROP INDEX IF EXISTS bets_account");
         tx.exec("CREATE INDEX IF NOT EXISTS bets_draw ON bets(market_id, draw_date, settled)");
         tx.exec(R"(CREATE TABLE IF NOT EXISTS deposits(
             id INTEGER PRIMARY KEY,

@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 benches=(
   build/bench/net/bench_net
   build/bench/refservice_bench
+  build/bench/refservice_history_bench
   build/bench/gui/gui_bench
 )
 

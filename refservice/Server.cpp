@@ -86,6 +86,8 @@ Json answer(Context& context, const Endpoint& endpoint, const std::string& field
 // values are in the body, which is never logged.
 void log_request(const httplib::Request& request, const httplib::Response& response)
 {
+    if (log::quiet())
+        return;
     char took[32] = "-";
     if (t_request_start) {
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - *t_request_start).count();

@@ -39,6 +39,7 @@ int Checkpointer::on_commit(void* self, sqlite3*, const char*, int pages)
 
 void Checkpointer::work()
 {
+    block_signals_on_this_thread();
     std::unique_ptr<Connection> connection;
     std::unique_lock lock(m_mutex);
     for (;;) {

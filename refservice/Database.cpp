@@ -5,6 +5,8 @@
 
 #include "refservice/Checkpointer.h"
 
+#include <csignal>
+#include <pthread.h>
 #include <sqlite3.h>
 
 #include <utility>
@@ -18,6 +20,13 @@ namespace {
 }
 
 } // namespace
+
+void block_signals_on_this_thread()
+{
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+}
 
 Statement::Statement(sqlite3* db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt) {}
 
@@ -176,6 +185,7 @@ void Database::submit(Job& job)
 
 void Database::write_groups()
 {
+    block_signals_on_this_thread();
     std::unique_lock lock(m_queue_mutex);
     for (;;) {
         if (m_queue.empty()) {

@@ -25,6 +25,10 @@ struct sqlite3_stmt;
 
 namespace refservice {
 
+// The store's own threads call this first: they never take the process's signals, which the program waits for on
+// a thread of its own to stop cleanly.
+void block_signals_on_this_thread();
+
 class DatabaseError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

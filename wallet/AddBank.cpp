@@ -85,10 +85,7 @@ platform::Routine AddBank::Updatebank(std::string text1, std::string text2, std:
             { "BankName", text4 },
         });
     auto reply = co_await request;
-    if (!reply.succeeded || reply.status != 200)
-        co_return;
-    platform::log::info("Response: " + reply.body);
-    auto record = service::decode_first<ChangePassResponse>(reply.body);
+    auto record = service::first_record<ChangePassResponse>(reply);
     if (!record)
         co_return;
     if (record->status != 1) {
@@ -128,10 +125,7 @@ platform::Routine AddBank::UpdateUpi(std::string text1, std::string text2)
     auto request = service::post("changeupid.php",
         { { "verToken", service::stored_token() }, { "Upiholeder", text1 }, { "UPiId", text2 } });
     auto reply = co_await request;
-    if (!reply.succeeded || reply.status != 200)
-        co_return;
-    platform::log::info("Response: " + reply.body);
-    auto record = service::decode_first<ChangePassResponse>(reply.body);
+    auto record = service::first_record<ChangePassResponse>(reply);
     if (!record)
         co_return;
     if (record->status != 1) {

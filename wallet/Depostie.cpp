@@ -56,10 +56,7 @@ platform::Routine Depostie::RequestDeposite(float amount, std::string text)
     auto request = service::post("depostierequest.php",
         { { "verToken", service::stored_token() }, { "amount", float_text(amount) }, { "Trastiposn", text } });
     auto reply = co_await request;
-    if (!reply.succeeded || reply.status != 200)
-        co_return;
-    platform::log::info("Response: " + reply.body);
-    auto record = service::decode_first<ChangePassResponse>(reply.body);
+    auto record = service::first_record<ChangePassResponse>(reply);
     if (!record)
         co_return;
     UserDataManager::ErrorView(record->message, record->status == 1 ? 3 : 1);

@@ -69,10 +69,7 @@ platform::Routine LiveWallet::ApiCall()
 {
     auto request = service::post("livewallet.php", { { "verToken", service::stored_token() } });
     auto reply = co_await request;
-    if (!reply.succeeded || reply.status != 200)
-        co_return;
-    platform::log::info("Response: " + reply.body);
-    auto record = service::decode_first<AllResonseData>(reply.body);
+    auto record = service::first_record<AllResonseData>(reply);
     if (!record)
         co_return;
     if (record->status == 1) {

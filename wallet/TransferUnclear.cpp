@@ -45,10 +45,7 @@ platform::Routine TransferUnclear::AllAPi(float amount)
     auto busy = m_transferring.hold(*this);
     auto request = service::post("transferequest.php", { { "verToken", service::stored_token() }, { "amount", float_text(amount) } });
     auto reply = co_await request;
-    if (!reply.succeeded || reply.status != 200)
-        co_return;
-    platform::log::info("Response: " + reply.body);
-    auto record = service::decode_first<AllResonseData>(reply.body);
+    auto record = service::first_record<AllResonseData>(reply);
     if (!record)
         co_return;
     if (record->status != 1) {

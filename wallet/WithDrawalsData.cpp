@@ -108,10 +108,7 @@ platform::Routine WithDrawalsData::WithdrawalRequest(float amount, std::int32_t 
     auto request = service::post("withrequest.php",
         { { "verToken", service::stored_token() }, { "WithAMount", float_text(amount) }, { "type", std::to_string(type) } });
     auto reply = co_await request;
-    if (!reply.succeeded || reply.status != 200)
-        co_return;
-    platform::log::info("Response: " + reply.body);
-    auto record = service::decode_first<ChangePassResponse>(reply.body);
+    auto record = service::first_record<ChangePassResponse>(reply);
     if (!record)
         co_return;
     if (record->status != 1) {

@@ -7,7 +7,6 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
-#include <ctime>
 #include <map>
 #include <sstream>
 #include <string>
@@ -30,15 +29,6 @@ nlohmann::json post(const test_support::ServiceProcess& service, const std::stri
         throw std::runtime_error(endpoint + " did not answer");
     nlohmann::json json = nlohmann::json::parse(reply->body);
     return json.is_array() ? json.at(0) : json;
-}
-
-std::string local_now_text(std::tm& local)
-{
-    std::time_t now = std::time(nullptr);
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
 }
 
 // The rows of every dump of a list container, in order: each dump is a list of rows, each row its labels' texts.
@@ -66,20 +56,10 @@ std::vector<std::vector<std::vector<std::string>>> dumped_rows(const test_suppor
     return dumps;
 }
 
-std::vector<std::string> texts(const test_support::HeadlessRun& run, const std::string& path_end)
-{
-    std::vector<std::string> found;
-    for (auto& line : run.lines_of("node")) {
-        if (line.value("path", "").ends_with(path_end))
-            found.push_back(line.value("text", ""));
-    }
-    return found;
-}
-
 TEST(HistoriesEndToEnd, DepositsBetsAndAWithdrawalShowPageByPageAndAResultInTheChart)
 {
     std::tm local {};
-    const std::string now = local_now_text(local);
+    const std::string now = test_support::local_now_text(local);
     // The demo's first market takes open-draw bets until two hours from now, kept inside the day.
     if (local.tm_hour == 23 && local.tm_min >= 55)
         GTEST_SKIP() << "the demo market's open draw has closed for today";
@@ -202,9 +182,9 @@ quit
     EXPECT_EQ(by_number["Jodi 12"][4], "-10") << "the jodi waits for the close result";
     EXPECT_EQ(by_number["Single Ank 3"][4], "+570");
     EXPECT_EQ(by_number["Single Ank 4"][4], "-10");
-    EXPECT_EQ(texts(run, "/ShowPage"), (std::vector<std::string> { "1/1", "1/2", "2/2", "1/2", "2/2" }));
+    EXPECT_EQ(run.texts_of("/ShowPage"), (std::vector<std::string> { "1/1", "1/2", "2/2", "1/2", "2/2" }));
 
-    EXPECT_EQ(texts(run, "/MarketNameShow"), (std::vector<std::string> { "Sunrise Day - Chart" }));
+    EXPECT_EQ(run.texts_of("/MarketNameShow"), (std::vector<std::string> { "Sunrise Day - Chart" }));
     const auto chart = dumped_rows(run, "CalendarContainer");
     ASSERT_EQ(chart.size(), 1U);
     ASSERT_FALSE(chart[0].empty());
@@ -213,7 +193,7 @@ quit
     EXPECT_EQ(this_week.at(static_cast<std::size_t>(weekday) + 1), "120-3") << "today's open result";
     EXPECT_NE(this_week[0].find("\nto\n"), std::string::npos);
 
-    EXPECT_EQ(texts(run, "/SHowError").back(), "No unclear entries for this market");
+    EXPECT_EQ(run.texts_of("/SHowError").back(), "No unclear entries for this market");
 }
 
 }

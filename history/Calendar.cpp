@@ -9,6 +9,9 @@
 #include "service/Decode.h"
 #include "service/Service.h"
 
+#include <initializer_list>
+#include <string_view>
+
 MATKA_CONTROLLER(Calendar);
 
 void Calendar::describe(platform::Describe<Calendar>& d)
@@ -91,33 +94,37 @@ std::string Calendar::FormatDateRange(const std::string& time)
     return pieces[0] + "-" + pieces[1] + "-" + pieces[2] + "\nto\n" + pieces[3] + "-" + pieces[4] + "-" + pieces[5];
 }
 
-// A format text with its placeholders {0}, {1}, ... replaced by the arguments, in one pass so that an argument
-// is never read as a placeholder.
-static std::string format(std::string_view pattern, const std::vector<std::string>& arguments)
+// Appends a format text with its placeholders {0}, {1}, ... replaced by the arguments, in one pass so that an
+// argument is never read as a placeholder.
+static void append_format(std::string& out, std::string_view pattern, std::initializer_list<std::string_view> arguments)
 {
-    std::string text;
     for (std::size_t at = 0; at < pattern.size(); ++at) {
         const bool placeholder = pattern[at] == '{' && at + 2 < pattern.size() && pattern[at + 2] == '}'
             && pattern[at + 1] >= '0' && static_cast<std::size_t>(pattern[at + 1] - '0') < arguments.size();
         if (placeholder) {
-            text += arguments[static_cast<std::size_t>(pattern[at + 1] - '0')];
+            out += arguments.begin()[pattern[at + 1] - '0'];
             at += 2;
         } else {
-            text += pattern[at];
+            out += pattern[at];
         }
     }
-    return text;
 }
 
 std::string Calendar::FormatDayData(const std::string& dayData)
 {
     if (dayData.size() < 8)
         return dayData;
-    const std::string open = dayData.substr(0, 3);
-    const std::string jodi = dayData.substr(3, 2);
-    const std::string close = dayData.substr(5, 3);
-    const std::string line1 = format("{0}       {1}", { open.substr(0, 1), close.substr(2, 1) });
-    const std::string line2 = format("{0} <b><size=22px>{1}</size></b> {2}", { open.substr(2, 1), jodi, close.substr(0, 1) });
-    const std::string line3 = format("{0}       {1}", { open.substr(1, 1), close.substr(1, 1) });
-    return line1 + "\n" + line2 + "\n" + line3;
+    // Views into the day text: a chart of two years formats some 700 cells at once.
+    const std::string_view day(dayData);
+    const std::string_view open = day.substr(0, 3);
+    const std::string_view jodi = day.substr(3, 2);
+    const std::string_view close = day.substr(5, 3);
+    std::string cell;
+    cell.reserve(64);
+    append_format(cell, "{0}       {1}", { open.substr(0, 1), close.substr(2, 1) });
+    cell += "\n";
+    append_format(cell, "{0} <b><size=22px>{1}</size></b> {2}", { open.substr(2, 1), jodi, close.substr(0, 1) });
+    cell += "\n";
+    append_format(cell, "{0}       {1}", { open.substr(1, 1), close.substr(1, 1) });
+    return cell;
 }

@@ -9,6 +9,7 @@
 #include "service/Decode.h"
 #include "service/Service.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string_view>
 
@@ -28,11 +29,13 @@ void Calendar::getCalendarId(int number)
 {
     marketCalendar = number;
     auto markets = service::decode_array<Marketdata>(MarketGet::MarketsData);
-    // The id is the market's 1-based position in the stored list; with no market there the title stays empty.
-    if (markets && number >= 1 && static_cast<std::size_t>(number) <= markets->size()) {
-        MarketNameShow->set_text((*markets)[static_cast<std::size_t>(number - 1)].marketname + " - Chart");
+    // The market is the row with that id, as the game menu finds it, so that a list whose ids are not its
+    // positions does not title the chart with another market's name. With none the title stays empty.
+    std::vector<Marketdata>::const_iterator found;
+    if (markets && (found = std::ranges::find(*markets, number, &Marketdata::id)) != markets->end()) {
+        MarketNameShow->set_text(found->marketname + " - Chart");
     } else {
-        platform::log::warning("No market at position " + std::to_string(number) + " of the market list");
+        platform::log::warning("No market with id " + std::to_string(number) + " in the market list");
         MarketNameShow->set_text("");
     }
     start(GetCalendar(marketCalendar));

@@ -148,22 +148,32 @@ TEST_F(Chart, EmptyDataLogsACountOfZero)
     EXPECT_TRUE(client.logged(R"(Raw Response: {"data": []})"));
 }
 
-TEST_F(Chart, MarketIdsWithNoMarketOpenWithAnEmptyTitle)
+TEST_F(Chart, TheTitleNamesTheMarketWithThatId)
 {
     struct Case {
         const char* markets;
         int id;
+        const char* title; // "" when no market has that id
     };
-    const Case cases[] = { { "[]", 1 }, { R"([{"id": 1, "marketname": "Sunrise"}])", 2 }, { R"([{"id": 1, "marketname": "Sunrise"}])", 0 },
-                           { R"([{"id": 1, "marketname": "Sunrise"}])", -1 }, { "", 1 }, { "<html>", 1 } };
+    const Case cases[] = {
+        { R"([{"id": 5, "marketname": "Sunrise"}, {"id": 2, "marketname": "Milan"}])", 2, "Milan - Chart" },
+        { R"([{"id": 5, "marketname": "Sunrise"}, {"id": 2, "marketname": "Milan"}])", 1, "" },
+        { "[]", 1, "" },
+        { R"([{"id": 1, "marketname": "Sunrise"}])", 2, "" },
+        { R"([{"id": 1, "marketname": "Sunrise"}])", 0, "" },
+        { R"([{"id": 1, "marketname": "Sunrise"}])", -1, "" },
+        { "", 1, "" },
+        { "<html>", 1, "" },
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.markets) + " " + std::to_string(c.id));
         MarketGet::MarketsData = c.markets;
         load();
+        client.log.lines.clear();
         client.node("MarketNameShow").set_text("Old - Chart");
         open(c.id, ok(two_rows()));
-        EXPECT_EQ(client.node("MarketNameShow").text(), "");
-        EXPECT_TRUE(client.logged("No market at position " + std::to_string(c.id) + " of the market list"));
+        EXPECT_EQ(client.node("MarketNameShow").text(), c.title);
+        EXPECT_EQ(client.logged("No market with id " + std::to_string(c.id) + " in the market list"), std::string(c.title).empty());
         EXPECT_TRUE(client.node("ChartPanel").active());
         EXPECT_EQ(client.http.requests_to("calendar.php").back().field("calendar"), std::to_string(c.id));
         EXPECT_EQ(rows().size(), 2U);

@@ -207,3 +207,35 @@ TEST_F(Paging, AFailedPageKeepsWhatIsShownButNotThePageNumber)
 }
 
 }
+
+namespace {
+
+class PagingRace : public history_test::Histories { };
+
+// Two page changes in quick succession send two requests; each reply rebuilds the list when it arrives, so the
+// rows are those of the reply that came last, under the page number asked for last.
+TEST_F(PagingRace, TheReplyThatArrivesLastIsShown)
+{
+    auto bets_page = [](const char* number) {
+        return test_support::ok(std::string(R"({"MarketdataHistroy": [{"status": 1, "numberstring": ")") + number
+                                + R"("}], "pagination": {"total_pages": 5}})");
+    };
+    load();
+    client.http.queue("mybirds.php", bets_page("page 1"));
+    auto* bets = client.app.screen().find<MyBirdsHistory>();
+    bets->GetMarketId();
+    client.frames(2);
+    client.http.queue("mybirds.php", bets_page("page 2"), test_support::after_frames(4));
+    client.http.queue("mybirds.php", bets_page("page 3"), test_support::after_frames(1));
+    bets->NextPage();
+    bets->NextPage();
+    client.frames(2);
+    EXPECT_EQ(rows_of("Bets", "MyBirdConatiner"), (std::vector<std::vector<std::string>> { { "page 3", "  (Close)", "", "0", "-0" } }));
+    client.frames(4);
+    EXPECT_EQ(pages_sent("mybirds.php"), (std::vector<std::string> { "1", "2", "3" }));
+    EXPECT_EQ(rows_of("Bets", "MyBirdConatiner"), (std::vector<std::vector<std::string>> { { "page 2", "  (Close)", "", "0", "-0" } }));
+    EXPECT_EQ(in("Bets", "ShowPage").text(), "3/5");
+    EXPECT_TRUE(client.http.all_released());
+}
+
+}

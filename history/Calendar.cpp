@@ -31,8 +31,8 @@ void Calendar::getCalendarId(int number)
     auto markets = service::decode_array<Marketdata>(MarketGet::MarketsData);
     // The market is the row with that id, as the game menu finds it, so that a list whose ids are not its
     // positions does not title the chart with another market's name. With none the title stays empty.
-    std::vector<Marketdata>::const_iterator found;
-    if (markets && (found = std::ranges::find(*markets, number, &Marketdata::id)) != markets->end()) {
+    auto found = markets ? std::ranges::find(*markets, number, &Marketdata::id) : std::vector<Marketdata>::iterator {};
+    if (markets && found != markets->end()) {
         MarketNameShow->set_text(found->marketname + " - Chart");
     } else {
         platform::log::warning("No market with id " + std::to_string(number) + " in the market list");

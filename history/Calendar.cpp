@@ -3,13 +3,12 @@
 
 #include "frame/PopupController.h"
 #include "history/RowTexts.h"
-#include "markets/MarketGet.h"
+#include "history/MarketName.h"
 #include "platform/log/Log.h"
 #include "platform/ui/ScreenHost.h"
 #include "service/Decode.h"
 #include "service/Service.h"
 
-#include <algorithm>
 #include <initializer_list>
 #include <string_view>
 
@@ -28,16 +27,8 @@ void Calendar::describe(platform::Describe<Calendar>& d)
 void Calendar::getCalendarId(int number)
 {
     marketCalendar = number;
-    auto markets = service::decode_array<Marketdata>(MarketGet::MarketsData);
-    // The market is the row with that id, as the game menu finds it, so that a list whose ids are not its
-    // positions does not title the chart with another market's name. With none the title stays empty.
-    auto found = markets ? std::ranges::find(*markets, number, &Marketdata::id) : std::vector<Marketdata>::iterator {};
-    if (markets && found != markets->end()) {
-        MarketNameShow->set_text(found->marketname + " - Chart");
-    } else {
-        platform::log::warning("No market with id " + std::to_string(number) + " in the market list");
-        MarketNameShow->set_text("");
-    }
+    auto name = history::market_name(number);
+    MarketNameShow->set_text(name ? *name + " - Chart" : "");
     start(GetCalendar(marketCalendar));
     if (auto* popup = screen().find<PopupController>())
         popup->ModelOpenLobby(ChartPanel);

@@ -1,6 +1,7 @@
 // The unclear-wallet history of one market.
 #include "history/UnclearHistroy.h"
 
+#include "history/MarketName.h"
 #include "history/RowTexts.h"
 #include "markets/Catalogue.h"
 #include "platform/log/Log.h"
@@ -21,12 +22,15 @@ void UnclearHistroy::describe(platform::Describe<UnclearHistroy>& d)
     d.field("UnclearHistroyConatiner", &UnclearHistroy::UnclearHistroyConatiner);
     d.field("UnclearHistroyTemplate", &UnclearHistroy::UnclearHistroyTemplate);
     d.field("SHowError", &UnclearHistroy::SHowError);
+    d.field("UnclearMarketName", &UnclearHistroy::UnclearMarketName, platform::Need::optional);
     d.op("PopupHide", &UnclearHistroy::PopupHide);
 }
 
 void UnclearHistroy::GetMarketId(int idd)
 {
     SHowError->set_text("");
+    if (UnclearMarketName)
+        UnclearMarketName->set_text(history::market_name(idd).value_or(""));
     PanelOn->set_active(true);
     start(MarketLoadHostroy(idd));
 }

@@ -13,6 +13,7 @@ public:
     platform::Node* UnclearHistroyConatiner = nullptr; // the rows
     platform::Node* UnclearHistroyTemplate = nullptr;  // one row: amount, game type, draw, number
     platform::Node* SHowError = nullptr;               // the service's message when it has no entries
+    platform::Node* UnclearMarketName = nullptr;       // the popup's title, the market's name; optional
     std::vector<std::string> PannaName;                // the ten names of this list, name n for game type n
 
     UnclearHistroy();

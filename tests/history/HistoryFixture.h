@@ -34,6 +34,7 @@ inline const char* const layout = R"({"root": {"name": "Lobby", "controllers": [
    {"kind": "label", "name": "d"}, {"kind": "label", "name": "e"}]}]},
  {"name": "Unclear", "controllers": ["UnclearHistroy"], "children": [
   {"name": "PanelOn", "active": false, "children": [
+   {"kind": "label", "name": "UnclearMarketName"},
    {"kind": "label", "name": "SHowError"},
    {"kind": "list", "name": "UnclearHistroyConatiner"},
    {"kind": "template", "name": "UnclearHistroyTemplate", "children": [

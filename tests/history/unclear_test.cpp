@@ -1,6 +1,7 @@
 // The unclear-wallet popup of one market: the request, the rows with their ten names, the service's refusal and
 // the empty list, and the control on a market row that opens it.
 #include "history/UnclearHistroy.h"
+#include "markets/MarketGet.h"
 #include "tests/history/HistoryFixture.h"
 
 namespace {
@@ -91,6 +92,27 @@ TEST_F(Unclear, OpeningClearsTheLastMessage)
     ASSERT_EQ(in("Unclear", "SHowError").text(), "Nothing here");
     client.app.screen().find<UnclearHistroy>()->GetMarketId(2);
     EXPECT_EQ(in("Unclear", "SHowError").text(), "");
+}
+
+TEST_F(Unclear, TitleNamesTheMarketWithThatId)
+{
+    struct Case {
+        int id;
+        const char* title; // "" when no market has that id
+    };
+    const Case cases[] = { { 2, "Milan" }, { 5, "Sunrise" }, { 1, "" }, { 0, "" } };
+    MarketGet::MarketsData = R"([{"id": 5, "marketname": "Sunrise"}, {"id": 2, "marketname": "Milan"}])";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        load();
+        client.log.lines.clear();
+        client.node("UnclearMarketName").set_text("Old");
+        client.app.screen().find<UnclearHistroy>()->GetMarketId(c.id);
+        EXPECT_EQ(client.node("UnclearMarketName").text(), c.title);
+        EXPECT_EQ(client.logged("No market with id " + std::to_string(c.id) + " in the market list"), std::string(c.title).empty());
+        EXPECT_TRUE(client.node("PanelOn").active());
+        EXPECT_EQ(client.http.requests_to("UnclearHistroy.php").back().field("market"), std::to_string(c.id));
+    }
 }
 
 TEST_F(Unclear, NamesItsOwnTenGameTypes)

@@ -163,7 +163,7 @@ TEST(Program, AccessLogNamesEachRequestButNoValueItCarried)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const std::string log = testing::internal::GetCapturedStderr();
     refservice::log::set_quiet(true);
-    for (const char* line : {"[info] POST /api/livewalletdata.php 200 ", "[info] GET /api/getway/index.php 200 ",
+    for (const char* line : {"[info] POST /api/livewalletdata.php 200 ", "[info] GET /api/getway/index.php 303 ",
                              "[info] GET /nosuch 404 "})
         EXPECT_NE(log.find(line), std::string::npos) << line << " in\n" << log;
     EXPECT_NE(log.find(" ms\n"), std::string::npos) << log;

@@ -2,31 +2,47 @@
 //
 // Reading follows the service's rules: keys match field names exactly, case included; keys a record lacks are
 // ignored; a field whose key is absent (or null) keeps its zero value; numbers are read into the field's own type,
-// and one that does not fit it is a decode error, as is a value of the wrong kind. Writing keeps the declared
+// and one that does not fit it is a decode error (floats included), as is a value of the wrong kind. Writing keeps the declared
 // field order and writes each float as the shortest text that reads back as the same float.
 //
 //     struct ResponseData { std::int32_t status = 0; std::string TokenOpt; std::string message; };
 //     MATKA_RECORD(ResponseData, status, TokenOpt, message)
 #pragma once
 
+#include "platform/json/Parse.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <nlohmann/json.hpp>
-#include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace platform::json {
 
-using Json = nlohmann::json;
-using OrderedJson = nlohmann::ordered_json;
-
-class DecodeError : public std::runtime_error {
+// A value that is not of its field's shape, with the path to it from the value being read: ".data[0].amount".
+class FieldError : public DecodeError {
 public:
-    using std::runtime_error::runtime_error;
+    FieldError(std::string path, const std::string& reason)
+        : DecodeError("at " + shown(path) + ": " + reason)
+        , m_path(std::move(path))
+        , m_reason(reason)
+    {
+    }
+    FieldError within(const std::string& step) const { return FieldError(step + m_path, m_reason); }
+
+private:
+    static std::string shown(const std::string& path)
+    {
+        if (path.empty())
+            return "the top";
+        return path[0] == '.' ? path.substr(1) : path;
+    }
+
+    std::string m_path;
+    std::string m_reason;
 };
 
 template<class T>
@@ -35,7 +51,7 @@ template<class T>
 struct is_vector<std::vector<T>> : std::true_type { };
 
 template<class T>
-void read_value(const Json& value, const char* key, T& out);
+void read_value(const Json& value, T& out);
 
 template<class T>
 void read_field(const Json& object, const char* key, T& out)
@@ -43,19 +59,62 @@ void read_field(const Json& object, const char* key, T& out)
     auto it = object.find(key);
     if (it == object.end() || it->is_null())
         return;
-    read_value(*it, key, out);
+    try {
+        read_value(*it, out);
+    } catch (const FieldError& e) {
+        throw e.within(std::string(".") + key);
+    }
+}
+
+// A whole number into an integer field of type T; a number outside T's range is refused, never wrapped.
+template<class T>
+T whole_number(const Json& value)
+{
+    if (value.is_number_float()) {
+        double d = value.get<double>();
+        if (!std::isfinite(d) || d < double(std::numeric_limits<T>::min()) || d >= double(std::numeric_limits<T>::max()) + 1.0)
+            throw FieldError("", "number out of range");
+        return static_cast<T>(d);
+    }
+    if (value.is_number_unsigned()) {
+        auto u = value.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+            throw FieldError("", "number out of range");
+        return static_cast<T>(u);
+    }
+    auto i = value.get<std::int64_t>();
+    if (i < std::numeric_limits<T>::min() || i > std::numeric_limits<T>::max())
+        throw FieldError("", "number out of range");
+    return static_cast<T>(i);
+}
+
+// A number into a float field. One that rounds beyond the type's largest finite value would become infinity (and
+// converting it is undefined), so it is refused like an integer out of range; one that rounds to that largest
+// value (its shortest text, 3.4028235e+38 for a float, lies just above it) is that value.
+template<class T>
+T real_number(const Json& value)
+{
+    using Limits = std::numeric_limits<T>;
+    constexpr double largest = double(Limits::max());
+    const double half_step = std::ldexp(1.0, Limits::max_exponent - Limits::digits - 1);
+    double d = value.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) >= largest + half_step)
+        throw FieldError("", "number out of range");
+    if (std::fabs(d) > largest)
+        return static_cast<T>(std::copysign(largest, d));
+    return static_cast<T>(d);
 }
 
 template<class T>
-void read_value(const Json& value, const char* key, T& out)
+void read_value(const Json& value, T& out)
 {
     auto wrong = [&](const char* expected) {
-        return DecodeError(std::string("field \"") + key + "\": expected " + expected + ", got " + value.type_name());
+        return FieldError("", std::string("expected ") + expected + ", got " + value.type_name());
     };
     if constexpr (std::is_same_v<T, std::string>) {
         if (!value.is_string())
             throw wrong("text");
-        out = value.get<std::string>();
+        out = value.get_ref<const std::string&>();
     } else if constexpr (std::is_same_v<T, bool>) {
         if (!value.is_boolean())
             throw wrong("a boolean");
@@ -63,35 +122,24 @@ void read_value(const Json& value, const char* key, T& out)
     } else if constexpr (std::is_integral_v<T>) {
         if (!value.is_number())
             throw wrong("a number");
-        if (value.is_number_float()) {
-            double d = value.get<double>();
-            if (!std::isfinite(d) || d < double(std::numeric_limits<T>::min()) || d >= double(std::numeric_limits<T>::max()) + 1.0)
-                throw DecodeError(std::string("field \"") + key + "\": number out of range");
-            out = static_cast<T>(d);
-        } else if (value.is_number_unsigned()) {
-            auto u = value.get<std::uint64_t>();
-            if (u > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
-                throw DecodeError(std::string("field \"") + key + "\": number out of range");
-            out = static_cast<T>(u);
-        } else {
-            auto i = value.get<std::int64_t>();
-            if (i < std::numeric_limits<T>::min() || i > std::numeric_limits<T>::max())
-                throw DecodeError(std::string("field \"") + key + "\": number out of range");
-            out = static_cast<T>(i);
-        }
+        out = whole_number<T>(value);
     } else if constexpr (std::is_floating_point_v<T>) {
         if (!value.is_number())
             throw wrong("a number");
-        out = static_cast<T>(value.get<double>());
+        out = real_number<T>(value);
     } else if constexpr (is_vector<T>::value) {
         if (!value.is_array())
             throw wrong("an array");
         out.clear();
         out.reserve(value.size());
+        std::size_t index = 0;
         for (auto& element : value) {
-            typename T::value_type item {};
-            read_value(element, key, item);
-            out.push_back(std::move(item));
+            try {
+                read_value(element, out.emplace_back());
+            } catch (const FieldError& e) {
+                throw e.within("[" + std::to_string(index) + "]");
+            }
+            ++index;
         }
     } else {
         if (!value.is_object())
@@ -146,18 +194,13 @@ std::string write(const T& record)
     return write_value(record).dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
 }
 
-// Reads one record from JSON text; throws DecodeError when the text is not JSON or not of the record's shape.
+// Reads one record from JSON text; throws DecodeError when the text is not one JSON value, repeats a key in an
+// object or is not of the record's shape.
 template<class T>
-T read(const std::string& text)
+T read(std::string_view text)
 {
-    Json document;
-    try {
-        document = Json::parse(text);
-    } catch (const Json::exception& e) {
-        throw DecodeError(std::string("not JSON: ") + e.what());
-    }
     T record {};
-    read_value(document, "(root)", record);
+    read_value(parse(text), record);
     return record;
 }
 

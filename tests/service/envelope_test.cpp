@@ -108,6 +108,9 @@ TEST(JsonHelper, RepliesThatAreNotArraysOfRecordsFailTheDecode)
         R"([{"message":5}])",
         R"([{"status":2147483648}])",
         R"([{"status":true}])",
+        R"([], "Items": [{"status":1,"vertoken":"forged"}])",
+        R"([{"status":0,"status":1}])",
+        R"([{"status":1,"message":"a","message":"b"}])",
     };
     for (const char* reply : replies) {
         SCOPED_TRACE(reply);
@@ -136,6 +139,13 @@ TEST(RecordDecoding, NumbersAreReadIntoTheFieldsOwnType)
         { R"({"amount":"250"})", std::nullopt },
         { R"({"note":7})", std::nullopt },
         { R"({"digits":7})", std::nullopt },
+        { R"({"amount":3.4028235e38})", entry(0, 0, 3.4028235e38f) },
+        { R"({"amount":-3.4028235e38})", entry(0, 0, -3.4028235e38f) },
+        { R"({"amount":3.4028236e38})", std::nullopt },
+        { R"({"amount":1e39})", std::nullopt },
+        { R"({"amount":-1e39})", std::nullopt },
+        { R"({"amount":1e400})", std::nullopt },
+        { R"({"amount":1e-50})", entry(0, 0, 0) },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.json);
@@ -148,6 +158,38 @@ TEST(RecordDecoding, NumbersAreReadIntoTheFieldsOwnType)
         EXPECT_EQ(got.stamp, c.expected->stamp);
         EXPECT_EQ(got.amount, c.expected->amount);
     }
+}
+
+TEST(RecordDecoding, ErrorsNameThePlaceAndReasonAndNeverQuoteTheReply)
+{
+    struct Case {
+        const char* reply;
+        const char* message;
+    };
+    const Case cases[] = {
+        { R"([{"status":1,"vertoken":"SECRET"}]<html>SECRET</html>)",
+            "at byte 35: syntax error while parsing value - invalid literal" },
+        { R"([{"status":1,"vertoken":"SECRET)", "at byte 32: syntax error while parsing value - invalid string: missing closing quote" },
+        { R"(SECRET)", "at byte 1: syntax error while parsing value - invalid literal" },
+        { R"([{"status":1e400,"vertoken":"SECRET"}])", "at byte 16: number overflow parsing" },
+        { R"([{"vertoken":"SECRET","status":0},{"status":1,"status":1}])", "at [1] key 2: a key appears twice in one object" },
+        { R"([{"status":1},{"status":"SECRET"}])", "at [1].status: expected a number, got string" },
+        { R"([{"status":1},{"winamount":1e39,"message":"SECRET"}])", "at [1].winamount: number out of range" },
+        { R"({"vertoken":"SECRET"})", "at the top: the reply is not an array but object" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        platform_test::CapturedLog log;
+        EXPECT_FALSE(service::decode_array<ChangePassResponse>(c.reply));
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines[0].text, std::string("Reply did not decode: ") + c.message);
+    }
+
+    platform_test::CapturedLog log;
+    EXPECT_FALSE(service::decode_object<History>(R"({"data":[{"id":1},{"id":1e20}],"message":"SECRET"})"));
+    EXPECT_FALSE(service::decode_object<History>(R"({"pagination":{"total":1,"total":2}})"));
+    EXPECT_EQ(log.texts(), (std::vector<std::string> { "Reply did not decode: at data[1].id: number out of range",
+                               "Reply did not decode: at key 1 key 2: a key appears twice in one object" }));
 }
 
 TEST(RecordDecoding, ObjectRepliesWithNestedRecordsAndArrays)

@@ -15,18 +15,15 @@ public:
         std::vector<T> Items;
     };
 
-    // The records of an array reply; "[]" gives none. The reply is read as a JSON value on its own first, so a
-    // text that only becomes JSON inside the wrapper (`[], "Items": [...]`) is refused rather than decoded, and
-    // its array is read where it lies, as the wrapper's Items. Throws platform::json::DecodeError when the text
-    // is not one JSON array of records or an object in it repeats a key.
+    // The records of an array reply; "[]" gives none. The reply is read as a JSON value on its own, straight
+    // into the wrapper's Items, so a text that only becomes JSON inside the wrapper (`[], "Items": [...]`) is
+    // refused rather than decoded. Throws platform::json::DecodeError when the text is not one JSON array of
+    // records or an object in it repeats a key.
     template<class T>
     static std::vector<T> FromJson(std::string_view json)
     {
-        auto document = platform::json::parse(json);
-        if (!document.is_array())
-            throw platform::json::DecodeError(std::string("at the top: the reply is not an array but ") + document.type_name());
         Wrapper<T> wrapper;
-        platform::json::read_value(document, wrapper.Items);
+        platform::json::read_into(json, wrapper.Items);
         return std::move(wrapper.Items);
     }
 

@@ -172,10 +172,11 @@ TEST(RecordDecoding, ErrorsNameThePlaceAndReasonAndNeverQuoteTheReply)
         { R"([{"status":1,"vertoken":"SECRET)", "at byte 32: syntax error while parsing value - invalid string: missing closing quote" },
         { R"(SECRET)", "at byte 1: syntax error while parsing value - invalid literal" },
         { R"([{"status":1e400,"vertoken":"SECRET"}])", "at byte 16: number overflow parsing" },
-        { R"([{"vertoken":"SECRET","status":0},{"status":1,"status":1}])", "at [1] key 2: a key appears twice in one object" },
+        { R"([{"vertoken":"SECRET","status":0},{"status":1,"status":1}])", "at [1]: a key appears twice in one object" },
+        { R"([{"status":1,"extra":{"a":1,"a":2}}])", "at [0] key 2: a key appears twice in one object" },
         { R"([{"status":1},{"status":"SECRET"}])", "at [1].status: expected a number, got string" },
         { R"([{"status":1},{"winamount":1e39,"message":"SECRET"}])", "at [1].winamount: number out of range" },
-        { R"({"vertoken":"SECRET"})", "at the top: the reply is not an array but object" },
+        { R"({"vertoken":"SECRET"})", "at the top: expected an array, got object" },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.reply);
@@ -189,7 +190,7 @@ TEST(RecordDecoding, ErrorsNameThePlaceAndReasonAndNeverQuoteTheReply)
     EXPECT_FALSE(service::decode_object<History>(R"({"data":[{"id":1},{"id":1e20}],"message":"SECRET"})"));
     EXPECT_FALSE(service::decode_object<History>(R"({"pagination":{"total":1,"total":2}})"));
     EXPECT_EQ(log.texts(), (std::vector<std::string> { "Reply did not decode: at data[1].id: number out of range",
-                               "Reply did not decode: at key 1 key 2: a key appears twice in one object" }));
+                               "Reply did not decode: at pagination: a key appears twice in one object" }));
 }
 
 TEST(RecordDecoding, ObjectRepliesWithNestedRecordsAndArrays)

@@ -98,6 +98,43 @@ protected:
     std::unique_ptr<platform::net::HttpTransport> http = platform::net::make_curl_transport();
 };
 
+TEST_F(CurlTransport, ARequestThatRunsOutOfTimeIsATransportFailure)
+{
+    using namespace std::chrono_literals;
+    using test_support::RawPace;
+    test_support::UnansweredListener silent_host;
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n";
+    test_support::RawReplyServer stalled(head + R"([{"status":1})", RawPace::at_once_then_hold);
+    test_support::RawReplyServer dripping(head + std::string(100, ' '), RawPace::drip_then_hold);
+    test_support::RawReplyServer mute("", RawPace::at_once_then_hold);
+    auto limited = platform::net::make_curl_transport({ .ca_file = "", .connect_timeout = 300ms, .total_timeout = 900ms });
+    struct Case {
+        const char* name;
+        std::string url;
+        const char* error; // part of libcurl's description
+        std::chrono::milliseconds limit;
+    };
+    const Case cases[] = {
+        { "connection never answered", silent_host.url("/x"), "after 300 ms: Timeout was reached", 300ms },
+        { "reply stalls after its head", stalled.url("/x"), "Operation timed out", 900ms },
+        { "reply drips", dripping.url("/x"), "Operation timed out", 900ms },
+        { "connection held open without a reply", mute.url("/x"), "Operation timed out", 900ms },
+        { "service never answers", server.url("/slow"), "Operation timed out", 900ms },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto start = std::chrono::steady_clock::now();
+        auto outcome = fetch(*limited, get(c.url));
+        auto elapsed = std::chrono::steady_clock::now() - start;
+        ASSERT_TRUE(outcome) << "still waiting after 10 s";
+        EXPECT_FALSE(outcome->succeeded);
+        EXPECT_NE(outcome->error.find(c.error), std::string::npos) << outcome->error;
+        EXPECT_GE(elapsed, c.limit - 50ms);
+        EXPECT_LT(elapsed, c.limit + 3s);
+        EXPECT_EQ(limited->in_flight(), 0u);
+    }
+}
+
 TEST_F(CurlTransport, StatusesAndBrokenRepliesGiveTheirOutcomes)
 {
     test_support::RawReplyServer cut_short("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n[{\"status\":1}");

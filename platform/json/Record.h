@@ -7,6 +7,9 @@
 // could be either). Records are filled as the text is parsed, with no document in between. Writing keeps the
 // declared field order and writes each float as the shortest text that reads back as the same float.
 //
+// A record whose reading is not field by field declares `void from_record(const Json&, Record&)` instead of
+// MATKA_RECORD's reading: it is given the whole parsed value and may call read_value for its fields.
+//
 //     struct ResponseData { std::int32_t status = 0; std::string TokenOpt; std::string message; };
 //     MATKA_RECORD(ResponseData, status, TokenOpt, message)
 #pragma once
@@ -21,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace platform::json {
@@ -32,7 +36,24 @@ using OrderedJson = nlohmann::ordered_json;
 // the path of record positions and field names) and the reason; never a piece of the text, which may hold a token.
 class DecodeError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit DecodeError(const std::string& reason)
+        : std::runtime_error(reason)
+        , m_reason(reason)
+    {
+    }
+    DecodeError(std::string where, std::string reason)
+        : std::runtime_error("at " + where + ": " + reason)
+        , m_where(std::move(where))
+        , m_reason(std::move(reason))
+    {
+    }
+    // The place ("[1].status", "byte 12", "the top"), empty when the error names none.
+    const std::string& where() const { return m_where; }
+    const std::string& reason() const { return m_reason; }
+
+private:
+    std::string m_where;
+    std::string m_reason;
 };
 
 // A scalar the parser met, on its way into a field.
@@ -62,13 +83,15 @@ struct FieldTable {
     std::size_t size;
 };
 
-// How a value of one C++ type is read: a scalar, a record (fields) or an array (element, append).
+// How a value of one C++ type is read: a scalar, a record (fields), an array (element, append), or a type that
+// reads itself from a whole JSON value (from_document: its own from_record over the value).
 struct SlotType {
     const char* expected; // what the value must be, for errors: "a number", "an object", ...
     Fill (*scalar)(void* address, Scalar& value);
     const FieldTable& (*fields)();
     const SlotType* element;
     void* (*append)(void* vector); // a new last element, its address
+    void (*from_document)(const Json& value, void* address);
 };
 
 template<class T>
@@ -159,6 +182,16 @@ void* append_to(void* vector)
 }
 
 template<class T>
+void read_by_record_function(const Json& value, void* address)
+{
+    from_record(value, *static_cast<T*>(address));
+}
+
+// A record declared with MATKA_RECORD, read field by field as the text is parsed.
+template<class T>
+concept FieldRecord = requires(const T* record) { record_fields(record); };
+
+template<class T>
 struct SlotTypeOf;
 
 template<class T>
@@ -169,21 +202,33 @@ struct SlotTypeOf {
     static constexpr SlotType make()
     {
         if constexpr (std::is_same_v<T, std::string>)
-            return { "text", &fill_scalar<T>, nullptr, nullptr, nullptr };
+            return { "text", &fill_scalar<T>, nullptr, nullptr, nullptr, nullptr };
         else if constexpr (std::is_same_v<T, bool>)
-            return { "a boolean", &fill_scalar<T>, nullptr, nullptr, nullptr };
+            return { "a boolean", &fill_scalar<T>, nullptr, nullptr, nullptr, nullptr };
         else if constexpr (std::is_arithmetic_v<T>)
-            return { "a number", &fill_scalar<T>, nullptr, nullptr, nullptr };
+            return { "a number", &fill_scalar<T>, nullptr, nullptr, nullptr, nullptr };
         else if constexpr (is_vector<T>::value)
-            return { "an array", nullptr, nullptr, &slot_type<typename T::value_type>, &append_to<T> };
+            return { "an array", nullptr, nullptr, &slot_type<typename T::value_type>, &append_to<T>, nullptr };
+        else if constexpr (FieldRecord<T>)
+            return { "an object", nullptr, &fields_of<T>, nullptr, nullptr, nullptr };
         else
-            return { "an object", nullptr, &fields_of<T>, nullptr, nullptr };
+            return { "an object", nullptr, nullptr, nullptr, nullptr, &read_by_record_function<T> };
     }
     static constexpr SlotType value = make();
 };
 
 // Fills out, a value of the given type, from text; throws DecodeError.
 void read_text(std::string_view text, const SlotType& type, void* out);
+// The same from a value already parsed; errors name their place from `place` on (a field's name).
+void read_document(const Json& value, const SlotType& type, void* out, std::string_view place);
+
+// For a record that reads itself (its own from_record over the parsed value): reads the value of its field
+// `key` into out by the same rules.
+template<class T>
+void read_value(const Json& value, const char* key, T& out)
+{
+    read_document(value, slot_type<T>, &out, key);
+}
 
 // Reads one record (or an array of records, or any readable value) from JSON text; throws DecodeError.
 template<class T>

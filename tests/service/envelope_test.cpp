@@ -49,6 +49,20 @@ struct BetNumberList {
 };
 MATKA_RECORD(BetNumberList, bets)
 
+// A record that reads itself from the parsed value: its list is absent, not empty, when there is no array.
+struct Chart {
+    std::optional<std::vector<Page>> rows;
+};
+
+void from_record(const platform::json::Json& object, Chart& record)
+{
+    auto it = object.find("rows");
+    if (it == object.end() || !it->is_array())
+        return;
+    record.rows.emplace();
+    platform::json::read_value(*it, "rows", *record.rows);
+}
+
 TEST(JsonHelper, WrapArrayAddsTheKeyAndNothingElse)
 {
     EXPECT_EQ(JsonHelper::WrapArray("[]"), R"({"Items":[]})");
@@ -225,6 +239,46 @@ TEST(RecordDecoding, ObjectRepliesWithNestedRecordsAndArrays)
         EXPECT_EQ(line.level, platform::log::Level::error);
         EXPECT_TRUE(line.text.starts_with("Reply did not decode: ")) << line.text;
     }
+}
+
+TEST(RecordDecoding, ARecordThatReadsItselfGetsTheParsedValue)
+{
+    struct Case {
+        const char* reply;
+        std::optional<std::size_t> rows; // nullopt: no list
+        const char* error;               // empty: decodes
+    };
+    const Case cases[] = {
+        { R"({"rows":[{"current_page":2},{"total":7}],"x":1})", 2, "" },
+        { R"({"rows":[]})", 0, "" },
+        { R"({"rows":"none"})", std::nullopt, "" },
+        { R"({})", std::nullopt, "" },
+        { R"({"rows":[{"total":1},{"total":1e30}]})", std::nullopt, "at rows[1].total: number out of range" },
+        { R"({"rows":[{"total":1,"total":2}]})", std::nullopt, "at the top: a key appears twice in one object" },
+        { R"({"rows":[]} x)", std::nullopt, "at byte 13: syntax error while parsing value - invalid literal" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        if (*c.error) {
+            try {
+                platform::json::read<Chart>(c.reply);
+                ADD_FAILURE() << "decoded";
+            } catch (const platform::json::DecodeError& e) {
+                EXPECT_EQ(std::string(e.what()), c.error);
+            }
+            continue;
+        }
+        Chart chart = platform::json::read<Chart>(c.reply);
+        ASSERT_EQ(chart.rows.has_value(), c.rows.has_value());
+        if (c.rows) {
+            EXPECT_EQ(chart.rows->size(), *c.rows);
+        }
+    }
+    auto charts = JsonHelper::FromJson<Chart>(R"([{"rows":[{"total":3}]},{"rows":null},{}])");
+    ASSERT_EQ(charts.size(), 3u);
+    EXPECT_EQ((*charts[0].rows)[0].total, 3);
+    EXPECT_FALSE(charts[1].rows);
+    EXPECT_THROW(JsonHelper::FromJson<Chart>(R"([{},{"rows":[{"total":"x"}]}])"), platform::json::DecodeError);
 }
 
 TEST(RecordDecoding, FirstRecordOfAnArrayReply)

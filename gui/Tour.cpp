@@ -139,6 +139,15 @@ std::vector<std::filesystem::path> run_tour(headless::Driver& driver, platform::
         tour.step("tap-op MovePanelWithAnimation.MovePanel");
         tour.step("wait 1.3");
     }
+    // The chart of the first market, opened from the chart list, and the unclear-wallet entries of its row.
+    tour.fresh_lobby();
+    tour.step("tap-op MovePanelWithAnimation.MovePanel");
+    tour.step("wait 1.3");
+    tour.step("tap SideCharts");
+    tour.step("wait 0.5");
+    tour.show("tap-op GetMarketId.CalendarIdd in @MarketGet.ChartContainer#0", 1, "chart");
+    tour.fresh_lobby();
+    tour.show("tap-op GetMarketId.marketHistroy in @MarketGet.MarketContainer#0", 1, "unclear-history");
     // The betting road: the first market's open draw, its game menu, then the number grid of the first game
     // type and the digit entry of the sixth (Pana Family in the service's menu order).
     for (int entry : { 0, 5 }) {

@@ -234,6 +234,25 @@ nlohmann::json HeadlessRun::node(const std::string& path_end) const
     return found;
 }
 
+std::vector<std::string> HeadlessRun::texts_of(const std::string& path_end) const
+{
+    std::vector<std::string> texts;
+    for (auto& line : lines) {
+        if (line.value("type", "") == "node" && line.value("path", "").ends_with(path_end))
+            texts.push_back(line.value("text", ""));
+    }
+    return texts;
+}
+
+std::string local_now_text(std::tm& local)
+{
+    std::time_t now = std::time(nullptr);
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
 HeadlessRun run_headless(const ServiceProcess& service, const std::string& script, const std::filesystem::path& data_dir,
                          const std::vector<std::string>& extra_args)
 {

@@ -241,10 +241,6 @@ private:
         // A null field keeps its zero value.
         if (value.kind == Scalar::Kind::null && in_record)
             return true;
-        if (target.type->from_document) {
-            begin_document(target);
-            return document_scalar(value);
-        }
         if (!target.type->scalar)
             return wrong_kind(*target.type, kind_name(value.kind));
         switch (target.type->scalar(target.address, value)) {
@@ -265,9 +261,10 @@ private:
         if (m_document)
             return m_document->start(object ? Json::value_t::object : Json::value_t::array);
         Target target = take_target();
-        if (target.type && target.type->from_document) {
+        // A type that reads itself is still a record: it is given an object.
+        if (target.type && target.type->from_document && object) {
             begin_document(target);
-            return m_document->start(object ? Json::value_t::object : Json::value_t::array);
+            return m_document->start(Json::value_t::object);
         }
         bool takes = object ? target.type && target.type->fields : target.type && target.type->append;
         if (target.type && !takes)
@@ -442,7 +439,7 @@ void replay(const Json& root, Reader& reader)
 void read_text(std::string_view text, const SlotType& type, void* out)
 {
     Reader reader(type, out);
-    Json::sax_parse(text, &reader, Json::input_format_t::json, true, true);
+    Json::sax_parse(text, &reader, Json::input_format_t::json, true, false);
     reader.check();
 }
 

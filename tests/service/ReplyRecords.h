@@ -2,6 +2,9 @@
 // input. A new reply record is added here (its header included above the list).
 #pragma once
 
+#include "history/CalendarData1.h"
+#include "history/DepositeResponse.h"
+#include "history/MarketdataResponse.h"
 #include "markets/Marketdata.h"
 #include "markets/PananData.h"
 #include "service/ChangePassResponse.h"
@@ -14,6 +17,6 @@
 namespace service_test {
 
 using ReplyRecords = std::tuple<ChangePassResponse, AllResonseData, Login::ResponseData, walletdataApi, Marketdata,
-    PananData>;
+    PananData, DepositeResponse, MarketdataResponse, MarketdataHistroy, CalendarData1>;
 
 }

@@ -45,14 +45,20 @@ bool one_value_without_repeats(std::string_view text)
     return !value.is_discarded() && !repeated;
 }
 
+// A record that reads itself from the parsed value may have no writer.
+template<class T>
+concept Writable = requires(platform::json::OrderedJson& object, const T& record) { to_record(object, record); };
+
 template<class T>
 void try_decoding(std::string_view text, bool accepted_by_library)
 {
     try {
         auto records = JsonHelper::FromJson<T>(text);
         check(accepted_by_library);
-        std::string written = platform::json::write_value(records).dump();
-        check(platform::json::write_value(JsonHelper::FromJson<T>(written)).dump() == written);
+        if constexpr (Writable<T>) {
+            std::string written = platform::json::write_value(records).dump();
+            check(platform::json::write_value(JsonHelper::FromJson<T>(written)).dump() == written);
+        }
     } catch (const platform::json::DecodeError& e) {
         if (text.find(secret) != std::string_view::npos)
             check(std::string_view(e.what()).find(secret) == std::string_view::npos);
@@ -60,8 +66,10 @@ void try_decoding(std::string_view text, bool accepted_by_library)
     try {
         T record = platform::json::read<T>(text);
         check(accepted_by_library);
-        std::string written = platform::json::write(record);
-        check(platform::json::write(platform::json::read<T>(written)) == written);
+        if constexpr (Writable<T>) {
+            std::string written = platform::json::write(record);
+            check(platform::json::write(platform::json::read<T>(written)) == written);
+        }
     } catch (const platform::json::DecodeError& e) {
         if (text.find(secret) != std::string_view::npos)
             check(std::string_view(e.what()).find(secret) == std::string_view::npos);

@@ -191,6 +191,7 @@ TEST(RecordDecoding, ErrorsNameThePlaceAndReasonAndNeverQuoteTheReply)
         { R"([{"status":1},{"status":"SECRET"}])", "at [1].status: expected a number, got string" },
         { R"([{"status":1},{"winamount":1e39,"message":"SECRET"}])", "at [1].winamount: number out of range" },
         { R"({"vertoken":"SECRET"})", "at the top: expected an array, got object" },
+        { "[{\"status\":1}] // SECRET", "at byte 16: syntax error while parsing value - invalid literal" },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.reply);
@@ -256,6 +257,8 @@ TEST(RecordDecoding, ARecordThatReadsItselfGetsTheParsedValue)
         { R"({"rows":[{"total":1},{"total":1e30}]})", std::nullopt, "at rows[1].total: number out of range" },
         { R"({"rows":[{"total":1,"total":2}]})", std::nullopt, "at the top: a key appears twice in one object" },
         { R"({"rows":[]} x)", std::nullopt, "at byte 13: syntax error while parsing value - invalid literal" },
+        { R"([])", std::nullopt, "at the top: expected an object, got array" },
+        { R"(5)", std::nullopt, "at the top: expected an object, got number" },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.reply);

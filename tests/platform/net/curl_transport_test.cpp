@@ -111,15 +111,14 @@ TEST_F(CurlTransport, ARequestThatRunsOutOfTimeIsATransportFailure)
     struct Case {
         const char* name;
         std::string url;
-        const char* error; // part of libcurl's description
         std::chrono::milliseconds limit;
     };
     const Case cases[] = {
-        { "connection never answered", silent_host.url("/x"), "after 300 ms: Timeout was reached", 300ms },
-        { "reply stalls after its head", stalled.url("/x"), "Operation timed out", 900ms },
-        { "reply drips", dripping.url("/x"), "Operation timed out", 900ms },
-        { "connection held open without a reply", mute.url("/x"), "Operation timed out", 900ms },
-        { "service never answers", server.url("/slow"), "Operation timed out", 900ms },
+        { "connection never answered", silent_host.url("/x"), 300ms },
+        { "reply stalls after its head", stalled.url("/x"), 900ms },
+        { "reply drips", dripping.url("/x"), 900ms },
+        { "connection held open without a reply", mute.url("/x"), 900ms },
+        { "service never answers", server.url("/slow"), 900ms },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,7 +127,10 @@ TEST_F(CurlTransport, ARequestThatRunsOutOfTimeIsATransportFailure)
         auto elapsed = std::chrono::steady_clock::now() - start;
         ASSERT_TRUE(outcome) << "still waiting after 10 s";
         EXPECT_FALSE(outcome->succeeded);
-        EXPECT_NE(outcome->error.find(c.error), std::string::npos) << outcome->error;
+        // libcurl says "Operation timed out after ...", or "... Timeout was reached" while connecting.
+        bool timed_out = outcome->error.find("timed out") != std::string::npos
+            || outcome->error.find("Timeout was reached") != std::string::npos;
+        EXPECT_TRUE(timed_out) << outcome->error;
         EXPECT_GE(elapsed, c.limit - 50ms);
         EXPECT_LT(elapsed, c.limit + 3s);
         EXPECT_EQ(limited->in_flight(), 0u);

@@ -135,6 +135,20 @@ std::vector<std::filesystem::path> run_tour(headless::Driver& driver, platform::
         side = panel_controls(slider->node(), "PopupController.ModelOpenSilder");
     for (auto& [control, panel] : side) {
         tour.show("tap " + control, 1.3, picture_name("panel-", panel));
+        // The sheets that panel opens (the fund panel's deposit, withdrawal, payout and transfer sheets), each
+        // closed again by its own close control.
+        std::vector<std::pair<std::string, std::string>> sheets;
+        if (Node* shown = tour.root()->find(panel))
+            sheets = panel_controls(*shown, "PopupController.ModelOpenLobby");
+        for (auto& [sheet_control, sheet] : sheets) {
+            tour.show("tap " + sheet_control, 1, picture_name("panel-", sheet));
+            if (Node* opened = tour.root()->find(sheet)) {
+                for (auto& [close, closed] : panel_controls(*opened, "PopupController.ModelClose")) {
+                    if (closed == sheet)
+                        tour.step("tap " + close);
+                }
+            }
+        }
         tour.fresh_lobby();
         tour.step("tap-op MovePanelWithAnimation.MovePanel");
         tour.step("wait 1.3");

@@ -171,6 +171,8 @@ static void collect_inputs(platform::Node& node, std::vector<platform::Node*>& i
 
 void ManageBettingPanel::Submit()
 {
+    if (m_placing.waiting())
+        return;
     betamount = 0;
     inputValuesWithIndex.clear();
     std::vector<platform::Node*> fields;
@@ -211,6 +213,8 @@ void ManageBettingPanel::betdata()
 
 void ManageBettingPanel::BettingArrayTo()
 {
+    if (m_placing.waiting())
+        return;
     inputValuesWithIndex.clear();
     for (const std::string& number : GetNumber::FinalBettArray) {
         auto index = numbers::read_whole_number<std::int64_t>(number);
@@ -242,6 +246,7 @@ void ManageBettingPanel::BettingArrayTo()
 
 platform::Routine ManageBettingPanel::BetApi()
 {
+    auto busy = m_placing.hold(*this);
     platform::log::info(std::to_string(MarketBetting::SelectMarketl) + " market");
     const std::string bets = platform::json::write(BetNumberList(inputValuesWithIndex));
     auto request = service::post("betplace.php",

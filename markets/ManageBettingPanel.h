@@ -5,6 +5,7 @@
 
 #include "markets/BetNumber.h"
 #include "markets/Catalogue.h"
+#include "platform/ui/BusyControls.h"
 #include "platform/ui/Controller.h"
 
 #include <cstdint>
@@ -56,4 +57,7 @@ private:
     platform::Routine BetApi();
     std::vector<std::int32_t>* table_of(markets::Table table);
     void show_toggles(int value);
+
+    // Both submits, while a bet waits for its reply: a second tap would take the stake twice.
+    platform::BusyControls m_placing { "ManageBettingPanel.Submit", "ManageBettingPanel.BettingArrayTo" };
 };

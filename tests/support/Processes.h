@@ -47,6 +47,8 @@ public:
     std::string app_url() const;  // http://127.0.0.1:PORT/api/
     std::string site_url() const; // http://127.0.0.1:PORT/
     std::vector<std::string> output() const;
+    // What it wrote to standard error, its log, kept in a file of the data directory.
+    std::string log() const;
     const std::filesystem::path& data_dir() const { return m_data_dir; }
     // Ends it with SIGKILL, as a crash would.
     void kill_hard();

@@ -15,6 +15,7 @@ pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
 find_package(OpenSSL REQUIRED)
 find_package(PNG REQUIRED)
+find_package(Freetype REQUIRED)
 
 # stb_image ships as a header; one translation unit of ours holds its implementation.
 find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)

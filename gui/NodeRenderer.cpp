@@ -388,8 +388,9 @@ void NodeRenderer::draw_label(const Node& node, const Rect& px, float alpha, boo
     std::vector<Line> lines(1);
     float cursor = 0;
     for (auto& run : runs) {
-        float size = run.size * scale;
-        ImFont* font = m_fonts.pick(run.bold, size, run.text);
+        ImFont* font = m_fonts.pick(run.bold, run.size * scale, run.text);
+        // Drawn at the size it was rasterised at, never resampled.
+        float size = font->FontSize;
         std::string_view rest = run.text;
         while (!rest.empty()) {
             if (rest.front() == '\n') {

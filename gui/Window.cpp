@@ -79,7 +79,8 @@ Window::Window(Display display, std::filesystem::path assets_dir)
 {
 }
 
-std::unique_ptr<Window> Window::open(Display display, const std::filesystem::path& assets_dir, std::string& error)
+std::unique_ptr<Window> Window::open(Display display, const std::filesystem::path& assets_dir,
+    std::optional<WindowSize> size, std::string& error)
 {
     if (display == Display::offscreen) {
         // Drawn into memory: no display and no GL stack are loaded.
@@ -91,10 +92,20 @@ std::unique_ptr<Window> Window::open(Display display, const std::filesystem::pat
         return nullptr;
     }
     std::unique_ptr<Window> window(new Window(display, assets_dir));
+    // Without a display SDL falls back to drivers whose windows nobody sees; a player's window must be seen.
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (display == Display::window && (driver == "offscreen" || driver == "dummy")) {
+        error = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset or cannot be reached)";
+        return nullptr;
+    }
     int width = static_cast<int>(canvas_width);
     int height = static_cast<int>(canvas_height);
-    if (display == Display::window)
+    if (size) {
+        width = size->width;
+        height = size->height;
+    } else if (display == Display::window) {
         window_size(width, height);
+    }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     window->m_window = SDL_CreateWindow("Matka", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!window->m_window) {
@@ -254,7 +265,7 @@ FrameInput Window::take_events()
 void Window::update_fonts()
 {
     float scale = canvas().scale();
-    if (!m_backend_ready || std::fabs(scale - m_fonts.scale()) >= 0.05f * m_fonts.scale())
+    if (!m_backend_ready || scale != m_fonts.scale())
         m_fonts.set_scale(scale);
     if (m_backend_ready && !m_fonts.missing())
         return;

@@ -26,6 +26,12 @@ namespace gui {
 
 enum class Display { window, offscreen };
 
+// A window's size in window coordinates (--window-size WxH).
+struct WindowSize {
+    int width = 0;
+    int height = 0;
+};
+
 // What the events of one frame asked for.
 struct FrameInput {
     bool any = false;  // something arrived: the frame must be drawn
@@ -35,8 +41,10 @@ struct FrameInput {
 
 class Window {
 public:
-    // Null with the reason in error when SDL cannot give a window and a renderer.
-    static std::unique_ptr<Window> open(Display display, const std::filesystem::path& assets_dir, std::string& error);
+    // Null with the reason in error when SDL cannot give a window and a renderer, or a window would not be seen
+    // (no display). Without a size a window fits the desktop and an offscreen one is the canvas's own size.
+    static std::unique_ptr<Window> open(Display display, const std::filesystem::path& assets_dir,
+        std::optional<WindowSize> size, std::string& error);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

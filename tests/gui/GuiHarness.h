@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,11 +40,12 @@ struct Harness {
     std::unique_ptr<platform::Application> app;
     std::unique_ptr<gui::FrameLoop> loop;
 
-    explicit Harness(const std::filesystem::path& assets_dir = MATKA_SOURCE_DIR "/assets")
+    explicit Harness(const std::filesystem::path& assets_dir = MATKA_SOURCE_DIR "/assets",
+        std::optional<gui::WindowSize> size = std::nullopt)
     {
         platform::log::set_stderr_enabled(false);
         std::string error;
-        window = gui::Window::open(gui::Display::offscreen, assets_dir, error);
+        window = gui::Window::open(gui::Display::offscreen, assets_dir, size, error);
         EXPECT_TRUE(window) << error;
         app = std::make_unique<platform::Application>(clock, assets_dir, *store, *http, system);
         platform::ClassValues::instance().reset_all();

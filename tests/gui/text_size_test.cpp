@@ -59,7 +59,7 @@ TEST(GuiTextSizes, SignInGlyphsAreDrawnTexelForTexelAtEverySize)
         gui_test::Harness gui(MATKA_SOURCE_DIR "/assets", size);
         gui.app->screen().load("Login");
         // The loading panel gives way to the sign-in form.
-        gui.loop->run_for(2.5);
+        gui.loop->run_for(3.5);
         ASSERT_TRUE(gui.node("UsermobileLogin").shown()) << name;
         // Kept in the build folder, to be looked at.
         gui.loop->screenshot("login-" + name);

@@ -40,7 +40,8 @@ public:
     std::optional<std::string> screenshot(const std::string& name) override;
 
 private:
-    void deliver(const FrameInput& input);
+    // Enter and Tab, from the field that was being edited.
+    void deliver_keys(const FrameInput& input, const platform::Node* focused);
     void draw();
     // The text of a screen not drawn before is noted up front, so that its faces are made in one build.
     void note_new_screen(const platform::Node& root);

@@ -87,6 +87,18 @@ std::string integer_text(const std::string& text)
     return kept;
 }
 
+// At most count characters of a UTF-8 text, cut between characters.
+std::string first_characters(const std::string& text, std::size_t count)
+{
+    std::size_t at = 0;
+    for (std::size_t kept = 0; at < text.size() && kept < count; ++kept) {
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+            ++at;
+    }
+    return text.substr(0, at);
+}
+
 int input_callback(ImGuiInputTextCallbackData* data)
 {
     auto* context = static_cast<InputContext*>(data->UserData);
@@ -144,6 +156,7 @@ void NodeRenderer::build(Node& root, const Canvas& canvas, Pass pass)
     track_pointer(pass);
 
     m_focused_input.reset();
+    m_focused_node = nullptr;
     m_fills.begin_pass();
     ImGui::PushClipRect(top_left(walk.clip), bottom_right(walk.clip), true);
     visit(root, units, walk, true);
@@ -233,6 +246,8 @@ void NodeRenderer::visit_children(Node& node, const Rect& units, const Walk& wal
         for (auto& child : node.children())
             visit_clipped(*child, place(*child, units));
     }
+    if (drawing && content > units.h + 0.5f)
+        draw_scroll_bar(inner.clip, scroll, units.h, content);
     if (drawing)
         ImGui::PopClipRect();
 }
@@ -287,16 +302,17 @@ void NodeRenderer::track_pointer(Pass pass)
 
 void NodeRenderer::draw_node(Node& node, const Rect& px, const Walk& walk)
 {
-    bool pressed = m_pressed && !m_dragging && m_press_handler == &node && m_hover_handler == &node
-        && node.kind() == NodeKind::button && node.interactable();
+    Look look = Look::plain;
+    if (node.kind() == NodeKind::button && node.interactable() && m_hover_handler == &node && !m_dragging)
+        look = m_pressed && m_press_handler == &node ? Look::pressed : m_pressed ? Look::plain : Look::hovered;
     switch (node.kind()) {
     case NodeKind::panel:
     case NodeKind::list:
     case NodeKind::button:
-        draw_surface(node, px, walk.alpha, pressed);
+        draw_surface(node, px, walk.alpha, look);
         break;
     case NodeKind::image:
-        draw_surface(node, px, walk.alpha, false);
+        draw_surface(node, px, walk.alpha, Look::plain);
         break;
     case NodeKind::label:
         draw_label(node, px, walk.alpha, true);
@@ -305,7 +321,7 @@ void NodeRenderer::draw_node(Node& node, const Rect& px, const Walk& walk)
         draw_label(node, px, walk.alpha, false);
         break;
     case NodeKind::toggle:
-        draw_surface(node, px, walk.alpha, false);
+        draw_surface(node, px, walk.alpha, Look::plain);
         draw_toggle(node, px, walk.alpha);
         break;
     case NodeKind::input:
@@ -316,7 +332,7 @@ void NodeRenderer::draw_node(Node& node, const Rect& px, const Walk& walk)
     }
 }
 
-void NodeRenderer::draw_surface(const Node& node, const Rect& px, float alpha, bool pressed)
+void NodeRenderer::draw_surface(const Node& node, const Rect& px, float alpha, Look look)
 {
     ImDrawList* draw = ImGui::GetWindowDrawList();
     float radius = node.style.role == "pill" ? px.h / 2 : node.style.radius * m_canvas->scale();
@@ -331,8 +347,24 @@ void NodeRenderer::draw_surface(const Node& node, const Rect& px, float alpha, b
         draw_picture(node, px, alpha);
     if (node.style.border.a > 0)
         draw->AddRect(top_left(px), bottom_right(px), rgba(node.style.border, alpha), radius, 0, 1.0f);
-    if (pressed)
+    // Hovered a little lighter, pressed darker.
+    if (look == Look::hovered)
+        fill_rounded_rect(*draw, top_left(px), bottom_right(px), IM_COL32(255, 255, 255, 22), radius);
+    else if (look == Look::pressed)
         fill_rounded_rect(*draw, top_left(px), bottom_right(px), IM_COL32(0, 0, 0, 46), radius);
+}
+
+void NodeRenderer::draw_scroll_bar(const Rect& px, float scroll, float view, float content)
+{
+    // A thin bar at the right edge: its length is the share in view, its place how far down the view is.
+    float scale = m_canvas->scale();
+    float width = std::max(2.0f, 3 * scale);
+    float length = std::max(24 * scale, px.h * view / content);
+    float travel = px.h - length;
+    float top = px.y + (content > view ? travel * scroll / (content - view) : 0);
+    ImVec2 min { px.right() - width - 2 * scale, top };
+    ImVec2 max { px.right() - 2 * scale, top + length };
+    ImGui::GetWindowDrawList()->AddRectFilled(min, max, rgba(secondary_text, 0.5f), width / 2);
 }
 
 void NodeRenderer::draw_picture(const Node& node, const Rect& px, float alpha)
@@ -529,6 +561,10 @@ void NodeRenderer::draw_input(Node& node, const Rect& px, const Walk& walk)
     if (node.integer_only)
         flags |= ImGuiInputTextFlags_CallbackCharFilter;
     std::string text = node.text();
+    if (&node == m_focus_request) {
+        ImGui::SetKeyboardFocusHere();
+        m_focus_request = nullptr;
+    }
     bool changed = ImGui::InputTextWithHint("##input", node.style.placeholder.c_str(), &text, flags, input_callback, &context);
     bool focused = ImGui::IsItemActive();
 
@@ -541,12 +577,17 @@ void NodeRenderer::draw_input(Node& node, const Rect& px, const Walk& walk)
     // Several characters may arrive in one frame, so the minus sign's place is checked on the whole text.
     if (changed && node.integer_only)
         text = integer_text(text);
+    if (changed && node.style.max_length > 0)
+        text = first_characters(text, static_cast<std::size_t>(node.style.max_length));
     if (changed && text != node.text())
         m_events.push_back({ ControlEvent::Kind::text, &node, text });
+    // The keyboard's focus: a ring of 2 units in the accent colour.
     ImGui::GetWindowDrawList()->AddRect(top_left(px), bottom_right(px), rgba(focused ? focus_border : border, walk.alpha), radius,
-        0, focused ? std::max(1.0f, 1.5f * scale) : 1.0f);
-    if (focused)
+        0, focused ? std::max(1.0f, 2 * scale) : 1.0f);
+    if (focused) {
         m_focused_input = px;
+        m_focused_node = &node;
+    }
 }
 
 }

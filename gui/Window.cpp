@@ -246,9 +246,21 @@ FrameInput Window::take_events()
                     ++input.back_presses;
                 break;
             }
+            Uint16 mod = event.key.keysym.mod;
+            // Tab moves between fields and Enter runs the main action, both in layout order (the node tree's, not
+            // ImGui's); a field being edited keeps its focus and text.
+            if (key == SDL_SCANCODE_TAB) {
+                if (event.type == SDL_KEYDOWN)
+                    input.tabs += (mod & KMOD_SHIFT) ? -1 : 1;
+                break;
+            }
+            if (key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER) {
+                if (event.type == SDL_KEYDOWN && event.key.repeat == 0)
+                    ++input.enters;
+                break;
+            }
             if (key >= 0 && key < static_cast<int>(IM_ARRAYSIZE(io.KeysDown)))
                 io.KeysDown[key] = event.type == SDL_KEYDOWN;
-            Uint16 mod = event.key.keysym.mod;
             io.KeyShift = (mod & KMOD_SHIFT) != 0;
             io.KeyCtrl = (mod & KMOD_CTRL) != 0;
             io.KeyAlt = (mod & KMOD_ALT) != 0;

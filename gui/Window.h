@@ -36,6 +36,8 @@ struct WindowSize {
 struct FrameInput {
     bool any = false;  // something arrived: the frame must be drawn
     int back_presses = 0;
+    int tabs = 0;      // Tab presses, less Shift+Tab presses
+    int enters = 0;    // Enter presses: the panel's main action
     bool quit = false; // the window was closed
 };
 

@@ -195,6 +195,8 @@ struct Reader {
         style.scroll = value.value("scroll", false);
         style.columns = std::max(1, value.value("columns", 1));
         style.spacing = value.value("spacing", style.spacing);
+        style.main = value.value("main", false);
+        style.max_length = std::max(0, value.value("max_length", 0));
         for (auto& op : list_at(value, "ops"))
             node->operations.push_back(operation(op));
         for (auto& controller : list_at(value, "controllers"))

@@ -96,12 +96,13 @@ struct Harness {
         event.motion.y = at.y;
         SDL_PushEvent(&event);
     }
-    static void push_key(SDL_Scancode key)
+    static void push_key(SDL_Scancode key, Uint16 modifiers = KMOD_NONE)
     {
         for (SDL_EventType type : { SDL_KEYDOWN, SDL_KEYUP }) {
             SDL_Event event {};
             event.type = type;
             event.key.keysym.scancode = key;
+            event.key.keysym.mod = modifiers;
             event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
             SDL_PushEvent(&event);
         }

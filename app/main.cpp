@@ -32,6 +32,7 @@ int main(int argc, char** argv)
         platform::log::set_stderr_lines(platform::log::StderrLines::none);
     else if (!config->verbose)
         platform::log::set_stderr_lines(platform::log::StderrLines::warnings);
+    platform::log::info("matka " MATKA_VERSION " starts; its store is in " + config->data_dir.string());
     auto settings_problems = app::check_settings(*config);
     for (auto& problem : settings_problems)
         platform::log::warning("Setting: " + problem);

@@ -127,8 +127,8 @@ void FrameLoop::draw()
         m_window.begin_pass(0);
         m_window.renderer().build(*root, m_window.canvas(), Pass::draw);
     }
-    m_window.present();
-    ++m_frames_drawn;
+    if (m_window.present())
+        ++m_frames_drawn;
 }
 
 void FrameLoop::note_new_screen(const Node& root)

@@ -32,6 +32,7 @@ public:
     // Ends every later run at this clock time (--quit-after).
     void set_deadline(std::optional<double> deadline) { m_deadline = deadline; }
     bool ended() const;
+    // Frames drawn and shown; a frame that would show the same pixels again is not drawn.
     long frames_drawn() const { return m_frames_drawn; }
 
     void run_for(double seconds) override;

@@ -57,6 +57,13 @@ bool is_target(const Node& node)
     return is_handler(node) || is_scroller(node) || node.picture() || node.style.background.a > 0;
 }
 
+// A surface that paints every pixel of its rectangle opaque, as the fills of SolidFills do.
+bool is_opaque_rectangle(const Node& node, float alpha)
+{
+    bool surface = node.kind() == NodeKind::panel || node.kind() == NodeKind::list || node.kind() == NodeKind::button;
+    return surface && node.style.role != "pill" && node.style.radius == 0 && node.style.background.a >= 1 && alpha >= 1;
+}
+
 std::vector<TextRun> label_runs(const Node& node, bool rich)
 {
     if (rich)
@@ -150,6 +157,8 @@ void NodeRenderer::build(Node& root, const Canvas& canvas, Pass pass)
 
     // Placement and hit targets first, so that the pointer is matched against the whole tree.
     m_drawn.clear();
+    m_reach.clear();
+    m_covers.clear();
     m_targets.clear();
     visit(root, units, walk, false);
     std::erase_if(m_scroll, [&](auto& entry) { return !m_drawn.count(entry.first); });
@@ -195,9 +204,15 @@ void NodeRenderer::visit(Node& node, const Rect& units, const Walk& outer, bool 
     if (is_handler(node))
         walk.handler = &node;
     if (drawing) {
-        draw_node(node, px, walk);
+        // Inputs are always run: they hold the keyboard's focus.
+        if (node.kind() == NodeKind::input || !hidden_under_cover(node))
+            draw_node(node, px, walk);
     } else {
         Rect visible = px.intersect(walk.clip);
+        std::size_t order = m_reach.size();
+        m_reach[&node] = { order, walk.clip };
+        if (visible.w > 0 && visible.h > 0 && is_opaque_rectangle(node, walk.alpha))
+            m_covers.push_back({ order, visible });
         if (visible.w > 0 && visible.h > 0) {
             m_drawn[&node] = visible;
             if (is_target(node))
@@ -205,6 +220,22 @@ void NodeRenderer::visit(Node& node, const Rect& units, const Walk& outer, bool 
         }
     }
     visit_children(node, units, walk, drawing);
+}
+
+bool NodeRenderer::hidden_under_cover(const Node& node) const
+{
+    auto reach = m_reach.find(&node);
+    if (reach == m_reach.end())
+        return false;
+    // The cover's whole pixels against every pixel the node's clip touches.
+    const Rect& clip = reach->second.clip;
+    for (auto it = m_covers.rbegin(); it != m_covers.rend() && it->order > reach->second.order; ++it) {
+        const Rect& cover = it->visible;
+        if (std::ceil(cover.x) <= std::floor(clip.x) && std::ceil(cover.y) <= std::floor(clip.y)
+            && std::floor(cover.right()) >= std::ceil(clip.right()) && std::floor(cover.bottom()) >= std::ceil(clip.bottom()))
+            return true;
+    }
+    return false;
 }
 
 void NodeRenderer::visit_children(Node& node, const Rect& units, const Walk& walk, bool drawing)

@@ -73,6 +73,8 @@ private:
     };
 
     void visit(platform::Node& node, const Rect& units, const Walk& walk, bool drawing);
+    // Whether an opaque surface drawn after the node covers all it could paint: drawing it would change no pixel.
+    bool hidden_under_cover(const platform::Node& node) const;
     void visit_children(platform::Node& node, const Rect& units, const Walk& walk, bool drawing);
     void track_pointer(Pass pass);
     void draw_node(platform::Node& node, const Rect& px, const Walk& walk);
@@ -93,6 +95,17 @@ private:
     Pass m_pass = Pass::draw;
 
     std::unordered_map<const platform::Node*, Rect> m_drawn;
+    // Where each placed node may paint (its clip), in drawing order; and the opaque rectangles among them.
+    struct Reach {
+        std::size_t order;
+        Rect clip;
+    };
+    struct Cover {
+        std::size_t order;
+        Rect visible;
+    };
+    std::unordered_map<const platform::Node*, Reach> m_reach;
+    std::vector<Cover> m_covers;
     std::unordered_map<const platform::Node*, float> m_scroll; // layout units scrolled down
     std::vector<Target> m_targets;
     platform::Node* m_hover_handler = nullptr;

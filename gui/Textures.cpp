@@ -61,6 +61,7 @@ SDL_Texture* Textures::get(const std::shared_ptr<const platform::Picture>& pictu
 
 SDL_Texture* Textures::make(const platform::Picture& picture, int width, int height)
 {
+    ++m_generation;
     SDL_Texture* texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
     if (!texture) {
         platform::log::warning("Cannot make a texture of " + picture.source + ": " + SDL_GetError());
@@ -87,6 +88,7 @@ void Textures::end_frame()
         if (entry.picture.expired() || ++entry.idle_frames > max_idle_frames) {
             if (entry.texture)
                 SDL_DestroyTexture(entry.texture);
+            ++m_generation;
             it = m_entries.erase(it);
         } else {
             ++it;

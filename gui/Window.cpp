@@ -218,6 +218,9 @@ FrameInput Window::take_events()
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_LEAVE)
                 io.MousePos = { -FLT_MAX, -FLT_MAX };
+            if (event.window.event != SDL_WINDOWEVENT_ENTER && event.window.event != SDL_WINDOWEVENT_LEAVE
+                && event.window.event != SDL_WINDOWEVENT_FOCUS_GAINED && event.window.event != SDL_WINDOWEVENT_FOCUS_LOST)
+                m_repaint = true; // exposed, resized, shown: what was on screen may be gone
             break;
         case SDL_MOUSEMOTION:
             io.MousePos = { static_cast<float>(event.motion.x) * ratio, static_cast<float>(event.motion.y) * ratio };
@@ -285,6 +288,7 @@ void Window::update_fonts()
     if (m_backend_ready)
         ImGui_ImplSDLRenderer_DestroyFontsTexture();
     m_fonts.build(atlas, m_assets_dir);
+    ++m_font_generation;
     ImGui_ImplSDLRenderer_CreateFontsTexture();
     // The texture holds the glyphs now; what built them is not needed again.
     m_fonts.release_build_data(atlas);
@@ -332,9 +336,47 @@ void Window::update_text_input()
         SDL_SetCursor(m_cursors[static_cast<int>(m_renderer->pointer_look())]);
 }
 
-void Window::present()
+std::uint64_t Window::frame_signature() const
+{
+    // FNV-1a over everything that decides the pixels: vertices, indices, commands, fills, textures and fonts.
+    std::uint64_t hash = 0xCBF29CE484222325ull;
+    auto bytes = [&hash](const void* data, std::size_t size) {
+        auto* at = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i)
+            hash = (hash ^ at[i]) * 0x100000001B3ull;
+    };
+    const ImDrawData* data = ImGui::GetDrawData();
+    bytes(&data->DisplaySize, sizeof data->DisplaySize);
+    for (int n = 0; n < data->CmdListsCount; ++n) {
+        const ImDrawList& list = *data->CmdLists[n];
+        bytes(list.VtxBuffer.Data, static_cast<std::size_t>(list.VtxBuffer.Size) * sizeof(ImDrawVert));
+        bytes(list.IdxBuffer.Data, static_cast<std::size_t>(list.IdxBuffer.Size) * sizeof(ImDrawIdx));
+        for (const ImDrawCmd& cmd : list.CmdBuffer) {
+            // A fill's callback data is its place in this pass's fills, which are folded in below.
+            const ImVec4 clip = cmd.ClipRect;
+            const void* texture = cmd.TextureId;
+            const unsigned counts[] = { cmd.ElemCount, cmd.IdxOffset, cmd.VtxOffset, cmd.UserCallback != nullptr };
+            bytes(&clip, sizeof clip);
+            bytes(&texture, sizeof texture);
+            bytes(counts, sizeof counts);
+        }
+    }
+    const unsigned long generations[] = { m_textures->generation(), m_font_generation };
+    bytes(generations, sizeof generations);
+    return m_fills->signature(hash);
+}
+
+bool Window::present()
 {
     ImGui::Render();
+    std::uint64_t signature = frame_signature();
+    if (!m_repaint && !m_capture_next && signature == m_shown_signature) {
+        m_textures->end_frame();
+        update_text_input();
+        return false;
+    }
+    m_repaint = false;
+    m_shown_signature = signature;
     int output_w = 0, output_h = 0;
     SDL_GetRendererOutputSize(m_sdl_renderer, &output_w, &output_h);
     // A frame whose background covers it all needs no clearing first.
@@ -356,6 +398,7 @@ void Window::present()
     SDL_RenderPresent(m_sdl_renderer);
     m_textures->end_frame();
     update_text_input();
+    return true;
 }
 
 void Window::capture_next_frame()

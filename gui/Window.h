@@ -11,6 +11,7 @@
 #include "gui/NodeRenderer.h"
 #include "gui/Textures.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -64,7 +65,9 @@ public:
     void discard_pass();
     // Whether the last pass drew text the font atlas lacked; the next begin_pass() makes it.
     bool fonts_missing() const { return m_fonts.missing(); }
-    void present();
+    // Shows the frame built since begin_pass(). A frame that would show what the window shows already is not
+    // drawn again (a picture changing under a panel changes no pixel); false then.
+    bool present();
     // Keeps the pixels of the next presented frame, for save_png().
     void capture_next_frame();
     // Writes the captured frame as a PNG file; an error text on failure.
@@ -79,6 +82,7 @@ private:
     Window(Display display, std::filesystem::path assets_dir);
     void update_fonts();
     void update_text_input();
+    std::uint64_t frame_signature() const;
 
     Display m_display;
     std::filesystem::path m_assets_dir;
@@ -93,6 +97,10 @@ private:
     std::unique_ptr<NodeRenderer> m_renderer;
     bool m_text_input_on = false;
     bool m_capture_next = false;
+    // What the presented frame showed, and whether the window must be drawn whatever it shows (exposed, resized).
+    std::uint64_t m_shown_signature = 0;
+    bool m_repaint = true;
+    unsigned long m_font_generation = 0;
     std::vector<std::uint8_t> m_capture;
     int m_capture_width = 0;
     int m_capture_height = 0;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <malloc.h>
 
 namespace gui {
 
@@ -135,6 +136,9 @@ void FrameLoop::note_new_screen(const Node& root)
 {
     if (&root == m_noted_root)
         return;
+    // The screen that went freed its tree and pictures: the heap gives those pages back to the system.
+    if (m_noted_root)
+        ::malloc_trim(0);
     m_noted_root = &root;
     m_window.renderer().note_text(root, m_window.canvas());
 }

@@ -116,7 +116,8 @@ int run(const Options& options, platform::PreferenceStore& store, platform::net:
         for (auto& problem : options.settings_problems)
             message += "\n\n" + wrapped(problem, 56);
         // Centred on the screen rather than on the window, which may sit near an edge.
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Matka", message.c_str(), nullptr);
+        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Matka", message.c_str(), nullptr) != 0)
+            platform::log::warning(std::string("Cannot show the settings message: ") + SDL_GetError());
     }
 
     int exit_code = 0;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <malloc.h>
 
 namespace gui {
 
@@ -290,8 +291,9 @@ void Window::update_fonts()
     m_fonts.build(atlas, m_assets_dir);
     ++m_font_generation;
     ImGui_ImplSDLRenderer_CreateFontsTexture();
-    // The texture holds the glyphs now; what built them is not needed again.
+    // The texture holds the glyphs now; what built them is not needed again, and its pages go back.
     m_fonts.release_build_data(atlas);
+    ::malloc_trim(0);
     m_backend_ready = true;
 }
 

@@ -37,7 +37,8 @@ struct Reader {
         PictureRef loaded = held[file].lock();
         if (!loaded) {
             // Named by its place in the assets, so that dumps read the same wherever the client is installed.
-            loaded = load_picture_file(file, relative);
+            // Decoded only when first drawn, so that a headless run and panels never opened cost no pixels.
+            loaded = open_picture_file(file, relative);
             if (!loaded)
                 throw LayoutError("cannot read picture \"" + relative + "\"");
             held[file] = loaded;

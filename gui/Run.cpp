@@ -115,8 +115,8 @@ int run(const Options& options, platform::PreferenceStore& store, platform::net:
         std::string message = "The service cannot be reached with these settings:";
         for (auto& problem : options.settings_problems)
             message += "\n\n" + wrapped(problem, 56);
-        // Centred on the screen rather than on the window, which may sit near an edge.
-        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Matka", message.c_str(), nullptr) != 0)
+        // Narrow lines keep the box on the screen: it is centred on the window, which is narrow itself.
+        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Matka", message.c_str(), window->sdl_window()) != 0)
             platform::log::warning(std::string("Cannot show the settings message: ") + SDL_GetError());
     }
 

@@ -1,8 +1,9 @@
-// Text at the window sizes people have: the sign-in screen drawn offscreen at a phone's size, at the size a
-// 1366x768 desktop gives, and in a landscape window; every glyph is drawn texel for texel from the face it was
-// rasterised in, at a whole pixel, so no column of a glyph is lost or doubled.
+// Drawing at the window sizes people have (a phone's, the one a 1366x768 desktop gives, a landscape window):
+// every glyph of the sign-in screen is drawn texel for texel from the face it was rasterised in, at a whole
+// pixel, so no column of a glyph is lost or doubled; rounded surfaces are filled without a seam.
 #include "tests/gui/GuiHarness.h"
 
+#include "platform/ui/Picture.h"
 #include "platform/ui/ScreenHost.h"
 
 #include <imgui.h>
@@ -73,6 +74,34 @@ TEST(GuiTextSizes, SignInGlyphsAreDrawnTexelForTexelAtEverySize)
         EXPECT_GT(check.glyphs, 50) << name;
         EXPECT_EQ(check.resampled, 0) << name << ": " << check.first_fault;
         EXPECT_EQ(check.off_pixel, 0) << name << ": " << check.first_fault;
+    }
+}
+
+TEST(GuiSurfaceSizes, RoundedSurfacesAreFilledWithoutASeamAtEverySize)
+{
+    const gui::WindowSize sizes[] = { { 412, 915 }, { 324, 720 }, { 800, 600 }, { 371, 833 } };
+    for (const gui::WindowSize& size : sizes) {
+        std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
+        gui_test::Harness gui(MATKA_SOURCE_DIR "/assets", size);
+        gui.app->screen().load_layout_text("Test", R"({ "root": { "name": "Root", "background": "#0B1020", "children": [
+            { "kind": "button", "name": "Pill", "pos": [16, 100], "size": [120, 39], "role": "pill", "background": "#7C3AED" },
+            { "kind": "button", "name": "Card", "pos": [16, 200], "size": [380, 131], "radius": 10, "background": "#7C3AED" } ] } })");
+        gui.loop->run_frames(2);
+        ASSERT_FALSE(gui.loop->screenshot("surfaces"));
+        auto picture = platform::load_picture_file(gui.data.path() / "shots" / "surfaces.png");
+        ASSERT_TRUE(picture);
+        for (const char* node : { "Pill", "Card" }) {
+            auto rect = gui.window->renderer().drawn_rect(gui.node(node));
+            ASSERT_TRUE(rect);
+            // Every row through the middle, away from the rounded ends, is the fill's colour.
+            int x = static_cast<int>(rect->x + rect->w / 2);
+            int seams = 0;
+            for (int y = static_cast<int>(std::ceil(rect->y)) + 1; y < static_cast<int>(rect->bottom()) - 1; ++y) {
+                auto at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(picture->width) + static_cast<std::size_t>(x)) * 4;
+                seams += picture->rgba[at] != 0x7C || picture->rgba[at + 1] != 0x3A || picture->rgba[at + 2] != 0xED;
+            }
+            EXPECT_EQ(seams, 0) << name << " " << node;
+        }
     }
 }
 

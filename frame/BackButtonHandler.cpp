@@ -4,6 +4,8 @@
 #include "platform/log/Log.h"
 #include "platform/ui/ScreenHost.h"
 
+#include <algorithm>
+
 MATKA_CONTROLLER(BackButtonHandler);
 
 void BackButtonHandler::describe(platform::Describe<BackButtonHandler>& d)
@@ -21,6 +23,16 @@ void BackButtonHandler::loaded()
 
 void BackButtonHandler::HandleBackButton()
 {
+    // As on a phone, the back key first closes what was opened last over the stack, so a half-typed bet list is
+    // not lost with the whole client. What its own control closed since is passed over.
+    while (!m_opened.empty()) {
+        Opened last = std::move(m_opened.back());
+        m_opened.pop_back();
+        if (last.still_open()) {
+            last.close();
+            return;
+        }
+    }
     if (panelStack.size() >= 2) {
         panelStack.back()->set_active(false);
         panelStack.pop_back();
@@ -36,5 +48,28 @@ void BackButtonHandler::OpenPanel(platform::Node* panel)
     if (!panelStack.empty())
         panelStack.back()->set_active(false);
     panelStack.push_back(panel);
+    panel->set_active(true);
+}
+
+void BackButtonHandler::opened_over(platform::Node* panel)
+{
+    opened_over(panel, [panel] { return panel->shown(); }, [panel] { panel->set_active(false); });
+}
+
+void BackButtonHandler::opened_over(platform::Node* sheet, std::function<bool()> still_open, std::function<void()> close)
+{
+    // Opened again, it is the one opened last.
+    std::erase_if(m_opened, [sheet](const Opened& opened) { return opened.node == sheet; });
+    m_opened.push_back({ sheet, std::move(still_open), std::move(close) });
+}
+
+void BackButtonHandler::back_to(platform::Node* panel)
+{
+    if (std::ranges::find(panelStack, panel) != panelStack.end()) {
+        while (panelStack.back() != panel) {
+            panelStack.back()->set_active(false);
+            panelStack.pop_back();
+        }
+    }
     panel->set_active(true);
 }

@@ -1,6 +1,9 @@
 // The side panel's slide.
 #include "frame/MovePanelWithAnimation.h"
 
+#include "frame/BackButtonHandler.h"
+#include "platform/ui/ScreenHost.h"
+
 #include <algorithm>
 
 MATKA_CONTROLLER(MovePanelWithAnimation);
@@ -14,11 +17,15 @@ void MovePanelWithAnimation::describe(platform::Describe<MovePanelWithAnimation>
 
 void MovePanelWithAnimation::MovePanel()
 {
+    m_slid_in = true;
+    if (auto* back = screen().find<BackButtonHandler>())
+        back->opened_over(panel, [this] { return m_slid_in; }, [this] { MovePanelBack(); });
     start(Slide({ 0, 0 }));
 }
 
 void MovePanelWithAnimation::MovePanelBack()
 {
+    m_slid_in = false;
     start(Slide({ -750, 0 }));
 }
 

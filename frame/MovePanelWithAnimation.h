@@ -15,4 +15,6 @@ public:
 
 private:
     platform::Routine Slide(platform::Vec2 target);
+
+    bool m_slid_in = false; // the last slide asked for brings the panel in: the back key slides it out
 };

@@ -1,6 +1,7 @@
 // Popups.
 #include "frame/PopupController.h"
 
+#include "frame/BackButtonHandler.h"
 #include "frame/MovePanelWithAnimation.h"
 #include "platform/log/Log.h"
 #include "platform/ui/ScreenHost.h"
@@ -15,9 +16,17 @@ void PopupController::describe(platform::Describe<PopupController>& d)
     d.op("ModelOpenSilder", &PopupController::ModelOpenSilder);
 }
 
+// What is shown here is closed by the back key before the panel under it.
+void PopupController::opened_over_stack(platform::Node* image)
+{
+    if (auto* back = screen().find<BackButtonHandler>())
+        back->opened_over(image);
+}
+
 void PopupController::ModelOpen(platform::Node* image)
 {
     image->set_active(true);
+    opened_over_stack(image);
 }
 
 void PopupController::ModelClose(platform::Node* image)
@@ -28,6 +37,7 @@ void PopupController::ModelClose(platform::Node* image)
 void PopupController::ModelOpenLobby(platform::Node* image)
 {
     image->set_active(true);
+    opened_over_stack(image);
 }
 
 void PopupController::ModelOpenSilder(platform::Node* image)
@@ -38,4 +48,5 @@ void PopupController::ModelOpenSilder(platform::Node* image)
     else
         platform::log::warning("No side panel to slide out on this screen");
     image->set_active(true);
+    opened_over_stack(image);
 }

@@ -1,4 +1,5 @@
-// PopupController: plain show and hide of popups and panels, outside the back key's stack.
+// PopupController: plain show and hide of popups and panels over the back key's stack; the back key closes the
+// one shown last.
 #pragma once
 
 #include "platform/ui/Controller.h"
@@ -11,4 +12,7 @@ public:
     void ModelOpenLobby(platform::Node* image);
     // Slides the side panel out and shows image at once.
     void ModelOpenSilder(platform::Node* image);
+
+private:
+    void opened_over_stack(platform::Node* image);
 };

@@ -21,8 +21,8 @@ constexpr std::array<GameType, 18> catalogue{{
     {11, "DP MOTOR", Panel::digit_entry, ExtraPart::none, Table::kept, 1, true},
     {12, "Jodi Family", Panel::digit_entry, ExtraPart::none, Table::kept, 1, false},
     {13, "Red Jodi", Panel::number_grid, ExtraPart::none, Table::redjodi, 1, false},
-    {14, "Digit Base Jodi", Panel::digit_entry, ExtraPart::none, Table::kept, 1, false},
-    {15, "Odd Even", Panel::digit_entry, ExtraPart::odd_even, Table::kept, 1, true},
+    {14, "Digit Base Jodi", Panel::digit_entry, ExtraPart::toggles, Table::kept, 1, false},
+    {15, "Odd Even", Panel::digit_entry, ExtraPart::toggles, Table::kept, 1, true},
     {16, "Half Sangam (A)", Panel::digit_entry, ExtraPart::sangam, Table::kept, 1, false},
     {17, "Half Sangam (B)", Panel::digit_entry, ExtraPart::sangam, Table::kept, 1, false},
     {18, "Full Sangam", Panel::digit_entry, ExtraPart::sangam, Table::kept, 1, false},
@@ -75,6 +75,13 @@ Prompts prompts_for(std::int32_t number)
     default:
         return {"", "Enter Digit"};
     }
+}
+
+ToggleTexts toggles_for(std::int32_t number)
+{
+    if (number == 14)
+        return {"1 2 3 4 5", "6 7 8 9 0"};
+    return {"Odd  1 3 5 7 9", "Even  0 2 4 6 8"};
 }
 
 std::string grid_number_text(std::int32_t entry, std::int32_t zeronumber)

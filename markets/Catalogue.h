@@ -11,8 +11,9 @@ namespace markets {
 // The betting panel a game type opens: the number grid (`BettingNumberPanel`) or digit entry (`BettingAnkPanel`).
 enum class Panel { number_grid, digit_entry };
 
-// The extra part shown inside digit entry: `OddEvenPanel` for game type 15, `SamgamPanel` for 16 to 18.
-enum class ExtraPart { none, odd_even, sangam };
+// The extra part shown inside digit entry: `OddEvenPanel`, with the two toggles, for game types 14 and 15;
+// `SamgamPanel` for 16 to 18.
+enum class ExtraPart { none, toggles, sangam };
 
 // The table that choosing a game type hands to the betting panel as `activearray`; `kept` leaves the table of
 // the game type chosen before.
@@ -52,6 +53,13 @@ struct Prompts {
     std::string_view EnterPanan;
 };
 Prompts prompts_for(std::int32_t number);
+
+// What the two toggles say they choose for a game type that shows them: the two halves its generator makes.
+struct ToggleTexts {
+    std::string_view toggle1;
+    std::string_view toggle2;
+};
+ToggleTexts toggles_for(std::int32_t number);
 
 // Label 0 of a grid row, as `ManageBettingPanel::MarketShow` writes a table entry by `zeronumber`.
 std::string grid_number_text(std::int32_t entry, std::int32_t zeronumber);

@@ -106,8 +106,8 @@ void ManageBettingPanel::getumber(int value)
         activearray = table_of(type->table);
         if (type->panel == markets::Panel::number_grid)
             start(MarketShow(activearray));
-        if (type->extra == markets::ExtraPart::odd_even)
-            OddEvenPanel->set_active(true);
+        if (type->extra == markets::ExtraPart::toggles)
+            show_toggles(value);
         if (type->extra == markets::ExtraPart::sangam) {
             const markets::Prompts prompts = markets::prompts_for(value);
             EnterAnk->set_text(std::string(prompts.EnterAnk));
@@ -124,6 +124,26 @@ void ManageBettingPanel::getumber(int value)
         entry->OpenPannaReset();
     else
         platform::log::warning("No GetNumber on this screen to reset");
+}
+
+// The toggles sit in digit entry; each says which half of the digits it chooses for this game type.
+void ManageBettingPanel::show_toggles(int value)
+{
+    OddEvenPanel->set_active(true);
+    auto* entry = screen().find<GetNumber>();
+    if (!entry)
+        return;
+    const markets::ToggleTexts texts = markets::toggles_for(value);
+    auto name = [](platform::Node* toggle, std::string_view text) {
+        for (auto& child : toggle->children()) {
+            if (child->kind() == platform::NodeKind::label || child->kind() == platform::NodeKind::label_plain) {
+                child->set_text(std::string(text));
+                return;
+            }
+        }
+    };
+    name(entry->toggle1, texts.toggle1);
+    name(entry->toggle2, texts.toggle2);
 }
 
 platform::Routine ManageBettingPanel::MarketShow(std::vector<std::int32_t>* data)
@@ -151,6 +171,8 @@ static void collect_inputs(platform::Node& node, std::vector<platform::Node*>& i
 
 void ManageBettingPanel::Submit()
 {
+    if (m_placing.waiting())
+        return;
     betamount = 0;
     inputValuesWithIndex.clear();
     std::vector<platform::Node*> fields;
@@ -168,7 +190,7 @@ void ManageBettingPanel::Submit()
         // A negative amount would take points back from the service: skipped like an empty row.
         if (!amount || *amount <= 0)
             continue;
-        betamount += static_cast<float>(*amount);
+        betamount += *amount;
         inputValuesWithIndex.push_back(BetNumber { *amount, (*activearray)[k] });
     }
     betdata();
@@ -177,7 +199,7 @@ void ManageBettingPanel::Submit()
 void ManageBettingPanel::betdata()
 {
     const float total = Wallet::GetTotalWallet();
-    if (!(total >= betamount)) {
+    if (!(static_cast<double>(total) >= static_cast<double>(betamount))) {
         UserDataManager::ErrorView("user wallet not enough", 3);
         return;
     }
@@ -191,6 +213,8 @@ void ManageBettingPanel::betdata()
 
 void ManageBettingPanel::BettingArrayTo()
 {
+    if (m_placing.waiting())
+        return;
     inputValuesWithIndex.clear();
     for (const std::string& number : GetNumber::FinalBettArray) {
         auto index = numbers::read_whole_number<std::int64_t>(number);
@@ -200,9 +224,14 @@ void ManageBettingPanel::BettingArrayTo()
         }
         inputValuesWithIndex.push_back(BetNumber { GetNumber::pointBet, *index });
     }
+    // A list whose every row was deleted would send an empty bet and show the service's "placed" sentence.
+    if (inputValuesWithIndex.empty()) {
+        UserDataManager::ErrorView("No bets to place", 3);
+        return;
+    }
     // The whole stake must be covered, not the points of one number.
     const std::int64_t stake = static_cast<std::int64_t>(GetNumber::FinalBettArray.size()) * GetNumber::pointBet;
-    if (Wallet::GetTotalWallet() < static_cast<float>(stake)) {
+    if (static_cast<double>(Wallet::GetTotalWallet()) < static_cast<double>(stake)) {
         UserDataManager::ErrorView("User wallet not enough", 3);
         return;
     }
@@ -211,12 +240,13 @@ void ManageBettingPanel::BettingArrayTo()
         UserDataManager::ErrorView("user wallet not enough", 3);
         return;
     }
-    betamount = static_cast<float>(stake);
+    betamount = stake;
     start(BetApi());
 }
 
 platform::Routine ManageBettingPanel::BetApi()
 {
+    auto busy = m_placing.hold(*this);
     platform::log::info(std::to_string(MarketBetting::SelectMarketl) + " market");
     const std::string bets = platform::json::write(BetNumberList(inputValuesWithIndex));
     auto request = service::post("betplace.php",
@@ -224,7 +254,7 @@ platform::Routine ManageBettingPanel::BetApi()
             { "verToken", service::stored_token() },
             { "SelectBtn", bets },
             { "market", std::to_string(MarketBetting::SelectMarketl + 1) },
-            { "amount", float_text(betamount) },
+            { "amount", std::to_string(betamount) },
             { "panna", std::to_string(ANkNUmber) },
             { "opneclose", std::to_string(openclose) },
         });

@@ -5,6 +5,7 @@
 
 #include "markets/BetNumber.h"
 #include "markets/Catalogue.h"
+#include "platform/ui/BusyControls.h"
 #include "platform/ui/Controller.h"
 
 #include <cstdint>
@@ -29,13 +30,14 @@ public:
 
     platform::Node* BettingNumberPanel = nullptr; // the number grid
     platform::Node* BettingAnkPanel = nullptr;    // digit entry
-    platform::Node* OddEvenPanel = nullptr;       // extra part of digit entry for game type 15
+    platform::Node* OddEvenPanel = nullptr;       // extra part of digit entry for game types 14 and 15
     platform::Node* SamgamPanel = nullptr;        // extra part of digit entry for game types 16 to 18
     platform::Node* BetInputcontainer = nullptr;  // the grid rows
     platform::Node* BetInputTemplate = nullptr;   // one grid row: the number (label 0) and an amount field
     platform::Node* EnterAnk = nullptr;           // the two prompts of digit entry
     platform::Node* EnterPanan = nullptr;
-    float betamount = 0;                               // total points of the list being placed
+    // Total points of the list being placed: the exact whole sum of its bets, which a float would round.
+    std::int64_t betamount = 0;
     std::vector<std::int32_t>* activearray = nullptr;  // the table the panel works with; none at first
     std::vector<BetNumber> inputValuesWithIndex;       // the bets being placed
     std::int32_t zeronumber = 1;                       // grid numbers: 2 two digits, 3 three digits, else plain
@@ -54,4 +56,8 @@ private:
     platform::Routine MarketShow(std::vector<std::int32_t>* data);
     platform::Routine BetApi();
     std::vector<std::int32_t>* table_of(markets::Table table);
+    void show_toggles(int value);
+
+    // Both submits, while a bet waits for its reply: a second tap would take the stake twice.
+    platform::BusyControls m_placing { "ManageBettingPanel.Submit", "ManageBettingPanel.BettingArrayTo" };
 };

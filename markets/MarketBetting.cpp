@@ -1,6 +1,7 @@
 // The draw decision, the game menu's entries and the draw buttons.
 #include "markets/MarketBetting.h"
 
+#include "frame/BackButtonHandler.h"
 #include "markets/Catalogue.h"
 #include "markets/ManageBettingPanel.h"
 #include "markets/MarketGet.h"
@@ -12,6 +13,8 @@
 #include "platform/ui/ScreenHost.h"
 #include "service/Decode.h"
 #include "signin/UserDataManager.h"
+
+#include <algorithm>
 
 MATKA_CONTROLLER(MarketBetting);
 
@@ -41,27 +44,30 @@ void MarketBetting::OpenMaket(int idd, int /*enter*/)
     auto markets = service::decode_array<Marketdata>(MarketGet::MarketsData);
     if (!markets)
         return;
-    // The id is taken as the market's 1-based position in the list; an id with no market there opens nothing.
-    if (idd < 1 || static_cast<std::size_t>(idd) > markets->size()) {
-        platform::log::warning("No market at position " + std::to_string(idd) + " of the market list");
+    // The market is the row with that id, wherever it stands in the list: a list whose ids are not its positions
+    // would otherwise title the menu, decide the draw and send the bets for another market.
+    // Ids start at 1, as the bets' "market" field counts them.
+    auto found = std::ranges::find(*markets, idd, &Marketdata::id);
+    if (idd < 1 || found == markets->end()) {
+        platform::log::warning("No market with id " + std::to_string(idd) + " in the market list");
         return;
     }
-    SelectMarketl = idd - 1;
+    const Marketdata& market = *found;
+    SelectMarketl = market.id - 1;
     platform::log::info("SelectMarketl" + std::to_string(SelectMarketl));
-    const Marketdata& market = (*markets)[static_cast<std::size_t>(SelectMarketl)];
     Marketname1->set_text(market.marketname);
     Marketname2->set_text(market.marketname);
     const platform::LocalTime now = platform::Application::current().clock().local_now();
     switch (markets::draws_left(market.opentime, market.closetime, now)) {
     case markets::Draws::both:
         platform::log::info("market full open");
-        SelectMakretType->set_active(true);
+        show_menu();
         MarketType = 1;
         OpenMarketShow();
         break;
     case markets::Draws::close_only:
         platform::log::info("Market half open");
-        SelectMakretType->set_active(true);
+        show_menu();
         OpenMarketHide();
         MarketType = 2;
         break;
@@ -70,6 +76,14 @@ void MarketBetting::OpenMaket(int idd, int /*enter*/)
         platform::log::info("Market Closed");
         break;
     }
+}
+
+// The menu opens over the lobby's panels, so the back key closes it rather than the client.
+void MarketBetting::show_menu()
+{
+    SelectMakretType->set_active(true);
+    if (auto* back = screen().find<BackButtonHandler>())
+        back->opened_over(SelectMakretType);
 }
 
 void MarketBetting::OpenMarketShow()

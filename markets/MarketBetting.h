@@ -9,7 +9,7 @@
 
 class MarketBetting : public platform::Controller {
 public:
-    // The market opened last, by its position in the market list (its id - 1), and the game type picked last.
+    // The market opened last, as its id - 1 (bets send it + 1), and the game type picked last.
     static inline std::int32_t SelectMarketl = 0;
     static inline std::int32_t ViewMarket = 0;
 
@@ -35,6 +35,7 @@ public:
     void CloseMarketBet();
 
 private:
+    void show_menu();
     // Paints one pair of draw buttons as selected or not.
     void paint_draw_buttons(bool open_selected);
 };

@@ -69,7 +69,7 @@ void MarketGet::MarketShow(const std::vector<Marketdata>& data)
             continue;
         }
         labels[0]->set_text(market.marketname);
-        switch (markets::row_state(market.closetime, now)) {
+        switch (markets::row_state(market.opentime, market.closetime, now)) {
         case markets::RowState::running:
             labels[1]->set_text("Market Running");
             labels[1]->color = running_green;

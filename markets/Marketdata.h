@@ -7,7 +7,7 @@
 #include <string>
 
 struct Marketdata {
-    std::int32_t id = 0;    // the market's number, also taken as its 1-based position in the list
+    std::int32_t id = 0;    // the market's number; the game menu and the bets find the market by it
     std::string marketname; // display name
     std::string result;     // latest result, shown as sent
     std::string opentime;   // the open draw is offered until then

@@ -1,7 +1,9 @@
 // The sign-in screen.
 #include "signin/Login.h"
 
+#include "frame/BackButtonHandler.h"
 #include "platform/app/Application.h"
+#include "platform/app/ClassValues.h"
 #include "platform/log/Log.h"
 #include "platform/store/PreferenceStore.h"
 #include "platform/sys/Text.h"
@@ -13,6 +15,10 @@ using platform::char_count;
 using platform::wait_seconds;
 
 MATKA_CONTROLLER(Login);
+
+static const platform::ClassValueRegistration refused_refresh_value(
+    "refused_refresh", [] { return Login::refused_refresh ? nlohmann::ordered_json(*Login::refused_refresh) : nlohmann::ordered_json(); },
+    [] { Login::refused_refresh.reset(); });
 
 void Login::describe(platform::Describe<Login>& d)
 {
@@ -54,6 +60,11 @@ void Login::gamestart()
 {
     activeMessage = false;
     Token = platform::store().get_string("Token");
+    if (refused_refresh) {
+        LoginError->set_text(*refused_refresh);
+        LoginPanel->set_active(true);
+        return;
+    }
     if (!Token.empty()) {
         platform::log::info("Using stored token: ");
         start(ValidateToken(Token));
@@ -89,6 +100,8 @@ void Login::network_error(platform::Node* label, const std::string& description,
 
 void Login::enter_lobby(const AllResonseData& profile)
 {
+    // A new way in brings its own token, which the lobby may refresh again.
+    refused_refresh.reset();
     StoreProfile(profile);
     platform::store().save();
     screen().request_switch("Lobby");
@@ -357,6 +370,11 @@ platform::Routine Login::forget(std::string mobile, std::string otp, std::string
         activeMessage = true;
         MessageText->set_text(record->message);
         ForgetPacel->set_active(false);
+        // The reset panel was opened over the sign-in panel; without this the screen stays blank.
+        if (auto* back = screen().find<BackButtonHandler>())
+            back->back_to(LoginPanel);
+        else
+            LoginPanel->set_active(true);
     } else {
         show_for_3s(MessageText, record->message);
     }

@@ -45,6 +45,10 @@ public:
     platform::Node* LoginError = nullptr;
     platform::Node* LondingPanel = nullptr;
 
+    // Set when the lobby's balance refresh refused the token, to the sentence to show: for the rest of the run
+    // the sign-in screen shows it with its sign-in panel instead of validating the token into the lobby again.
+    static inline std::optional<std::string> refused_refresh;
+
     static void describe(platform::Describe<Login>& d);
 
     void loaded() override;

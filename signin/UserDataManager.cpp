@@ -9,6 +9,7 @@
 #include "platform/sys/SystemServices.h"
 #include "service/Decode.h"
 #include "service/Service.h"
+#include "signin/Login.h"
 #include "signin/walletdataApi.h"
 #include "wallet/Wallet.h"
 
@@ -72,7 +73,11 @@ platform::Routine UserDataManager::ActiveMessage(std::string texts, int delay)
 {
     ErrorPanel->set_active(true);
     ErrorText->set_text(texts);
+    const std::uint64_t mine = ++m_messages_shown;
     co_await platform::wait_seconds(delay);
+    // A later message owns the popup now; its own timer hides it.
+    if (mine != m_messages_shown)
+        co_return;
     ErrorPanel->set_active(false);
     ErrorText->set_text("");
 }
@@ -116,6 +121,8 @@ platform::Routine UserDataManager::MarketLoad()
         Wallet::UnclearWallet = record->UnclearWallet;
         UserDataUpdateView();
     } else {
+        // Without this the sign-in screen would validate the same token into the lobby again, every 2 seconds.
+        Login::refused_refresh = record->message.empty() ? "Token is invalid. Please log in again." : record->message;
         screen().request_switch("Login");
     }
 }

@@ -5,6 +5,7 @@
 
 #include "platform/ui/Controller.h"
 
+#include <cstdint>
 #include <string>
 
 class UserDataManager : public platform::Controller {
@@ -44,4 +45,6 @@ public:
 private:
     platform::Routine MarketLoad();
     platform::Routine ActiveMessage(std::string texts, int delay);
+
+    std::uint64_t m_messages_shown = 0; // counts the messages shown, so a timer knows whether its own still shows
 };

@@ -140,7 +140,7 @@ TEST(BackButtonHandler, WithNoPanelsTheFirstOpenHidesNothingAndBackEnds)
     EXPECT_TRUE(screen.host.quit_requested());
 }
 
-TEST(PopupController, ShowsAndHidesOutsideTheBackKeysStack)
+TEST(PopupController, ShowsAndHidesOverTheBackKeysStack)
 {
     Screen screen(panels_layout);
     // Each row: the control tapped and whether B is shown afterwards.
@@ -153,11 +153,70 @@ TEST(PopupController, ShowsAndHidesOutsideTheBackKeysStack)
         EXPECT_EQ(screen.node("B").active(), c.b_shown) << c.control;
     }
     EXPECT_EQ(screen.host.find<BackButtonHandler>()->panelStack.size(), 1u);
-    // A popup shown this way is not counted: the back key at the bottom still ends the application.
+    // A popup shown this way is closed by the back key before the stack is walked back.
     screen.tap("LobbyB");
     screen.host.press_back();
+    EXPECT_FALSE(screen.host.quit_requested());
+    EXPECT_FALSE(screen.node("B").active());
+    screen.host.press_back();
     EXPECT_TRUE(screen.host.quit_requested());
-    EXPECT_TRUE(screen.node("B").active());
+}
+
+// Popups, the side panel and the stack together: the back key closes what was opened last, in the order of
+// opening, and ends the application only from the bottom of the stack.
+const char* overlays_layout = R"({
+  "root": { "name": "Root", "controllers": ["BackButtonHandler", "PopupController"], "children": [
+    { "name": "Home" },
+    { "name": "A", "active": false },
+    { "name": "Menu", "active": false },
+    { "name": "Bet", "active": false },
+    { "name": "Funds", "active": false },
+    { "name": "Side", "controllers": ["MovePanelWithAnimation"], "children": [ { "name": "panel", "pos": [-750, 0] } ] },
+    { "kind": "button", "name": "OpenA", "ops": [{ "op": "BackButtonHandler.OpenPanel", "node": "A" }] },
+    { "kind": "button", "name": "ShowMenu", "ops": [{ "op": "PopupController.ModelOpenLobby", "node": "Menu" }] },
+    { "kind": "button", "name": "ShowBet", "ops": [{ "op": "PopupController.ModelOpen", "node": "Bet" }] },
+    { "kind": "button", "name": "CloseMenu", "ops": [{ "op": "PopupController.ModelClose", "node": "Menu" }] },
+    { "kind": "button", "name": "ToFunds", "ops": [{ "op": "PopupController.ModelOpenSilder", "node": "Funds" }] },
+    { "kind": "button", "name": "In", "ops": ["MovePanelWithAnimation.MovePanel"] }
+  ] },
+  "lists": { "BackButtonHandler.panels": ["Home", "A"] }
+})";
+
+TEST(BackButtonHandler, ClosesWhatWasOpenedLastFirst)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> taps;
+        std::vector<std::string> after_each_back; // what shows ("Side" when the side panel is in); "quit" at the end
+    };
+    const Case cases[] = {
+        { "popups over the stack", { "OpenA", "ShowMenu", "ShowBet" }, { "A Menu", "A", "Home", "quit" } },
+        { "the side panel slides out", { "In" }, { "Home", "quit" } },
+        { "a panel opened from the side panel", { "OpenA", "In", "ToFunds", "ShowMenu" }, { "A Funds", "A", "Home", "quit" } },
+        { "the side panel over a popup", { "ShowMenu", "In" }, { "Home Menu", "Home", "quit" } },
+        { "a popup closed by its own control", { "ShowMenu", "ShowBet", "CloseMenu" }, { "Home", "quit" } },
+        { "a popup opened again is the last", { "ShowMenu", "ShowBet", "ShowMenu" }, { "Home Bet", "Home", "quit" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen screen(overlays_layout);
+        auto what_shows = [&] {
+            std::string shown = screen.shown({ "Home", "A", "Menu", "Bet", "Funds" });
+            if (screen.node("panel").position == platform::Vec2 { 0, 0 })
+                shown += " Side";
+            return shown;
+        };
+        for (const char* control : c.taps) {
+            screen.tap(control);
+            screen.run(1.2);
+        }
+        for (const std::string& expected : c.after_each_back) {
+            ASSERT_FALSE(screen.host.quit_requested());
+            screen.host.press_back();
+            screen.run(1.2);
+            EXPECT_EQ(screen.host.quit_requested() ? "quit" : what_shows(), expected);
+        }
+    }
 }
 
 TEST(PopupController, ModelOpenSilderWithoutASidePanelStillShowsItsPanel)

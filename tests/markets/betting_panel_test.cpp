@@ -56,7 +56,7 @@ TEST_F(BettingPanel, ChoosingAGameTypeOpensItsPanel)
         std::vector<std::string> first_rows;
         const char* EnterAnk;
         const char* EnterPanan;
-        bool odd_even;
+        bool toggles;
         bool sangam;
     };
     const Case cases[] = {
@@ -67,6 +67,7 @@ TEST_F(BettingPanel, ChoosingAGameTypeOpensItsPanel)
         { 5, "BettingNumberPanel", 10, { "000", "111", "222" }, "", "Enter Digit", false, false },
         { 13, "BettingNumberPanel", 20, { "0", "5", "11" }, "", "Enter Digit", false, false },
         { 7, "BettingAnkPanel", 0, {}, "", "Enter Digit", false, false },
+        { 14, "BettingAnkPanel", 0, {}, "", "Enter Digit", true, false },
         { 15, "BettingAnkPanel", 0, {}, "", "Enter Digit", true, false },
         { 16, "BettingAnkPanel", 0, {}, "Enter Open Pana : ", "Enter Close Ank : ", false, true },
         { 17, "BettingAnkPanel", 0, {}, "Enter Open ANK : ", "Enter Close Pana :", false, true },
@@ -84,7 +85,7 @@ TEST_F(BettingPanel, ChoosingAGameTypeOpensItsPanel)
         EXPECT_EQ(ManageBettingPanel::ANkNUmber, c.game_type == 25 ? 18 : c.game_type);
         EXPECT_EQ(node("BettingNumberPanel").active(), std::string(c.panel) == "BettingNumberPanel");
         EXPECT_EQ(node("BettingAnkPanel").active(), std::string(c.panel) == "BettingAnkPanel");
-        EXPECT_EQ(node("OddEvenPanel").active(), c.odd_even);
+        EXPECT_EQ(node("OddEvenPanel").active(), c.toggles);
         EXPECT_EQ(node("SamgamPanel").active(), c.sangam);
         EXPECT_EQ(node("EnterAnk").text(), c.EnterAnk);
         EXPECT_EQ(node("EnterPanan").text(), c.EnterPanan);
@@ -92,6 +93,36 @@ TEST_F(BettingPanel, ChoosingAGameTypeOpensItsPanel)
         ASSERT_EQ(numbers.size(), c.grid_rows);
         for (std::size_t k = 0; k < c.first_rows.size(); ++k)
             EXPECT_EQ(numbers[k], c.first_rows[k]);
+    }
+}
+
+// Both game types that generate from the toggle choice show the toggles, each named for the digits it chooses,
+// and the choice made there decides the list.
+TEST_F(BettingPanel, ToggleGameTypesShowTheirChoice)
+{
+    struct Case {
+        int game_type;
+        const char* toggle;
+        const char* toggle1;
+        const char* toggle2;
+        std::vector<std::string> numbers;
+    };
+    const Case cases[] = {
+        { 14, "toggle1", "1 2 3 4 5", "6 7 8 9 0", { "1", "2", "3", "4", "5" } },
+        { 14, "toggle2", "1 2 3 4 5", "6 7 8 9 0", { "0", "6", "7", "8", "9" } },
+        { 15, "toggle2", "Odd  1 3 5 7 9", "Even  0 2 4 6 8", { "0", "2", "4", "6", "8" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.game_type) + " " + c.toggle);
+        load(one_market);
+        panel().getumber(c.game_type);
+        ASSERT_TRUE(node("OddEvenPanel").shown());
+        EXPECT_EQ(node("toggle1Label").text(), c.toggle1);
+        EXPECT_EQ(node("toggle2Label").text(), c.toggle2);
+        tap(node(c.toggle));
+        node("inputFieldPoint").set_text("10");
+        tap(node("myButton"));
+        EXPECT_EQ(GetNumber::FinalBettArray, c.numbers);
     }
 }
 
@@ -141,10 +172,13 @@ TEST_F(BettingPanel, GridAmountsBecomeBets)
         { "red jodi", 13, { { "0", "5" }, { "5", "5" } }, R"({"bets":[{"value":5,"index":0},{"value":5,"index":5}]})", "10" },
         { "double pana", 4, { { "400", "10" }, { "889", "10" } }, R"({"bets":[{"value":10,"index":400},{"value":10,"index":889}]})",
             "20" },
+        { "largest amounts, summed exactly", 1, { { "1", "2147483647" }, { "2", "2147483647" } },
+            R"({"bets":[{"value":2147483647,"index":1},{"value":2147483647,"index":2}]})", "4294967294" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         load(one_market);
+        Wallet::depositWallet = 1e10F; // covers every list here
         ManageBettingPanel::openclose = 2;
         panel().getumber(c.game_type);
         for (const Amount& a : c.amounts)
@@ -249,8 +283,12 @@ TEST_F(BettingPanel, DigitEntryListChecksTheWholeStake)
         { "one number covered, not the stake", { "123", "456", "789" }, 10, 15, "User wallet not enough", "", "" },
         { "no points", { "123" }, 0, 100, "user wallet not enough", "", "" },
         { "negative points", { "123" }, -10, 100, "user wallet not enough", "", "" },
-        { "empty list", {}, 10, 100, "", R"({"bets":[]})", "0" },
+        { "empty list", {}, 10, 100, "No bets to place", "", "" },
+        { "empty list without points", {}, 0, 100, "No bets to place", "", "" },
         { "sangam number", { "123456" }, 5, 100, "", R"({"bets":[{"value":5,"index":123456}]})", "5" },
+        { "largest points, summed exactly", { "123", "456", "789" }, 2147483647, 1e10F, "",
+            R"({"bets":[{"value":2147483647,"index":123},{"value":2147483647,"index":456},{"value":2147483647,"index":789}]})",
+            "6442450941" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -316,6 +354,56 @@ TEST_F(BettingPanel, PlacedDigitEntryBetHidesTheList)
     EXPECT_EQ(field(bets().at(0), "amount"), "10");
     EXPECT_FALSE(node("EnterDigitActive").active());
     EXPECT_EQ(Wallet::depositWallet, 490);
+}
+
+TEST_F(BettingPanel, SubmitsDoNothingWhileABetWaits)
+{
+    // A double tap on either submit would send betplace.php twice and take the stake twice.
+    struct Case {
+        const char* name;
+        const char* submit;
+        bool reply_arrives; // the waiting bet ends with a reply, else with a lost connection
+    };
+    const Case cases[] = {
+        { "grid, answered", "SubmitGrid", true },
+        { "grid, connection lost", "SubmitGrid", false },
+        { "digit entry, answered", "SubmitDigits", true },
+        { "digit entry, connection lost", "SubmitDigits", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(one_market);
+        Wallet::depositWallet = 500;
+        if (std::string(c.submit) == "SubmitGrid") {
+            panel().getumber(1);
+            type_amount("3", "10");
+        } else {
+            panel().getumber(7);
+            GetNumber::FinalBettArray = { "137" };
+            GetNumber::pointBet = 5;
+        }
+        http.forget_sent();
+        tap(node(c.submit)); // nothing queued: the bet waits for its reply
+        frames(1);
+        EXPECT_TRUE(app.screen().tap(node(c.submit))) << "a second tap is refused";
+        EXPECT_FALSE(node("SubmitGrid").interactable());
+        EXPECT_FALSE(node("SubmitDigits").interactable());
+        panel().Submit();
+        panel().BettingArrayTo();
+        EXPECT_EQ(bets().size(), 1U);
+
+        if (c.reply_arrives)
+            http.queue("betplace.php", R"([{"status":1,"wallet":490,"WinAmount":0,"UnclearWallet":0,"message":"Bet placed"}])");
+        else
+            http.queue_failure("betplace.php");
+        frames(2);
+        EXPECT_TRUE(node("SubmitGrid").interactable());
+        EXPECT_TRUE(node("SubmitDigits").interactable());
+        if (std::string(c.submit) == "SubmitGrid")
+            type_amount("3", "10");
+        tap(node(c.submit));
+        EXPECT_EQ(bets().size(), 2U) << "the submit works again";
+    }
 }
 
 TEST_F(BettingPanel, RefusedOrLostBetsChangeNothing)

@@ -181,18 +181,70 @@ TEST_F(MarketDraw, MenuRebuildBringsHiddenEntriesBack)
     EXPECT_EQ(betting().MarketType, 2);
 }
 
-TEST_F(MarketDraw, MarketIdWithoutAMarketThereOpensNothing)
+// The market is found by its id, not by its place in the list: Bravo's row opens Bravo, with Bravo's times.
+TEST_F(MarketDraw, MarketIsFoundByItsId)
+{
+    const std::string shuffled = R"([{"id": 2, "marketname": "Bravo", "result": "", "opentime": "15:00", "closetime": "17:00"},
+                                    {"id": 1, "marketname": "Alpha", "result": "", "opentime": "09:00", "closetime": "11:00"}])";
+    struct Case {
+        std::size_t row;
+        const char* name;
+        int SelectMarketl;
+        bool menu_shown;
+    };
+    const Case cases[] = {
+        { 0, "Bravo", 1, true },
+        { 1, "Alpha", 0, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(shuffled, menu_reply());
+        clock.set_local(at(12, 0));
+        open_market(c.row, "OpenDraw");
+        EXPECT_EQ(node("Marketname1").text(), c.name);
+        EXPECT_EQ(MarketBetting::SelectMarketl, c.SelectMarketl);
+        EXPECT_EQ(node("SelectMakretType").active(), c.menu_shown);
+    }
+}
+
+TEST_F(MarketDraw, MarketIdNotInTheListOpensNothing)
 {
     const std::string gap = R"([{"id": 1, "marketname": "A", "result": "", "opentime": "23:00", "closetime": "23:30"},
                                {"id": 7, "marketname": "B", "result": "", "opentime": "23:00", "closetime": "23:30"}])";
     load(gap, menu_reply());
     open_market(0, "OpenDraw");
     node("SelectMakretType").set_active(false);
-    open_market(1, "OpenDraw");
-    EXPECT_TRUE(logged("No market at position 7 of the market list"));
-    EXPECT_FALSE(node("SelectMakretType").active());
-    EXPECT_EQ(MarketBetting::SelectMarketl, 0);
-    EXPECT_EQ(node("Marketname1").text(), "A");
+    for (const char* id : { "9", "0", "-2147483648" }) {
+        SCOPED_TRACE(id);
+        row("MarketContainer", 1).text_labels()[4]->set_text(id);
+        open_market(1, "OpenDraw");
+        EXPECT_TRUE(logged("No market with id " + std::string(id) + " in the market list"));
+        EXPECT_FALSE(node("SelectMakretType").active());
+        EXPECT_EQ(MarketBetting::SelectMarketl, 0);
+        EXPECT_EQ(node("Marketname1").text(), "A");
+    }
+}
+
+// The back key closes the betting panel, then the game menu, with the typed amount kept, and only then ends the
+// client.
+TEST_F(MarketDraw, BackKeyClosesThePanelsOpenedLastFirst)
+{
+    clock.set_local(at(14, 0));
+    open_market(0, "OpenDraw");
+    pick(1);
+    row("BetInputcontainer", 3).find("BetAmount")->set_text("10");
+    struct Step {
+        bool grid;
+        bool menu;
+        bool quits;
+    };
+    for (const Step& step : { Step { false, true, false }, Step { false, false, false }, Step { false, false, true } }) {
+        app.screen().press_back();
+        EXPECT_EQ(node("BettingNumberPanel").active(), step.grid);
+        EXPECT_EQ(node("SelectMakretType").active(), step.menu);
+        EXPECT_EQ(app.screen().quit_requested(), step.quits);
+    }
+    EXPECT_EQ(row("BetInputcontainer", 3).find("BetAmount")->text(), "10");
 }
 
 TEST_F(MarketDraw, UndecodableMarketListOpensNothing)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 
 namespace {
 
@@ -38,8 +39,9 @@ TEST(MarketRowState, ByCloseTimeAgainstNow)
         { "", at(12, 0), RowState::invalid },
         { "25:00", at(12, 0), RowState::invalid },
     };
+    // An open time of midnight never comes after a close time of the same day, so only the close time decides.
     for (const Case& c : cases)
-        EXPECT_EQ(markets::row_state(c.closetime, c.now), c.state) << c.closetime;
+        EXPECT_EQ(markets::row_state("00:00", c.closetime, c.now), c.state) << c.closetime;
 }
 
 TEST(MarketDraws, OpenTimeThenCloseTimeDecide)
@@ -62,6 +64,41 @@ TEST(MarketDraws, OpenTimeThenCloseTimeDecide)
     };
     for (const Case& c : cases)
         EXPECT_EQ(markets::draws_left(c.opentime, c.closetime, c.now), c.draws) << c.opentime << " - " << c.closetime;
+}
+
+// A market open from 11:00 PM to 01:00 AM closes on the day after it opens; the draw whose open is nearest to now
+// counts, so last night's draw is still running after midnight and tonight's takes over at 11:00 AM.
+TEST(MarketDraws, MarketClosingAfterMidnight)
+{
+    struct Case {
+        const char* opentime;
+        const char* closetime;
+        platform::LocalTime now;
+        Draws draws;
+        RowState state;
+    };
+    const Case cases[] = {
+        { "11:00 PM", "01:00 AM", at(22, 0), Draws::both, RowState::running },
+        { "11:00 PM", "01:00 AM", at(23, 0), Draws::close_only, RowState::running },
+        { "11:00 PM", "01:00 AM", at(23, 30), Draws::close_only, RowState::running },
+        { "11:00 PM", "01:00 AM", at(0, 30), Draws::close_only, RowState::running },
+        { "11:00 PM", "01:00 AM", at(1, 0), Draws::none, RowState::closed },
+        { "11:00 PM", "01:00 AM", at(1, 30), Draws::none, RowState::closed },
+        { "11:00 PM", "01:00 AM", at(10, 59), Draws::none, RowState::closed },
+        { "11:00 PM", "01:00 AM", at(11, 0), Draws::both, RowState::running },
+        { "11:00 PM", "01:00 AM", at(12, 0), Draws::both, RowState::running },
+        { "23:30", "00:15", at(0, 10), Draws::close_only, RowState::running },
+        // Close after open keeps the same-day reading, and texts with a date are taken as written.
+        { "01:00 AM", "11:00 PM", at(23, 30), Draws::none, RowState::closed },
+        { "2026-12-22 23:00", "2026-12-22 01:00", at(23, 30), Draws::none, RowState::closed },
+        { "2026-12-22 23:00", "01:00 AM", at(23, 30), Draws::none, RowState::closed },
+        { "soon", "01:00 AM", at(0, 30), Draws::close_only, RowState::running },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.opentime) + " - " + c.closetime);
+        EXPECT_EQ(markets::draws_left(c.opentime, c.closetime, c.now), c.draws);
+        EXPECT_EQ(markets::row_state(c.opentime, c.closetime, c.now), c.state);
+    }
 }
 
 }

@@ -87,6 +87,40 @@ TEST(HomeRefresh, OnlyARefusalLeavesTheLobby)
     }
 }
 
+// A token that "validatetoken.php" accepts and "livewalletdata.php" refuses: back on the sign-in screen the player
+// reads why, can sign in, and the client does not flip into the lobby again.
+TEST(HomeRefresh, RefusedRefreshStaysOnTheSignInPanel)
+{
+    const std::string profile = R"([{"status":1,"vertoken":"tok-9","UserName":"Asha","mobile":"9876543210"}])";
+    struct Case {
+        const char* what;
+        const char* reply;
+        const char* shown;
+    };
+    const Case cases[] = {
+        { "with a sentence", R"([{"status":0,"message":"Session expired"}])", "Session expired" },
+        { "without one", R"([{"status":0}])", "Token is invalid. Please log in again." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session session;
+        session.service.queue("validatetoken.php", ok(profile));
+        session.service.queue("validatetoken.php", ok(profile));
+        session.service.queue("livewalletdata.php", ok(c.reply));
+        session.service.queue("livewalletdata.php", ok(c.reply));
+        session.run(stored_profile() + "wait 2.5\nwait 10\ndump @Login.LoginError\ndump @Login.LoginPanel\n");
+        std::vector<std::string> screens;
+        for (auto& screen : session.of("screen"))
+            screens.push_back(screen["name"]);
+        EXPECT_EQ(screens, (std::vector<std::string> { "Login", "Lobby", "Login" }));
+        EXPECT_EQ(session.service.requests_to("validatetoken.php").size(), 1u);
+        EXPECT_EQ(session.texts_of("/LoginError"), std::vector<std::string> { c.shown });
+        auto panel = session.dumps_of("/LoginPanel");
+        ASSERT_EQ(panel.size(), 1u);
+        EXPECT_TRUE(panel[0]["shown"]);
+    }
+}
+
 TEST(ContactLinks, OpenTheAppLinksOfTheStoredValues)
 {
     struct Case {
@@ -123,21 +157,44 @@ TEST(ContactLinks, OpenTheAppLinksOfTheStoredValues)
     }
 }
 
-TEST(Popup, TwoMessagesShareThePopupAndTheFirstTimerHidesIt)
+// A popup's timer hides it only while its own message shows: a later message stays for its own time.
+TEST(Popup, EachTimerHidesOnlyItsOwnMessage)
 {
-    Session session;
-    session.service.queue("livewalletdata.php", ok(wallet_ok));
-    session.service.queue("passwrodch.php", ok(R"([{"status":1,"message":"First"}])"));
-    session.service.queue("passwrodch.php", ok(R"([{"status":1,"message":"Second"}])"));
-    session.run(stored_profile() + "load Lobby\nframes 2\ntap SidePassword\nset @ChangePassword.OldPasswrod old12\n"
-                "set @ChangePassword.NewPasswrod new12\ntap-op ChangePassword.PasswrodChange\nframes 1\nwait 1\n"
-                "tap-op ChangePassword.PasswrodChange\nframes 1\ndump @UserDataManager.ErrorText\n"
-                "dump @UserDataManager.ErrorPanel\nwait 2.1\ndump @UserDataManager.ErrorPanel\n");
-    EXPECT_EQ(session.texts_of("/ErrorText").front(), "Second");
-    auto panel = session.dumps_of("/ErrorPanel");
-    ASSERT_EQ(panel.size(), 2u);
-    EXPECT_TRUE(panel[0]["active"]);
-    EXPECT_FALSE(panel[1]["active"]);
+    const std::string success_first = R"([{"status":1,"message":"First"}])";
+    const std::string refusal_first = R"([{"status":0,"message":"First"}])";
+    const std::string success_second = R"([{"status":1,"message":"Second"}])";
+    const std::string refusal_second = R"([{"status":0,"message":"Second"}])";
+    struct Case {
+        const char* name;
+        std::string first;
+        double gap;
+        std::string second;
+        const char* shown;
+        double seconds; // how long the second message stays
+    };
+    const std::vector<Case> cases = {
+        { "3 s then 3 s", success_first, 1, success_second, "Second", 3 },
+        { "1 s then 3 s", refusal_first, 0.5, success_second, "Second", 3 },
+        { "3 s then 1 s", success_first, 1, refusal_second, "Second", 1 },
+        { "the same text twice", success_first, 1, success_first, "First", 3 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session session;
+        session.service.queue("livewalletdata.php", ok(wallet_ok));
+        session.service.queue("passwrodch.php", ok(c.first));
+        session.service.queue("passwrodch.php", ok(c.second));
+        session.run(stored_profile() + "load Lobby\nframes 2\ntap SidePassword\nset @ChangePassword.OldPasswrod old12\n"
+                    "set @ChangePassword.NewPasswrod new12\ntap-op ChangePassword.PasswrodChange\nframes 1\nwait "
+                    + std::to_string(c.gap) + "\ntap-op ChangePassword.PasswrodChange\nframes 1\n"
+                    "dump @UserDataManager.ErrorText\nwait " + std::to_string(c.seconds - 0.1)
+                    + "\ndump @UserDataManager.ErrorPanel\nwait 0.2\ndump @UserDataManager.ErrorPanel\n");
+        EXPECT_EQ(session.texts_of("/ErrorText").front(), c.shown);
+        auto panel = session.dumps_of("/ErrorPanel");
+        ASSERT_EQ(panel.size(), 2u);
+        EXPECT_TRUE(panel[0]["active"]);
+        EXPECT_FALSE(panel[1]["active"]);
+    }
 }
 
 TEST(ChangePasswordTest, ChecksLengthsThenPostsAndShowsTheReplyForItsTime)

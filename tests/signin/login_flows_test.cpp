@@ -335,10 +335,42 @@ TEST(LoginCountdown, AResetWithNoCountdownRunningEndsTheNextOneAtOnce)
     session.service.queue("forgetotp.php", ok(R"([{"status":1,"message":"Password changed"}])"));
     session.service.queue("register.php", ok(otp_sent));
     session.run("wait 3.1\ntap OpenForget\nset @Login.Forgetmobile 9876543210\ntap-op Login.Forgetpassword\nwait 31\n"
-                "set @Login.ForgetOtp 1234\nset @Login.ForgetPassword newpw\ntap-op Login.ForGetOpt\nframes 3\nback\n" +
+                "set @Login.ForgetOtp 1234\nset @Login.ForgetPassword newpw\ntap-op Login.ForGetOpt\nframes 3\n" +
                 register_otp.steps + "frames 3\ndump @Login.RegisterOtpLock\ndump @Login.RegisterOtpLockBtn\n");
     EXPECT_FALSE(session.dumps_of("/RegisterOtpLock").back()["active"]);
     EXPECT_TRUE(session.dumps_of("/RegisterOtpLockBtn").back()["active"]);
+}
+
+// A reset that succeeds hides its panel and brings back the sign-in panel it was opened from; a refused one stays.
+TEST(LoginReset, SuccessReturnsToTheSignInPanel)
+{
+    struct Case {
+        const char* reply;
+        bool signin_shown;
+    };
+    const Case cases[] = {
+        { R"([{"status":1,"message":"Password changed"}])", true },
+        { R"([{"status":0,"message":"Wrong OTP"}])", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        Session session;
+        session.service.queue("forgetmobile.php", ok(otp_sent));
+        session.service.queue("forgetotp.php", ok(c.reply));
+        session.run(start_of(reset) + reset.steps + "frames 3\ndump @Login.LoginPanel\ndump @Login.ForgetPacel\nback\n"
+                    "dump @Login.LoginPanel\n");
+        auto signin = session.dumps_of("/LoginPanel");
+        ASSERT_FALSE(signin.empty());
+        EXPECT_EQ(signin[0]["shown"], c.signin_shown);
+        EXPECT_NE(session.dumps_of("/ForgetPacel").back()["shown"], c.signin_shown);
+        // The reset panel is off the back key's stack after a success: from the sign-in panel the back key ends
+        // the client. After a refusal it walks back to the sign-in panel.
+        EXPECT_EQ(session.logged("info", "No more panels to go back to, quitting application."), c.signin_shown);
+        if (!c.signin_shown) {
+            ASSERT_EQ(signin.size(), 2u);
+            EXPECT_TRUE(signin[1]["shown"]);
+        }
+    }
 }
 
 }

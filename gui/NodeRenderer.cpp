@@ -227,12 +227,20 @@ bool NodeRenderer::hidden_under_cover(const Node& node) const
     auto reach = m_reach.find(&node);
     if (reach == m_reach.end())
         return false;
-    // The cover's whole pixels against every pixel the node's clip touches.
+    // The pixels a cover fills (as SolidFills rounds them) against every pixel of the output the node's clip
+    // touches.
+    float width = m_canvas->pixel_width();
+    float height = m_canvas->pixel_height();
     const Rect& clip = reach->second.clip;
+    float left = std::max(0.0f, std::floor(clip.x));
+    float top = std::max(0.0f, std::floor(clip.y));
+    float right = std::min(width, std::ceil(clip.right()));
+    float bottom = std::min(height, std::ceil(clip.bottom()));
+    auto edge = [](float v) { return std::ceil(v - 0.5f); };
     for (auto it = m_covers.rbegin(); it != m_covers.rend() && it->order > reach->second.order; ++it) {
         const Rect& cover = it->visible;
-        if (std::ceil(cover.x) <= std::floor(clip.x) && std::ceil(cover.y) <= std::floor(clip.y)
-            && std::floor(cover.right()) >= std::ceil(clip.right()) && std::floor(cover.bottom()) >= std::ceil(clip.bottom()))
+        if (std::max(0.0f, edge(cover.x)) <= left && std::max(0.0f, edge(cover.y)) <= top
+            && std::min(width, edge(cover.right())) >= right && std::min(height, edge(cover.bottom())) >= bottom)
             return true;
     }
     return false;

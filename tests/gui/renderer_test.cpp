@@ -184,19 +184,23 @@ TEST(GuiIdle, APictureChangingUnderAnOpaquePanelDrawsNoFrame)
     picture->rgba.assign(64, 200);
     auto other = std::make_shared<platform::Picture>(*picture);
     other->rgba.assign(64, 90);
-    Screen screen(R"({ "root": { "name": "Root", "background": "#0B1020", "children": [
-        { "kind": "image", "name": "Banner", "pos": [16, 100], "size": [380, 150] },
-        { "name": "Panel", "pos": [0, 0], "size": [412, 915], "background": "#151B2E", "active": false } ] } })");
-    platform::Node& banner = screen.node("Banner");
-    // Each row: whether the panel is open over the banner, and whether a change of its picture draws a frame.
-    for (bool covered : { false, true }) {
-        screen.node("Panel").set_active(covered);
-        banner.set_picture(picture);
-        screen.loop->run_frames(2);
-        long before = screen.loop->frames_drawn();
-        banner.set_picture(other);
-        screen.loop->run_frames(2);
-        EXPECT_EQ(screen.loop->frames_drawn() > before, !covered) << (covered ? "covered" : "in sight");
+    // At the canvas's own size and at one that puts the panel's edges between pixels.
+    for (gui::WindowSize size : { gui::WindowSize { 412, 915 }, gui::WindowSize { 324, 720 } }) {
+        gui_test::Harness screen(MATKA_SOURCE_DIR "/assets", size);
+        screen.app->screen().load_layout_text("Test", R"({ "root": { "name": "Root", "background": "#0B1020", "children": [
+            { "kind": "image", "name": "Banner", "pos": [16, 100], "size": [380, 150] },
+            { "name": "Panel", "pos": [0, 0], "size": [412, 915], "background": "#151B2E", "active": false } ] } })");
+        platform::Node& banner = screen.node("Banner");
+        // Each row: whether the panel is open over the banner, and whether a change of its picture draws a frame.
+        for (bool covered : { false, true }) {
+            screen.node("Panel").set_active(covered);
+            banner.set_picture(picture);
+            screen.loop->run_frames(2);
+            long before = screen.loop->frames_drawn();
+            banner.set_picture(other);
+            screen.loop->run_frames(2);
+            EXPECT_EQ(screen.loop->frames_drawn() > before, !covered) << size.width << "x" << size.height << (covered ? " covered" : " in sight");
+        }
     }
 }
 

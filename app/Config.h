@@ -2,6 +2,8 @@
 // config directory.
 #pragma once
 
+#include "service/Extras.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,6 +26,7 @@ struct Config {
     std::filesystem::path screenshot_dir;
     std::optional<double> quit_after; // seconds on the real clock
     std::string tour;                 // offscreen: the built-in tour's mobile number and password
+    service::Extras extras;           // the additions to the screens; the settings file may turn each off
     // Names of settings that have no value, for the player to be told.
     std::vector<std::string> missing;
 };

@@ -32,6 +32,7 @@ int main(int argc, char** argv)
     for (auto& missing : config->missing)
         platform::log::warning("Setting missing: " + missing);
 
+    service::extras = config->extras;
     auto transport = platform::net::make_curl_transport({ config->ca_file });
     if (config->front_end == app::FrontEnd::headless) {
         headless::Options options { config->script, config->clock, config->show_secrets, config->assets_dir,

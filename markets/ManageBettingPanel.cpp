@@ -9,9 +9,11 @@
 #include "platform/log/Log.h"
 #include "platform/ui/ScreenHost.h"
 #include "service/Decode.h"
+#include "service/Extras.h"
 #include "service/Service.h"
 #include "signin/UserDataManager.h"
 #include "signin/walletdataApi.h"
+#include "wallet/BetSlip.h"
 #include "wallet/Wallet.h"
 
 #include <algorithm>
@@ -55,6 +57,7 @@ void ManageBettingPanel::describe(platform::Describe<ManageBettingPanel>& d)
     d.field("BetInputTemplate", &ManageBettingPanel::BetInputTemplate);
     d.field("EnterAnk", &ManageBettingPanel::EnterAnk);
     d.field("EnterPanan", &ManageBettingPanel::EnterPanan);
+    d.field("BetSlip", &ManageBettingPanel::BetSlip, platform::Need::optional);
     d.op("getumber", &ManageBettingPanel::getumber);
     d.op("Submit", &ManageBettingPanel::Submit);
     d.op("BettingArrayTo", &ManageBettingPanel::BettingArrayTo);
@@ -66,6 +69,8 @@ void ManageBettingPanel::loaded()
     jodi = markets::jodi_loaded();
     EnterAnk->set_text("");
     EnterPanan->set_text("Enter Digit");
+    if (BetSlip)
+        BetSlip->set_active(service::extras.bet_slip);
 }
 
 std::vector<std::int32_t>* ManageBettingPanel::table_of(markets::Table table)
@@ -146,6 +151,15 @@ void ManageBettingPanel::show_toggles(int value)
     name(entry->toggle2, texts.toggle2);
 }
 
+// The amount fields of the grid, in row order.
+static void collect_inputs(platform::Node& node, std::vector<platform::Node*>& inputs)
+{
+    if (node.kind() == platform::NodeKind::input)
+        inputs.push_back(&node);
+    for (auto& child : node.children())
+        collect_inputs(*child, inputs);
+}
+
 platform::Routine ManageBettingPanel::MarketShow(std::vector<std::int32_t>* data)
 {
     std::ranges::sort(*data);
@@ -156,17 +170,32 @@ platform::Routine ManageBettingPanel::MarketShow(std::vector<std::int32_t>* data
         std::vector<platform::Node*> labels = row.text_labels();
         if (!labels.empty())
             labels[0]->set_text(markets::grid_number_text(entry, zeronumber));
+        std::vector<platform::Node*> amount;
+        collect_inputs(row, amount);
+        if (BetSlip && !amount.empty())
+            amount.front()->on_text_changed.push_back([this](const std::string&) { show_slip(); });
     }
+    show_slip();
     co_await platform::next_frame();
 }
 
-// The amount fields of the grid, in row order.
-static void collect_inputs(platform::Node& node, std::vector<platform::Node*>& inputs)
+// The slip counts the rows as Submit takes them: a whole amount above 0 is a bet.
+void ManageBettingPanel::show_slip()
 {
-    if (node.kind() == platform::NodeKind::input)
-        inputs.push_back(&node);
-    for (auto& child : node.children())
-        collect_inputs(*child, inputs);
+    if (!BetSlip || !service::extras.bet_slip)
+        return;
+    std::vector<platform::Node*> fields;
+    collect_inputs(*BetInputcontainer, fields);
+    std::int64_t bets = 0;
+    std::int64_t stake = 0;
+    for (platform::Node* field : fields) {
+        auto amount = numbers::read_whole_number<std::int32_t>(field->text());
+        if (amount && *amount > 0) {
+            ++bets;
+            stake += *amount;
+        }
+    }
+    BetSlip->set_text(wallet::slip_text(wallet::slip_for(bets, stake)));
 }
 
 void ManageBettingPanel::Submit()

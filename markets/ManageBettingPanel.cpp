@@ -3,6 +3,7 @@
 
 #include "frame/PopupController.h"
 #include "markets/MarketBetting.h"
+#include "markets/PlayLimits.h"
 #include "numbers/GetNumber.h"
 #include "numbers/WholeNumber.h"
 #include "platform/app/ClassValues.h"
@@ -234,6 +235,10 @@ void ManageBettingPanel::betdata()
         UserDataManager::ErrorView("Please Enter Amount", 3);
         return;
     }
+    if (auto refusal = PlayLimits::refusal(betamount)) {
+        UserDataManager::ErrorView(*refusal, 3);
+        return;
+    }
     platform::log::info(float_text(total));
     start(BetApi());
 }
@@ -265,12 +270,17 @@ void ManageBettingPanel::BettingArrayTo()
         UserDataManager::ErrorView("user wallet not enough", 3);
         return;
     }
+    if (auto refusal = PlayLimits::refusal(stake)) {
+        UserDataManager::ErrorView(*refusal, 3);
+        return;
+    }
     betamount = stake;
     start(BetApi());
 }
 
 platform::Routine ManageBettingPanel::BetApi()
 {
+    const std::int64_t stake = betamount; // a later submit may change betamount while this one waits
     platform::log::info(std::to_string(MarketBetting::SelectMarketl) + " market");
     const std::string bets = platform::json::write(BetNumberList(inputValuesWithIndex));
     auto request = service::post("betplace.php",
@@ -278,7 +288,7 @@ platform::Routine ManageBettingPanel::BetApi()
             { "verToken", service::stored_token() },
             { "SelectBtn", bets },
             { "market", std::to_string(MarketBetting::SelectMarketl + 1) },
-            { "amount", std::to_string(betamount) },
+            { "amount", std::to_string(stake) },
             { "panna", std::to_string(ANkNUmber) },
             { "opneclose", std::to_string(openclose) },
         });
@@ -301,6 +311,7 @@ platform::Routine ManageBettingPanel::BetApi()
     Wallet::depositWallet = record->wallet;
     Wallet::winWallet = record->WinAmount;
     Wallet::UnclearWallet = record->UnclearWallet;
+    PlayLimits::accepted(screen(), stake);
     UserDataManager::ErrorView(record->message, 3);
     if (UserDataManager::Instance)
         UserDataManager::Instance->UserDataUpdateView();

@@ -313,8 +313,10 @@ platform::Routine ManageBettingPanel::BetApi()
     Wallet::UnclearWallet = record->UnclearWallet;
     PlayLimits::accepted(screen(), stake);
     UserDataManager::ErrorView(record->message, 3);
-    if (UserDataManager::Instance)
+    if (UserDataManager::Instance) {
+        UserDataManager::Instance->balances_confirmed();
         UserDataManager::Instance->UserDataUpdateView();
+    }
 }
 
 void ManageBettingPanel::opencloseValue(int value)

@@ -155,6 +155,34 @@ double idle_share(Child& child, double settle_seconds)
     return used / std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+void spread(const char* figure, std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    std::printf("%-34s min %7.3f %%  median %7.3f %%  max %7.3f %%\n", figure, values.front(), median(values), values.back());
+}
+
+// Idle CPU share of the signed-in lobby over 10 s, its replies in; with the settings of config_home when given.
+double lobby_idle_share(const std::filesystem::path& dir, const Service& service, const std::optional<std::filesystem::path>& config_home)
+{
+    auto script_file = dir / "idle.txt";
+    std::ofstream(script_file) << "wait 3.5\nset @Login.UsermobileLogin " << service.mobile << "\nset @Login.PasswordLogin "
+                               << service.password << "\ntap-op Login.LoginWithPassword\nwait 40\nquit\n";
+    auto empty_config = dir / "no-settings";
+    std::filesystem::create_directories(empty_config);
+    setenv("XDG_CONFIG_HOME", (config_home ? *config_home : empty_config).c_str(), 1);
+    Child lobby = spawn(client(dir, service, { "--script", script_file.string() }), true);
+    unsetenv("XDG_CONFIG_HOME");
+    while (auto line = read_line(lobby.out)) {
+        auto parsed = nlohmann::json::parse(*line, nullptr, false);
+        if (parsed.is_object() && parsed.value("type", "") == "screen" && parsed.value("name", "") == "Lobby")
+            break;
+    }
+    double share = idle_share(lobby, 3);
+    kill(lobby.pid, SIGTERM);
+    finish(lobby, Clock::now());
+    return share;
+}
+
 void report(const char* figure, double ours, double baseline, const char* unit, const char* budget)
 {
     std::printf("%-34s client %9.3f %-4s empty window %9.3f %-4s ratio %6.2f   budget %s\n", figure, ours, unit, baseline, unit,
@@ -196,22 +224,27 @@ int main()
         "MiB", "ratio within 2");
 
     // Idle CPU on the lobby: signed in, the lobby loaded and its replies in, then 10 s of nothing.
-    auto script_file = dir / "idle.txt";
-    std::ofstream(script_file) << "wait 3.5\nset @Login.UsermobileLogin " << service.mobile << "\nset @Login.PasswordLogin "
-                               << service.password << "\ntap-op Login.LoginWithPassword\nwait 40\nquit\n";
-    Child lobby = spawn(client(dir, service, { "--script", script_file.string() }), true);
-    while (auto line = read_line(lobby.out)) {
-        auto parsed = nlohmann::json::parse(*line, nullptr, false);
-        if (parsed.is_object() && parsed.value("type", "") == "screen" && parsed.value("name", "") == "Lobby")
-            break;
-    }
-    double lobby_share = idle_share(lobby, 3);
-    kill(lobby.pid, SIGTERM);
-    finish(lobby, Clock::now());
+    double lobby_share = lobby_idle_share(dir, service, std::nullopt);
     Child idle_base = spawn({ EMPTY_WINDOW_PROGRAM, "--quit-after", "15" }, false);
     double base_share = idle_share(idle_base, 3);
     finish(idle_base, Clock::now());
     report("idle CPU over 10 s on the lobby", lobby_share * 100, base_share * 100, "%", "under 1% of a core");
+
+    // The same lobby, whose demo markets count down, against the lobby with countdowns turned off in the
+    // settings file: alternating rounds, so that a change of load on the machine falls on both alike.
+    auto off_config = dir / "countdowns-off";
+    std::filesystem::create_directories(off_config / "matka");
+    std::ofstream(off_config / "matka" / "settings.json") << R"({"countdowns": false})";
+    std::vector<double> with_countdowns, without_countdowns;
+    for (int round = 0; round < 3; ++round) {
+        with_countdowns.push_back(lobby_idle_share(dir, service, std::nullopt) * 100);
+        without_countdowns.push_back(lobby_idle_share(dir, service, off_config) * 100);
+    }
+    spread("idle CPU, countdowns on", with_countdowns);
+    spread("idle CPU, countdowns off", without_countdowns);
+    std::printf("%-34s on %9.3f %%  off %9.3f %%  ratio %6.2f   budget under 0.5%% of a core\n", "idle CPU with countdowns (median)",
+        median(with_countdowns), median(without_countdowns),
+        median(without_countdowns) > 0 ? median(with_countdowns) / median(without_countdowns) : 0.0);
 
     kill(service.child.pid, SIGTERM);
     finish(service.child, Clock::now());

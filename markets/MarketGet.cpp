@@ -11,6 +11,8 @@
 #include "service/Extras.h"
 #include "service/Service.h"
 
+#include <algorithm>
+
 MATKA_CONTROLLER(MarketGet);
 
 static const platform::ClassValueRegistration markets_data_value(
@@ -96,27 +98,32 @@ void MarketGet::MarketShow(const std::vector<Marketdata>& data)
         labels[3]->set_text(market.opentime + " - " + market.closetime);
         labels[4]->set_text(std::to_string(market.id));
     }
-    m_counted_at.reset();
     if (service::extras.countdowns)
         refresh_countdowns(now);
 }
 
-// A later sibling of the node or of one of its ancestors that fills its parent with an opaque surface (a
-// betting panel, the chart list) is drawn over it.
+// Whether a shown node fills its parent and hides what lies under it: with an opaque surface of its own, or
+// through a child that does (a betting panel inside a full-screen part).
+static bool hides_parent(const platform::Node& node)
+{
+    if (!node.shown() || node.position != platform::Vec2 {})
+        return false;
+    const bool fills = node.size == platform::Vec2 {} || (node.parent() && node.size == node.parent()->size);
+    if (!fills)
+        return false;
+    if (node.style.background.a >= 1)
+        return true;
+    return std::ranges::any_of(node.children(), [](const auto& child) { return hides_parent(*child); });
+}
+
+// A later sibling of the node or of one of its ancestors that hides its parent is drawn over the node.
 static bool under_a_sheet(const platform::Node& node)
 {
     for (const platform::Node* n = &node; n->parent(); n = n->parent()) {
         const auto& siblings = n->parent()->children();
-        bool after = false;
-        for (const auto& sibling : siblings) {
-            if (sibling.get() == n) {
-                after = true;
-                continue;
-            }
-            const bool fills = sibling->size == platform::Vec2 {} && sibling->position == platform::Vec2 {};
-            if (after && sibling->shown() && fills && sibling->style.background.a >= 1)
-                return true;
-        }
+        auto later = std::ranges::find_if(siblings, [n](const auto& sibling) { return sibling.get() == n; });
+        if (std::any_of(std::next(later), siblings.end(), [](const auto& sibling) { return hides_parent(*sibling); }))
+            return true;
     }
     return false;
 }
@@ -128,12 +135,20 @@ void MarketGet::update(double)
     const platform::LocalTime now = platform::Application::current().clock().local_now();
     if (m_counted_at != now)
         refresh_countdowns(now);
+    if (!m_counting || m_tick_waiting)
+        return;
+    // The timer only wakes the frame loop; this update then writes the rows. Due at a fixed phase, one second
+    // after the last, so that the ticks do not drift across the seconds.
+    const double clock_now = platform::Application::current().clock().now();
+    m_tick_due = m_tick_due + 1 > clock_now ? m_tick_due + 1 : clock_now + 1;
+    m_tick_waiting = true;
+    call_later(m_tick_due - clock_now, [this] { m_tick_waiting = false; });
 }
 
 void MarketGet::refresh_countdowns(platform::LocalTime now)
 {
     m_counted_at = now;
-    bool counting = false;
+    m_counting = false;
     const auto& rows = MarketContainer->children();
     for (std::size_t k = 0; k < rows.size() && k < m_rows.size(); ++k) {
         std::vector<platform::Node*> labels = rows[k]->text_labels();
@@ -143,15 +158,8 @@ void MarketGet::refresh_countdowns(platform::LocalTime now)
         const markets::RowState state = markets::row_state(m_rows[k].opentime, m_rows[k].closetime, now);
         if (state != markets::RowState::invalid)
             show_state(*labels[1], state);
-        counting = markets::show_countdown(*rows[k], m_rows[k], now) || counting;
+        m_counting = markets::show_countdown(*rows[k], m_rows[k], now) || m_counting;
     }
-    if (!counting || m_tick_waiting)
-        return;
-    // Due at a fixed phase, one second after the last, so that the ticks do not drift across the seconds.
-    const double clock_now = platform::Application::current().clock().now();
-    m_tick_due = m_tick_due + 1 > clock_now ? m_tick_due + 1 : clock_now + 1;
-    m_tick_waiting = true;
-    call_later(m_tick_due - clock_now, [this] { m_tick_waiting = false; });
 }
 
 void MarketGet::ChartShow(const std::vector<Marketdata>& data)

@@ -35,7 +35,8 @@ private:
     void refresh_countdowns(platform::LocalTime now);
 
     std::vector<Marketdata> m_rows; // the market of each row, in row order
-    std::optional<platform::LocalTime> m_counted_at;
+    std::optional<platform::LocalTime> m_counted_at; // the local second the rows were last written for
+    bool m_counting = false;                          // a row still counts down
     bool m_tick_waiting = false;
     double m_tick_due = 0;
 };

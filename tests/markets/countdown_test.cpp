@@ -95,6 +95,12 @@ TEST_F(Countdowns, TicksOnlyWhileTheListIsOnScreen)
                 sheet.style.background = { 0, 0, 0, 1 };
                 sheet.set_active(on);
             } },
+        { "opaque sheet inside a part that fills the screen",
+            [this](bool on) {
+                node("EnterDigitActive").style.background = { 0, 0, 0, 1 };
+                node("EnterDigitActive").set_active(true);
+                node("BettingAnkPanel").set_active(on);
+            } },
     };
     for (const Case& c : cases) {
         clock.set_local(at(10, 30, 0));
@@ -113,9 +119,7 @@ TEST_F(Countdowns, TicksOnlyWhileTheListIsOnScreen)
         frames(1);
         EXPECT_EQ(countdown(), "Close closes in 0:29:55") << c.name; // 5.5 s after 10:30
         EXPECT_TRUE(ticking()) << c.name;
-        c.cover(true);
-        node("BettingNumberPanel").set_active(false);
-        node("Markets").set_active(true);
+        c.cover(false);
     }
 }
 

@@ -135,10 +135,33 @@ std::vector<std::filesystem::path> run_tour(headless::Driver& driver, platform::
         side = panel_controls(slider->node(), "PopupController.ModelOpenSilder");
     for (auto& [control, panel] : side) {
         tour.show("tap " + control, 1.3, picture_name("panel-", panel));
+        // The sheets that panel opens (the fund panel's deposit, withdrawal, payout and transfer sheets), each
+        // closed again by its own close control.
+        std::vector<std::pair<std::string, std::string>> sheets;
+        if (Node* shown = tour.root()->find(panel))
+            sheets = panel_controls(*shown, "PopupController.ModelOpenLobby");
+        for (auto& [sheet_control, sheet] : sheets) {
+            tour.show("tap " + sheet_control, 1, picture_name("panel-", sheet));
+            if (Node* opened = tour.root()->find(sheet)) {
+                for (auto& [close, closed] : panel_controls(*opened, "PopupController.ModelClose")) {
+                    if (closed == sheet)
+                        tour.step("tap " + close);
+                }
+            }
+        }
         tour.fresh_lobby();
         tour.step("tap-op MovePanelWithAnimation.MovePanel");
         tour.step("wait 1.3");
     }
+    // The chart of the first market, opened from the chart list, and the unclear-wallet entries of its row.
+    tour.fresh_lobby();
+    tour.step("tap-op MovePanelWithAnimation.MovePanel");
+    tour.step("wait 1.3");
+    tour.step("tap SideCharts");
+    tour.step("wait 0.5");
+    tour.show("tap-op GetMarketId.CalendarIdd in @MarketGet.ChartContainer#0", 1, "chart");
+    tour.fresh_lobby();
+    tour.show("tap-op GetMarketId.marketHistroy in @MarketGet.MarketContainer#0", 1, "unclear-history");
     // The betting road: the first market's open draw, its game menu, then the number grid of the first game
     // type and the digit entry of the sixth (Pana Family in the service's menu order).
     for (int entry : { 0, 5 }) {

@@ -1,6 +1,8 @@
 // Operations of list rows.
 #include "markets/GetMarketId.h"
 
+#include "history/Calendar.h"
+#include "history/UnclearHistroy.h"
 #include "markets/ManageBettingPanel.h"
 #include "markets/MarketBetting.h"
 #include "numbers/GetNumber.h"
@@ -18,6 +20,8 @@ void GetMarketId::describe(platform::Describe<GetMarketId>& d)
     d.op("OpenMaketClose", &GetMarketId::OpenMaketClose);
     d.op("PannanIdd", &GetMarketId::PannanIdd);
     d.op("FinalBettArray", &GetMarketId::FinalBettArray);
+    d.op("marketHistroy", &GetMarketId::marketHistroy);
+    d.op("CalendarIdd", &GetMarketId::CalendarIdd);
 }
 
 // The whole number a label shows, or nothing after a warning.
@@ -64,4 +68,20 @@ void GetMarketId::FinalBettArray(platform::Node* Texts)
     auto* entry = screen().find<GetNumber>();
     if (index && entry)
         entry->RemoveIndexArray(*index);
+}
+
+void GetMarketId::marketHistroy(platform::Node* texts)
+{
+    auto id = label_number(*texts);
+    auto* history = screen().find<UnclearHistroy>();
+    if (id && history)
+        history->GetMarketId(*id);
+}
+
+void GetMarketId::CalendarIdd(platform::Node* texts)
+{
+    auto id = label_number(*texts);
+    auto* chart = screen().find<Calendar>();
+    if (id && chart)
+        chart->getCalendarId(*id);
 }

@@ -15,4 +15,8 @@ public:
     void PannanIdd(platform::Node* Texts);
     // A bet-list row's delete control, handed the row's position label: take that number out of digit entry's list.
     void FinalBettArray(platform::Node* Texts);
+    // A market row's history control, handed the row's id label: open that market's unclear-wallet entries.
+    void marketHistroy(platform::Node* texts);
+    // A chart row's control, handed the row's id label: open that market's result chart.
+    void CalendarIdd(platform::Node* texts);
 };

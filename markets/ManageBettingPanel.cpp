@@ -201,6 +201,8 @@ void ManageBettingPanel::show_slip()
 
 void ManageBettingPanel::Submit()
 {
+    if (m_placing.waiting())
+        return;
     betamount = 0;
     inputValuesWithIndex.clear();
     std::vector<platform::Node*> fields;
@@ -245,6 +247,8 @@ void ManageBettingPanel::betdata()
 
 void ManageBettingPanel::BettingArrayTo()
 {
+    if (m_placing.waiting())
+        return;
     inputValuesWithIndex.clear();
     for (const std::string& number : GetNumber::FinalBettArray) {
         auto index = numbers::read_whole_number<std::int64_t>(number);
@@ -280,7 +284,8 @@ void ManageBettingPanel::BettingArrayTo()
 
 platform::Routine ManageBettingPanel::BetApi()
 {
-    const std::int64_t stake = betamount; // a later submit may change betamount while this one waits
+    auto busy = m_placing.hold(*this);
+    const std::int64_t stake = betamount; // what this request sends, and counts once it is accepted
     platform::log::info(std::to_string(MarketBetting::SelectMarketl) + " market");
     const std::string bets = platform::json::write(BetNumberList(inputValuesWithIndex));
     auto request = service::post("betplace.php",

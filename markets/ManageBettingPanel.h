@@ -5,6 +5,7 @@
 
 #include "markets/BetNumber.h"
 #include "markets/Catalogue.h"
+#include "platform/ui/BusyControls.h"
 #include "platform/ui/Controller.h"
 
 #include <cstdint>
@@ -58,4 +59,7 @@ private:
     std::vector<std::int32_t>* table_of(markets::Table table);
     void show_toggles(int value);
     void show_slip();
+
+    // Both submits, while a bet waits for its reply: a second tap would take the stake twice.
+    platform::BusyControls m_placing { "ManageBettingPanel.Submit", "ManageBettingPanel.BettingArrayTo" };
 };

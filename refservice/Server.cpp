@@ -40,12 +40,18 @@ void send_json(httplib::Response& response, const Json& reply)
     response.set_content(reply.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json; charset=utf-8");
 }
 
-void send_page(httplib::Response& response, const WebPage& page)
+void send_page(const httplib::Request& request, httplib::Response& response, const WebPage& page)
 {
     response.status = page.status;
     response.set_header("Cache-Control", "no-store");
     response.set_header("Referrer-Policy", "no-referrer");
-    response.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'");
+    response.set_header("Content-Security-Policy",
+                        "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; frame-ancestors 'none'");
+    response.set_header("X-Content-Type-Options", "nosniff");
+    if (request.ssl)
+        response.set_header("Strict-Transport-Security", "max-age=31536000");
+    if (!page.location.empty())
+        response.set_header("Location", page.location);
     response.set_content(page.html, "text/html; charset=utf-8");
 }
 
@@ -99,10 +105,10 @@ void Server::add_routes()
             m_http->Post(pattern, handler);
     }
     m_http->Get(pattern_of("/api/getway/index.php"), [this](const httplib::Request& request, httplib::Response& response) {
-        send_page(response, payment_page(m_context, query_of(request)));
+        send_page(request, response, payment_page(m_context, query_of(request)));
     });
     m_http->Post(pattern_of("/api/getway/index.php"), [this](const httplib::Request& request, httplib::Response& response) {
-        send_page(response, pay(m_context, request.body));
+        send_page(request, response, pay(m_context, request.body));
     });
     m_http->Get(R"(/upi/(\d{1,9})\.png)", [this](const httplib::Request& request, httplib::Response& response) {
         const std::int64_t id = std::stoll(request.matches[1].str());

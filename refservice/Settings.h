@@ -32,6 +32,8 @@ struct Settings {
 
     // Accepts any payment on the sandbox page; an operator with a real gateway turns it off.
     bool sandbox_payments = true;
+    // Where the payment page's "Back to the app" link leads: the link the client's platform opens the app with.
+    std::string app_link = "matka://funds";
 };
 
 } // namespace refservice

@@ -149,6 +149,8 @@ int main(int argc, char** argv)
     app.add_option("--withdrawal-rules", settings.withdrawal_rules, "withdrawal times shown to players")
         ->capture_default_str();
     app.add_flag("--no-sandbox-payments", no_sandbox, "turn the sandbox payment page off");
+    app.add_option("--app-link", settings.app_link, "where the payment page's link back to the app leads")
+        ->capture_default_str();
     app.add_flag("--quiet", quiet, "no log lines");
 
     std::int64_t market = 0;

@@ -3,10 +3,12 @@
 #pragma once
 
 #include "platform/log/Log.h"
+#include "platform/net/Http.h"
 #include "service/JsonHelper.h"
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace service {
@@ -48,6 +50,18 @@ std::optional<T> decode_object(const std::string& text)
         platform::log::error(std::string("Reply did not decode: ") + e.what());
         return std::nullopt;
     }
+}
+
+// Steps 4 to 6 of a lobby request routine that shows and logs nothing on a transport failure or a status other
+// than 200: otherwise the reply's info log line (log_prefix followed by the reply text) and its first record, or
+// nullopt after logging why there is none.
+template<class T>
+std::optional<T> first_record(const platform::net::HttpOutcome& reply, std::string_view log_prefix = "Response: ")
+{
+    if (!reply.succeeded || reply.status != 200)
+        return std::nullopt;
+    platform::log::info(std::string(log_prefix) + reply.body);
+    return decode_first<T>(reply.body);
 }
 
 }

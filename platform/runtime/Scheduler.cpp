@@ -66,6 +66,7 @@ void Scheduler::fire_due_timers()
 
 void Scheduler::resume_frame_waiters(double last_frame_seconds)
 {
+    m_last_frame_seconds = last_frame_seconds;
     std::vector<EntryId> ids;
     ids.reserve(m_frame_waiters.size());
     for (auto& [id, waiter] : m_frame_waiters) {

@@ -38,6 +38,8 @@ public:
     // The clock time of the earliest timer, for idle sleeping; nullopt when none waits.
     std::optional<double> next_due() const;
     bool has_frame_waiters() const { return !m_frame_waiters.empty(); }
+    // The duration of the last frame, as its frame waiters were handed it (0 before the first frame).
+    double last_frame_seconds() const { return m_last_frame_seconds; }
 
 private:
     struct Timer {
@@ -55,6 +57,7 @@ private:
     };
     bool m_firing_timers = false;
     std::map<EntryId, FrameWaiter> m_frame_waiters;
+    double m_last_frame_seconds = 0;
 };
 
 }

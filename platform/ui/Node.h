@@ -91,9 +91,12 @@ public:
     void set_on(bool on);
     std::vector<std::function<void(bool)>> on_toggle_changed;
 
-    // Buttons.
-    bool interactable() const { return m_interactable; }
+    // Buttons. A busy button (its request waits for a reply) is not interactable either, whatever its own flag
+    // says; it gets that flag back when it stops being busy.
+    bool interactable() const { return m_interactable && !m_busy; }
     void set_interactable(bool interactable) { m_interactable = interactable; }
+    bool busy() const { return m_busy; }
+    void set_busy(bool busy) { m_busy = busy; }
     std::vector<OpBinding> operations;
 
     // Images, and the background picture of buttons and panels.
@@ -134,6 +137,7 @@ private:
     bool m_active = true;
     bool m_on = false;
     bool m_interactable = true;
+    bool m_busy = false;
     std::string m_text;
     std::shared_ptr<const Picture> m_picture;
     std::vector<std::unique_ptr<Node>> m_children;

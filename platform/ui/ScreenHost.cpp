@@ -279,6 +279,17 @@ Controller* ScreenHost::find(std::string_view kind) const
     return nullptr;
 }
 
+bool ScreenHost::call(std::string_view kind_name, std::string_view operation)
+{
+    Controller* target = find(kind_name);
+    const ControllerKind* kind = ControllerRegistry::instance().find(kind_name);
+    const OpDecl* decl = kind ? kind->op(operation) : nullptr;
+    if (!target || !decl || decl->argument != OpArgument::Kind::none)
+        return false;
+    decl->invoke(*target, {}, nullptr);
+    return true;
+}
+
 Controller* ScreenHost::target_of(Node& control, const std::string& kind) const
 {
     // The controller of the kind nearest above the control (its row's own), else the screen's one.

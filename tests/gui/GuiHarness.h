@@ -64,6 +64,22 @@ struct Harness {
         return *found;
     }
 
+    // The first shown control under root that runs the operation, or null.
+    static platform::Node* control_running(platform::Node& root, const std::string& operation)
+    {
+        if (root.shown()) {
+            for (auto& op : root.operations) {
+                if (op.qualified() == operation)
+                    return &root;
+            }
+        }
+        for (auto& child : root.children()) {
+            if (auto* found = control_running(*child, operation))
+                return found;
+        }
+        return nullptr;
+    }
+
     // The centre of a node as drawn, in window coordinates.
     SDL_Point centre(const platform::Node& node)
     {

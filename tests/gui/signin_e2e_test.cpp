@@ -24,21 +24,6 @@ std::pair<std::string, std::string> demo_credentials(const test_support::Service
     return {};
 }
 
-platform::Node* control_running(platform::Node& root, const std::string& operation)
-{
-    if (root.shown()) {
-        for (auto& op : root.operations) {
-            if (op.qualified() == operation)
-                return &root;
-        }
-    }
-    for (auto& child : root.children()) {
-        if (auto* found = control_running(*child, operation))
-            return found;
-    }
-    return nullptr;
-}
-
 TEST(GuiSignIn, ClicksAndTypingAtTheDrawnControlsReachTheLobby)
 {
     test_support::ServiceProcess service({ "--demo" });
@@ -61,7 +46,7 @@ TEST(GuiSignIn, ClicksAndTypingAtTheDrawnControlsReachTheLobby)
     EXPECT_EQ(mobile_field.text(), mobile);
     EXPECT_EQ(password_field.text(), password);
 
-    platform::Node* sign_in = control_running(*gui.app->screen().root(), "Login.LoginWithPassword");
+    platform::Node* sign_in = gui_test::Harness::control_running(*gui.app->screen().root(), "Login.LoginWithPassword");
     ASSERT_TRUE(sign_in);
     gui.click(*sign_in);
     for (int i = 0; i < 40 && gui.app->screen().screen_name() != "Lobby"; ++i)

@@ -6,37 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::string local_now_text(std::tm& local)
-{
-    std::time_t now = std::time(nullptr);
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
-}
-
-// The texts of every dump of a node, in order.
-std::vector<std::string> dumped(const test_support::HeadlessRun& run, const std::string& name)
-{
-    std::vector<std::string> texts;
-    for (auto& line : run.lines_of("node")) {
-        std::string path = line.value("path", "");
-        if (path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0)
-            texts.push_back(line.value("text", ""));
-    }
-    return texts;
-}
-
 TEST(BetPlacementEndToEnd, GridAndSangamBetsLowerTheBalances)
 {
     std::tm local {};
-    const std::string now = local_now_text(local);
+    const std::string now = test_support::local_now_text(local);
     // The demo's first market opens two hours from now, kept inside the day; in the last minutes of the day its
     // open draw is already past.
     if (local.tm_hour == 23 && local.tm_min >= 55)
@@ -102,11 +80,11 @@ quit
         EXPECT_EQ(form[5], (nlohmann::json { "opneclose", "1" }));
     }
 
-    const std::vector<std::string> deposit = dumped(run, "HomeMainWallet");
+    const std::vector<std::string> deposit = run.texts_of("HomeMainWallet");
     ASSERT_EQ(deposit.size(), 3U);
     EXPECT_EQ(std::stof(deposit[0]) - std::stof(deposit[1]), 30);
     EXPECT_EQ(std::stof(deposit[1]) - std::stof(deposit[2]), 10);
-    const std::vector<std::string> message = dumped(run, "ErrorText");
+    const std::vector<std::string> message = run.texts_of("ErrorText");
     ASSERT_EQ(message.size(), 1U);
     EXPECT_FALSE(message[0].empty());
 
@@ -114,11 +92,11 @@ quit
     const std::string settled = service.operator_command({ "declare-result", "--market", "1", "--draw", "open", "--pana", "120" });
     EXPECT_NE(settled.find("2 bets settled, 1 won"), std::string::npos) << settled;
     EXPECT_NE(service.operator_command({ "audit" }).find("ledger consistent"), std::string::npos);
-    const std::vector<std::string> winnings_before = dumped(run, "HomeLiveWallet");
+    const std::vector<std::string> winnings_before = run.texts_of("HomeLiveWallet");
     test_support::HeadlessRun again = test_support::run_headless(service, "wait 5\ndump @UserDataManager.HomeMainWallet\ndump @UserDataManager.HomeLiveWallet\nquit\n",
                                                                 client.path(), { "--clock", now });
-    EXPECT_EQ(dumped(again, "HomeMainWallet"), (std::vector<std::string> { deposit[2] }));
-    const std::vector<std::string> winnings_after = dumped(again, "HomeLiveWallet");
+    EXPECT_EQ(again.texts_of("HomeMainWallet"), (std::vector<std::string> { deposit[2] }));
+    const std::vector<std::string> winnings_after = again.texts_of("HomeLiveWallet");
     ASSERT_EQ(winnings_after.size(), 1U);
     ASSERT_EQ(winnings_before.size(), 1U);
     EXPECT_GT(std::stof(winnings_after[0]), std::stof(winnings_before[0]));

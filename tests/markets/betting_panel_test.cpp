@@ -356,6 +356,56 @@ TEST_F(BettingPanel, PlacedDigitEntryBetHidesTheList)
     EXPECT_EQ(Wallet::depositWallet, 490);
 }
 
+TEST_F(BettingPanel, SubmitsDoNothingWhileABetWaits)
+{
+    // A double tap on either submit would send betplace.php twice and take the stake twice.
+    struct Case {
+        const char* name;
+        const char* submit;
+        bool reply_arrives; // the waiting bet ends with a reply, else with a lost connection
+    };
+    const Case cases[] = {
+        { "grid, answered", "SubmitGrid", true },
+        { "grid, connection lost", "SubmitGrid", false },
+        { "digit entry, answered", "SubmitDigits", true },
+        { "digit entry, connection lost", "SubmitDigits", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(one_market);
+        Wallet::depositWallet = 500;
+        if (std::string(c.submit) == "SubmitGrid") {
+            panel().getumber(1);
+            type_amount("3", "10");
+        } else {
+            panel().getumber(7);
+            GetNumber::FinalBettArray = { "137" };
+            GetNumber::pointBet = 5;
+        }
+        http.forget_sent();
+        tap(node(c.submit)); // nothing queued: the bet waits for its reply
+        frames(1);
+        EXPECT_TRUE(app.screen().tap(node(c.submit))) << "a second tap is refused";
+        EXPECT_FALSE(node("SubmitGrid").interactable());
+        EXPECT_FALSE(node("SubmitDigits").interactable());
+        panel().Submit();
+        panel().BettingArrayTo();
+        EXPECT_EQ(bets().size(), 1U);
+
+        if (c.reply_arrives)
+            http.queue("betplace.php", R"([{"status":1,"wallet":490,"WinAmount":0,"UnclearWallet":0,"message":"Bet placed"}])");
+        else
+            http.queue_failure("betplace.php");
+        frames(2);
+        EXPECT_TRUE(node("SubmitGrid").interactable());
+        EXPECT_TRUE(node("SubmitDigits").interactable());
+        if (std::string(c.submit) == "SubmitGrid")
+            type_amount("3", "10");
+        tap(node(c.submit));
+        EXPECT_EQ(bets().size(), 2U) << "the submit works again";
+    }
+}
+
 TEST_F(BettingPanel, RefusedOrLostBetsChangeNothing)
 {
     struct Case {

@@ -1,5 +1,6 @@
 // Deposits, the payment page, withdrawals, payout details, the unclear wallet and its transfer.
 #include "tests/refservice/ServiceFixture.h"
+#include "tests/support/Processes.h"
 
 #include "refservice/Payments.h"
 
@@ -60,27 +61,97 @@ TEST(Money, ThePaymentPageCreditsOncePerPayment)
 {
     Service service;
     const std::string token = service.player("9000000211");
-    const Reply page = service.get("/api/getway/index.php?amount=250.5&token=" + token);
-    ASSERT_EQ(page.status, 200) << page.body;
-    const std::size_t start = page.body.find("name=\"payment\" value=\"");
-    ASSERT_NE(start, std::string::npos) << page.body;
-    const std::string handle = page.body.substr(start + 22, 64);
-    EXPECT_EQ(page.body.find(token), std::string::npos) << "the page must not carry the token";
-
     auto client = service.client();
-    auto paid = client.Post("/api/getway/index.php", "payment=" + handle, "application/x-www-form-urlencoded");
-    ASSERT_TRUE(paid);
-    EXPECT_EQ(paid->status, 200) << paid->body;
-    EXPECT_EQ(service.wallet(token)["wallet"], 250.5);
-    auto again = client.Post("/api/getway/index.php", "payment=" + handle, "application/x-www-form-urlencoded");
-    EXPECT_EQ(again->status, 400);
-    EXPECT_EQ(service.wallet(token)["wallet"], 250.5);
 
-    EXPECT_EQ(service.get("/api/getway/index.php?amount=50&token=" + token).status, 400);
-    EXPECT_EQ(service.get("/api/getway/index.php?amount=500&token=wrong").status, 400);
-    const Reply hostile = service.get("/api/getway/index.php?amount=%3Cscript%3E&token=x");
-    EXPECT_EQ(hostile.status, 400);
-    EXPECT_EQ(hostile.body.find("<script>"), std::string::npos);
+    // The token's request binds the payment and sends the browser on to the payment's own page.
+    auto opened = client.Get(("/api/getway/index.php?amount=250.5&token=" + token).c_str());
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(opened->status, 303) << opened->body;
+    const std::string location = opened->get_header_value("Location");
+    ASSERT_EQ(location.rfind("index.php?payment=", 0), 0u) << location;
+    const std::string handle = location.substr(18);
+    EXPECT_EQ(location.find(token), std::string::npos) << "the address bar must not carry the token";
+
+    const Reply page = service.get("/api/getway/" + location);
+    ASSERT_EQ(page.status, 200) << page.body;
+    EXPECT_NE(page.body.find("name=\"payment\" value=\"" + handle + "\""), std::string::npos) << page.body;
+    EXPECT_EQ(page.body.find(token), std::string::npos) << "the page must not carry the token";
+    EXPECT_EQ(service.wallet(token)["wallet"], 0) << "showing the page pays nothing";
+
+    // Paying, and paying again (a second press, a form sent again from the history), credit once and both
+    // answer with the way back to the payment's page, which now shows the result.
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE(press);
+        auto paid = client.Post("/api/getway/index.php", "payment=" + handle, "application/x-www-form-urlencoded");
+        ASSERT_TRUE(paid);
+        EXPECT_EQ(paid->status, 303) << paid->body;
+        EXPECT_EQ(paid->get_header_value("Location"), location);
+        EXPECT_EQ(service.wallet(token)["wallet"], 250.5);
+    }
+    const Reply result = service.get("/api/getway/" + location);
+    EXPECT_EQ(result.status, 200);
+    EXPECT_NE(result.body.find("was added to your deposit wallet"), std::string::npos) << result.body;
+    EXPECT_EQ(result.body.find("<form"), std::string::npos) << "a paid payment offers no button";
+}
+
+TEST(Money, ThePaymentPageSpeaksToThePlayer)
+{
+    Service service;
+    const std::string token = service.player("9000000212");
+    struct Case {
+        std::string query;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"amount=50&token=" + token, "The smallest deposit is \u20b9100.00. Please enter a larger amount in the app."},
+        {"amount=500&token=wrong", "Your sign-in has expired. Please sign in to the app again and start the payment from there."},
+        {"amount=%3Cscript%3E&token=x", "The amount of this payment is not a number of rupees. Please enter it again in the app."},
+        {"amount=-100&token=" + token, "The amount of this payment is not a number of rupees. Please enter it again in the app."},
+        {"amount=500", "This payment link is not complete. Please start the payment again from the app."},
+        {"amount=500&token=" + token + "&extra=1", "This payment link is not complete. Please start the payment again from the app."},
+        {"payment=00ff", "This payment is unknown. Please start the payment again from the app."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        const Reply page = service.get("/api/getway/index.php?" + c.query);
+        EXPECT_EQ(page.status, 400);
+        EXPECT_NE(page.body.find(c.message), std::string::npos) << page.body;
+        EXPECT_EQ(page.body.find("<script>"), std::string::npos);
+        EXPECT_EQ(page.body.find("Field "), std::string::npos) << "no message written for a programmer";
+        EXPECT_NE(page.body.find("<a href=\"matka://funds\">Back to the app</a>"), std::string::npos);
+    }
+    auto client = service.client();
+    auto unknown = client.Post("/api/getway/index.php", "payment=00ff", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->status, 400);
+    EXPECT_EQ(service.wallet(token)["wallet"], 0);
+}
+
+TEST(Money, ThePaymentPageRefusesFramingAndSniffing)
+{
+    for (bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "https" : "http");
+        std::vector<std::string> args = {"--quiet"};
+        if (tls)
+            args.push_back("--tls");
+        test_support::ServiceProcess service(args);
+        const auto certificate = service.data_dir() / "tls-certificate.pem";
+        for (const char* path : {"/api/getway/index.php?amount=500&token=x", "/api/getway/index.php?payment=00"}) {
+            httplib::Result reply = [&] {
+                if (!tls)
+                    return httplib::Client("127.0.0.1", service.port()).Get(path);
+                httplib::SSLClient https("127.0.0.1", service.port());
+                https.set_ca_cert_path(certificate.c_str());
+                https.enable_server_certificate_verification(true);
+                return https.Get(path);
+            }();
+            ASSERT_TRUE(reply) << path;
+            EXPECT_NE(reply->get_header_value("Content-Security-Policy").find("frame-ancestors 'none'"), std::string::npos);
+            EXPECT_EQ(reply->get_header_value("X-Content-Type-Options"), "nosniff");
+            EXPECT_EQ(reply->get_header_value("Referrer-Policy"), "no-referrer");
+            EXPECT_EQ(reply->has_header("Strict-Transport-Security"), tls);
+        }
+    }
 }
 
 TEST(Money, WithdrawalsComeFromWinningsAndAreRefundedWhenRejected)

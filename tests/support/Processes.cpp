@@ -8,8 +8,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
@@ -74,11 +76,15 @@ void ServiceProcess::start(std::vector<std::string> extra_args)
     int out[2];
     if (pipe(out) != 0)
         throw std::runtime_error("pipe failed");
+    const std::string log_file = (m_data_dir / "service-log.txt").string();
     m_pid = fork();
     if (m_pid == 0) {
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);
+        int log = open(log_file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        if (log >= 0)
+            dup2(log, STDERR_FILENO);
         auto argv = argv_of(args);
         execv(argv[0], argv.data());
         _exit(127);
@@ -140,6 +146,14 @@ int ServiceProcess::stop()
     waitpid(m_pid, &status, 0);
     m_pid = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ServiceProcess::log() const
+{
+    std::ifstream in(m_data_dir / "service-log.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 std::vector<std::string> ServiceProcess::output() const
@@ -232,6 +246,25 @@ nlohmann::json HeadlessRun::node(const std::string& path_end) const
             found = line;
     }
     return found;
+}
+
+std::vector<std::string> HeadlessRun::texts_of(const std::string& path_end) const
+{
+    std::vector<std::string> texts;
+    for (auto& line : lines) {
+        if (line.value("type", "") == "node" && line.value("path", "").ends_with(path_end))
+            texts.push_back(line.value("text", ""));
+    }
+    return texts;
+}
+
+std::string local_now_text(std::tm& local)
+{
+    std::time_t now = std::time(nullptr);
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
 }
 
 HeadlessRun run_headless(const ServiceProcess& service, const std::string& script, const std::filesystem::path& data_dir,

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <ctime>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -46,6 +47,8 @@ public:
     std::string app_url() const;  // http://127.0.0.1:PORT/api/
     std::string site_url() const; // http://127.0.0.1:PORT/
     std::vector<std::string> output() const;
+    // What it wrote to standard error, its log, kept in a file of the data directory.
+    std::string log() const;
     const std::filesystem::path& data_dir() const { return m_data_dir; }
     // Ends it with SIGKILL, as a crash would.
     void kill_hard();
@@ -78,7 +81,12 @@ struct HeadlessRun {
     std::string log_text() const;
     // The last `node` line whose path ends with the given text.
     nlohmann::json node(const std::string& path_end) const;
+    // The texts of every `node` line whose path ends with the given text, in order.
+    std::vector<std::string> texts_of(const std::string& path_end) const;
 };
+
+// The machine's local time now, as --clock takes it ("YYYY-MM-DD HH:MM:SS"); its parts go to `local`.
+std::string local_now_text(std::tm& local);
 
 // Runs build/matka --headless with the script against the service, in data_dir.
 HeadlessRun run_headless(const ServiceProcess& service, const std::string& script, const std::filesystem::path& data_dir,

@@ -1,0 +1,135 @@
+// The unclear-wallet popup of one market: the request, the rows with their ten names, the service's refusal and
+// the empty list, and the control on a market row that opens it.
+#include "history/UnclearHistroy.h"
+#include "markets/MarketGet.h"
+#include "tests/history/HistoryFixture.h"
+
+namespace {
+
+using test_support::ok;
+
+class Unclear : public history_test::Histories {
+protected:
+    // A market row whose id label reads `id`, as the market list builds them.
+    platform::Node& market_row(const std::string& id)
+    {
+        platform::Node& row = client.app.screen().add_row(client.node("Rows"), client.node("Row"));
+        row.find("RowId")->set_text(id);
+        return row;
+    }
+    std::vector<std::vector<std::string>> rows() { return rows_of("Unclear", "UnclearHistroyConatiner"); }
+};
+
+TEST_F(Unclear, MarketRowOpensThePopupWithTheEntriesOfItsMarket)
+{
+    load();
+    client.http.queue("UnclearHistroy.php",
+                      ok(R"([{"status": 1, "message": "", "amount": 150, "panna": 1, "opneclose": 1, "number": 5},
+                             {"status": 1, "amount": 99.5, "panna": 10, "opneclose": 2, "number": 123},
+                             {"status": 0, "amount": 1, "panna": 11, "opneclose": 0, "number": 7}])"));
+    client.tap(*market_row("2").find("RowUnclear"));
+    EXPECT_TRUE(client.node("PanelOn").active()) << "the popup opens before the reply";
+    client.frames(2);
+
+    const auto& sent = client.http.requests_to("UnclearHistroy.php");
+    ASSERT_EQ(sent.size(), 1U);
+    EXPECT_EQ(sent[0].field_names(), (std::vector<std::string> { "verToken", "market" }));
+    EXPECT_EQ(sent[0].field("verToken"), "tok-1");
+    EXPECT_EQ(sent[0].field("market"), "2");
+    EXPECT_EQ(rows(), (std::vector<std::vector<std::string>> {
+                          { "150", "Single Digit ", "Open", "5" },
+                          { "99.5", "Panna Family", "Close", "123" },
+                          { "1", "11", "Close", "7" },
+                      }));
+
+    client.tap("UnclearClose");
+    EXPECT_FALSE(client.node("PanelOn").active());
+    EXPECT_EQ(rows().size(), 3U) << "the rows stay until the next load";
+}
+
+TEST_F(Unclear, RefusalsAndFailures)
+{
+    struct Case {
+        const char* name;
+        platform::net::HttpOutcome outcome;
+        bool rows_removed;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "refusal", ok(R"([{"status": 0, "message": "No unclear entries for this market"}])"), true, "No unclear entries for this market" },
+        { "empty array", ok("[]"), true, "" },
+        { "no connection", test_support::no_connection(), false, "" },
+        { "status 201", test_support::status(201, R"([{"status": 0, "message": "x"}])"), false, "" },
+        { "not JSON", ok("<html>"), false, "" },
+        { "an object", ok(R"({"status": 1})"), false, "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load();
+        client.http.queue("UnclearHistroy.php", ok(R"([{"status": 1, "amount": 5, "panna": 4, "opneclose": 1, "number": 120}])"));
+        client.app.screen().find<UnclearHistroy>()->GetMarketId(1);
+        client.frames(2);
+        ASSERT_EQ(rows().size(), 1U);
+        EXPECT_EQ(rows()[0][1], "SP");
+        client.node("PanelOn").set_active(false);
+
+        client.http.queue("UnclearHistroy.php", c.outcome);
+        client.app.screen().find<UnclearHistroy>()->GetMarketId(3);
+        client.frames(2);
+        EXPECT_TRUE(client.node("PanelOn").active());
+        EXPECT_EQ(rows().size(), c.rows_removed ? 0U : 1U);
+        EXPECT_EQ(in("Unclear", "SHowError").text(), c.message);
+        EXPECT_TRUE(client.http.all_released());
+    }
+}
+
+TEST_F(Unclear, OpeningClearsTheLastMessage)
+{
+    load();
+    client.http.queue("UnclearHistroy.php", ok(R"([{"status": 0, "message": "Nothing here"}])"));
+    client.app.screen().find<UnclearHistroy>()->GetMarketId(1);
+    client.frames(2);
+    ASSERT_EQ(in("Unclear", "SHowError").text(), "Nothing here");
+    client.app.screen().find<UnclearHistroy>()->GetMarketId(2);
+    EXPECT_EQ(in("Unclear", "SHowError").text(), "");
+}
+
+TEST_F(Unclear, TitleNamesTheMarketWithThatId)
+{
+    struct Case {
+        int id;
+        const char* title; // "" when no market has that id
+    };
+    const Case cases[] = { { 2, "Milan" }, { 5, "Sunrise" }, { 1, "" }, { 0, "" } };
+    MarketGet::MarketsData = R"([{"id": 5, "marketname": "Sunrise"}, {"id": 2, "marketname": "Milan"}])";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        load();
+        client.log.lines.clear();
+        client.node("UnclearMarketName").set_text("Old");
+        client.app.screen().find<UnclearHistroy>()->GetMarketId(c.id);
+        EXPECT_EQ(client.node("UnclearMarketName").text(), c.title);
+        EXPECT_EQ(client.logged("No market with id " + std::to_string(c.id) + " in the market list"), std::string(c.title).empty());
+        EXPECT_TRUE(client.node("PanelOn").active());
+        EXPECT_EQ(client.http.requests_to("UnclearHistroy.php").back().field("market"), std::to_string(c.id));
+    }
+}
+
+TEST_F(Unclear, NamesItsOwnTenGameTypes)
+{
+    load();
+    EXPECT_EQ(client.app.screen().find<UnclearHistroy>()->PannaName,
+              (std::vector<std::string> { "Single Digit ", "Jodi Digits", "Triple Panna", "SP", "DP", "Jodi Family", "Red Jodi",
+                                          "Red Jodi Fa.", "Cycle Patt", "Panna Family" }));
+}
+
+TEST_F(Unclear, ARowWhoseLabelIsNoNumberOpensNothing)
+{
+    load();
+    client.tap(*market_row("two").find("RowUnclear"));
+    client.frames(2);
+    EXPECT_FALSE(client.node("PanelOn").active());
+    EXPECT_TRUE(client.http.requests_to("UnclearHistroy.php").empty());
+}
+
+}

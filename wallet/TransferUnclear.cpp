@@ -1,0 +1,60 @@
+// The unclear-wallet transfer.
+#include "wallet/TransferUnclear.h"
+
+#include "numbers/WholeNumber.h"
+#include "platform/json/Record.h"
+#include "platform/log/Log.h"
+#include "service/Decode.h"
+#include "service/Service.h"
+#include "signin/AllResonseData.h"
+#include "signin/UserDataManager.h"
+#include "wallet/Wallet.h"
+
+#include <cstdint>
+
+using platform::json::float_text;
+
+MATKA_CONTROLLER(TransferUnclear);
+
+void TransferUnclear::describe(platform::Describe<TransferUnclear>& d)
+{
+    d.field("TranstionInput", &TransferUnclear::TranstionInput);
+    d.op("RequestTransfer", &TransferUnclear::RequestTransfer);
+}
+
+void TransferUnclear::RequestTransfer()
+{
+    if (m_transferring.waiting())
+        return;
+    auto amount = numbers::read_whole_number<std::int32_t>(TranstionInput->text());
+    if (!amount)
+        return;
+    if (Wallet::UnclearWallet < static_cast<float>(*amount)) {
+        UserDataManager::ErrorView("your wallet not enough", 2);
+        return;
+    }
+    if (*amount < 50) {
+        UserDataManager::ErrorView("you can transfer minimum ₹ 50", 2);
+        return;
+    }
+    start(AllAPi(static_cast<float>(*amount)));
+}
+
+platform::Routine TransferUnclear::AllAPi(float amount)
+{
+    auto busy = m_transferring.hold(*this);
+    auto request = service::post("transferequest.php", { { "verToken", service::stored_token() }, { "amount", float_text(amount) } });
+    auto reply = co_await request;
+    auto record = service::first_record<AllResonseData>(reply);
+    if (!record)
+        co_return;
+    if (record->status != 1) {
+        UserDataManager::ErrorView(record->message, 1);
+        co_return;
+    }
+    Wallet::UnclearWallet = record->UnclearWallet;
+    Wallet::winWallet = record->winamoiunt;
+    if (UserDataManager::Instance)
+        UserDataManager::Instance->UserDataUpdateView();
+    UserDataManager::ErrorView(record->message, 3);
+}

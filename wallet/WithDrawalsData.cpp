@@ -1,0 +1,122 @@
+// Withdrawals from the winnings wallet.
+#include "wallet/WithDrawalsData.h"
+
+#include "platform/app/Application.h"
+#include "platform/json/Record.h"
+#include "platform/log/Log.h"
+#include "platform/store/PreferenceStore.h"
+#include "service/ChangePassResponse.h"
+#include "service/Decode.h"
+#include "service/Service.h"
+#include "signin/UserDataManager.h"
+#include "wallet/Amount.h"
+#include "wallet/PayoutDetails.h"
+#include "wallet/Wallet.h"
+
+using platform::json::float_text;
+
+MATKA_CONTROLLER(WithDrawalsData);
+
+void WithDrawalsData::describe(platform::Describe<WithDrawalsData>& d)
+{
+    d.field("WithdrawalAmount", &WithDrawalsData::WithdrawalAmount);
+    d.field("myToggleUPI", &WithDrawalsData::myToggleUPI, platform::Need::optional);
+    d.field("myToggleBank", &WithDrawalsData::myToggleBank, platform::Need::optional);
+    d.field("ErrorShow", &WithDrawalsData::ErrorShow);
+    d.op("GenrateRequest", &WithDrawalsData::GenrateRequest);
+}
+
+void WithDrawalsData::set_up()
+{
+    if (!myToggleUPI || !myToggleBank) {
+        platform::log::error("One or both toggles are not assigned!");
+        return;
+    }
+    myToggleUPI->set_on(false);
+    myToggleBank->set_on(false);
+    myToggleUPI->on_toggle_changed.push_back([this](bool isOn) { OnUPIToggleChanged(isOn); });
+    myToggleBank->on_toggle_changed.push_back([this](bool isOn) { OnBankToggleChanged(isOn); });
+}
+
+// A toggle switched off by the other one's handler does not run its own: after any tap the tapped toggle's
+// handler has the last word, so at most one toggle is on and ErrorShow describes the tapped one.
+void WithDrawalsData::switch_off(platform::Node& toggle)
+{
+    m_switching = true;
+    toggle.set_on(false);
+    m_switching = false;
+}
+
+void WithDrawalsData::OnUPIToggleChanged(bool /*isOn*/)
+{
+    if (m_switching)
+        return;
+    const std::string upiid = platform::store().get_string("upiid");
+    switch_off(*myToggleBank);
+    if (wallet::detail_verified(upiid)) {
+        ErrorShow->set_text(upiid);
+        return;
+    }
+    switch_off(*myToggleUPI);
+    ErrorShow->set_text("Your Upi Kyc is Pending");
+    platform::log::warning("UPI ID too short or not set.");
+}
+
+void WithDrawalsData::OnBankToggleChanged(bool /*isOn*/)
+{
+    if (m_switching)
+        return;
+    const std::string account = platform::store().get_string("account");
+    switch_off(*myToggleUPI);
+    if (!wallet::detail_verified(account)) {
+        switch_off(*myToggleBank);
+        ErrorShow->set_text("Your Bank Kyc is Pending");
+        return;
+    }
+    ErrorShow->set_text(account);
+}
+
+void WithDrawalsData::GenrateRequest()
+{
+    if (m_requesting.waiting())
+        return;
+    const bool upi = myToggleUPI && myToggleUPI->on();
+    const bool bank = myToggleBank && myToggleBank->on();
+    if (!upi && !bank) {
+        UserDataManager::ErrorView("Please select UPI ya Bank option", 2);
+        return;
+    }
+    const std::int32_t type = bank ? 2 : 1;
+    const std::int32_t limit = platform::store().get_int("withlimit");
+    auto amount = wallet::read_amount(WithdrawalAmount->text());
+    if (!amount)
+        return;
+    if (*amount < static_cast<float>(limit)) {
+        UserDataManager::ErrorView("Withdrawla Limit" + std::to_string(limit), 2);
+        return;
+    }
+    if (*amount > Wallet::winWallet) {
+        UserDataManager::ErrorView("Your Wallet is empty", 2);
+        return;
+    }
+    start(WithdrawalRequest(*amount, type));
+}
+
+platform::Routine WithDrawalsData::WithdrawalRequest(float amount, std::int32_t type)
+{
+    auto busy = m_requesting.hold(*this);
+    auto request = service::post("withrequest.php",
+        { { "verToken", service::stored_token() }, { "WithAMount", float_text(amount) }, { "type", std::to_string(type) } });
+    auto reply = co_await request;
+    auto record = service::first_record<ChangePassResponse>(reply);
+    if (!record)
+        co_return;
+    if (record->status != 1) {
+        UserDataManager::ErrorView(record->message, 1);
+        co_return;
+    }
+    Wallet::winWallet = record->winamount;
+    if (UserDataManager::Instance)
+        UserDataManager::Instance->UserDataUpdateView();
+    UserDataManager::ErrorView(record->message, 3);
+}

@@ -318,10 +318,9 @@ platform::Routine ManageBettingPanel::BetApi()
     Wallet::UnclearWallet = record->UnclearWallet;
     PlayLimits::accepted(screen(), stake);
     UserDataManager::ErrorView(record->message, 3);
-    if (UserDataManager::Instance) {
-        UserDataManager::Instance->balances_confirmed();
+    UserDataManager::balances_confirmed();
+    if (UserDataManager::Instance)
         UserDataManager::Instance->UserDataUpdateView();
-    }
 }
 
 void ManageBettingPanel::opencloseValue(int value)

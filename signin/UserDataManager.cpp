@@ -140,15 +140,19 @@ platform::Routine UserDataManager::MarketLoad()
 
 void UserDataManager::balances_confirmed()
 {
-    m_confirmed_at = platform::Application::current().clock().local_now();
-    m_refresh_failed = false;
-    show_balance_age();
+    if (!Instance)
+        return;
+    Instance->m_confirmed_at = platform::Application::current().clock().local_now();
+    Instance->m_refresh_failed = false;
+    Instance->show_balance_age();
 }
 
 void UserDataManager::balance_refresh_failed()
 {
-    m_refresh_failed = true;
-    show_balance_age();
+    if (!Instance)
+        return;
+    Instance->m_refresh_failed = true;
+    Instance->show_balance_age();
 }
 
 void UserDataManager::show_balance_age()

@@ -44,10 +44,11 @@ public:
     void CallAdmin();
     void OpenTelegram();
 
-    // The service has just sent the balances (a refresh or a placed bet): they are current as of now.
-    void balances_confirmed();
+    // The service has just sent the balances (a refresh or a placed bet): they are current as of now. Both act on
+    // the live instance, and do nothing while none is live.
+    static void balances_confirmed();
     // A balance refresh failed: the chip says since when the balances shown are not confirmed.
-    void balance_refresh_failed();
+    static void balance_refresh_failed();
 
 private:
     platform::Routine MarketLoad();

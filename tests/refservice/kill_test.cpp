@@ -3,10 +3,43 @@
 #include "tests/support/Processes.h"
 #include "tests/refservice/LoadClients.h"
 
+#include <atomic>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 namespace refservice_test {
 namespace {
+
+// The players' threads end with the round whatever the round does, so a failed step is a test failure, not
+// an abort of the whole test program.
+struct PlayerThreads {
+    std::atomic<bool> stop { false };
+    std::vector<std::thread> threads;
+    void join()
+    {
+        stop = true;
+        for (auto& thread : threads)
+            if (thread.joinable())
+                thread.join();
+    }
+    ~PlayerThreads() { join(); }
+};
+
+// A second writer beside a loaded service can find the store locked for longer than its busy wait; an
+// operator would try again, and so does the test.
+void operator_pass_retrying(refservice::Database& store, int pass)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            operator_pass(store, std::time(nullptr), pass);
+            return;
+        } catch (const refservice::DatabaseError& e) {
+            if (attempt == 5 || std::string_view(e.what()).find("database is locked") == std::string_view::npos)
+                throw;
+        }
+    }
+}
 
 TEST(Kill, SigkillMidLoadLeavesTheLedgerConsistent)
 {
@@ -40,19 +73,17 @@ TEST(Kill, SigkillMidLoadLeavesTheLedgerConsistent)
     for (int round = 0; round < 3; ++round) {
         test_support::ServiceProcess service(data.path(), { "--quiet" });
         LoadCounts counts;
-        std::atomic<bool> stop{false};
-        std::vector<std::thread> threads;
+        PlayerThreads players_playing;
         for (int i = 0; i < players; ++i)
-            threads.emplace_back([&, i] { run_player(service.port(), tokens[i], round * 100 + i, 100000, counts, stop); });
+            players_playing.threads.emplace_back(
+                [&, i] { run_player(service.port(), tokens[i], round * 100 + i, 100000, counts, players_playing.stop); });
         // The operator decides requests while the players play, then the service dies without warning.
         for (int pass = 0; pass < 4; ++pass) {
-            operator_pass(store, std::time(nullptr), pass);
+            ASSERT_NO_THROW(operator_pass_retrying(store, pass)) << "round " << round;
             std::this_thread::sleep_for(std::chrono::milliseconds(60 + 20 * round));
         }
         service.kill_hard();
-        stop = true;
-        for (auto& thread : threads)
-            thread.join();
+        players_playing.join();
         EXPECT_EQ(counts.server_errors, 0) << "round " << round;
         EXPECT_GT(counts.answered, 0) << "round " << round;
 

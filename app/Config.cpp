@@ -2,6 +2,7 @@
 #include "app/Config.h"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -43,6 +44,8 @@ static std::filesystem::path find_assets(const char* argv0)
     return "assets";
 }
 
+constexpr double longest_time_limit = 86400;
+
 std::optional<Config> read_config(int argc, char** argv, int& exit_code)
 {
     Config config;
@@ -59,6 +62,12 @@ std::optional<Config> read_config(int argc, char** argv, int& exit_code)
     cli.add_option("--app-url", config.app_url, "The service's API root (AppUrl), ending with /api/");
     cli.add_option("--site-url", config.site_url, "The service's site root (AppUrl1), ending with /");
     cli.add_option("--ca-file", config.ca_file, "CA certificates to trust for the service (PEM)");
+    std::optional<double> connect_timeout;
+    std::optional<double> request_timeout;
+    cli.add_option("--connect-timeout", connect_timeout, "Seconds a request may take to reach the service (10)")
+        ->check(CLI::Range(0.001, longest_time_limit));
+    cli.add_option("--request-timeout", request_timeout, "Seconds a whole request may take (30)")
+        ->check(CLI::Range(0.001, longest_time_limit));
     cli.add_option("--data-dir", data_dir, "Where the preference store and the log live");
     cli.add_option("--assets-dir", assets_dir, "Layouts, pictures and fonts");
     cli.add_option("--clock", config.clock, "Local date-time at start, \"YYYY-MM-DD HH:MM:SS\" (headless)");
@@ -102,6 +111,29 @@ std::optional<Config> read_config(int argc, char** argv, int& exit_code)
     pick(config.app_url, "MATKA_APP_URL", "AppUrl");
     pick(config.site_url, "MATKA_SITE_URL", "AppUrl1");
     pick(config.ca_file, "MATKA_CA_FILE", "ca_file");
+    // A time limit of 0 would mean none at all to libcurl, so only a positive number of seconds is taken, and
+    // at most a day (a larger one would overflow libcurl's milliseconds).
+    auto pick_seconds = [&](std::optional<double>& value, const char* env, const char* key) {
+        if (!value && !from_env(env).empty()) {
+            try {
+                value = std::stod(from_env(env));
+            } catch (const std::exception&) {
+                value = 0;
+            }
+        }
+        if (!value && settings.is_object() && settings.contains(key))
+            value = settings[key].is_number() ? settings[key].get<double>() : 0;
+        return !value || (std::isfinite(*value) && *value > 0 && *value <= longest_time_limit);
+    };
+    if (!pick_seconds(connect_timeout, "MATKA_CONNECT_TIMEOUT", "connect_timeout")
+        || !pick_seconds(request_timeout, "MATKA_REQUEST_TIMEOUT", "request_timeout")) {
+        std::cerr << "matka: a time limit (MATKA_CONNECT_TIMEOUT, MATKA_REQUEST_TIMEOUT, \"connect_timeout\" or "
+                     "\"request_timeout\" in " << settings_file.string() << ") must be a number of seconds above 0 and at most 86400\n";
+        exit_code = 2;
+        return std::nullopt;
+    }
+    config.connect_timeout = connect_timeout.value_or(config.connect_timeout);
+    config.request_timeout = request_timeout.value_or(config.request_timeout);
     if (config.app_url.empty())
         config.missing.push_back("AppUrl (--app-url, MATKA_APP_URL or \"AppUrl\" in " + settings_file.string() + ")");
     if (config.site_url.empty())

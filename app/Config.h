@@ -17,6 +17,8 @@ struct Config {
     std::string app_url;             // AppUrl
     std::string site_url;            // AppUrl1
     std::string ca_file;
+    double connect_timeout = 10;      // seconds to reach the service, per request
+    double request_timeout = 30;      // seconds for a whole request
     std::filesystem::path data_dir;
     std::filesystem::path assets_dir;
     std::string clock;               // "YYYY-MM-DD HH:MM:SS" local date-time at start (headless)

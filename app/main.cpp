@@ -6,6 +6,7 @@
 #include "platform/net/Http.h"
 #include "platform/store/PreferenceStore.h"
 
+#include <chrono>
 #include <iostream>
 #include <sys/stat.h>
 
@@ -32,7 +33,10 @@ int main(int argc, char** argv)
     for (auto& missing : config->missing)
         platform::log::warning("Setting missing: " + missing);
 
-    auto transport = platform::net::make_curl_transport({ config->ca_file });
+    using Seconds = std::chrono::duration<double>;
+    auto transport = platform::net::make_curl_transport({ config->ca_file,
+        std::chrono::ceil<std::chrono::milliseconds>(Seconds(config->connect_timeout)),
+        std::chrono::ceil<std::chrono::milliseconds>(Seconds(config->request_timeout)) });
     if (config->front_end == app::FrontEnd::headless) {
         headless::Options options { config->script, config->clock, config->show_secrets, config->assets_dir,
             config->app_url, config->site_url };

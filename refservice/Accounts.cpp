@@ -122,7 +122,11 @@ Json profile_record(Transaction& tx, const Settings& settings, std::int64_t acco
 
 Json wallet_record(Transaction& tx, std::int64_t account, const std::string& message)
 {
-    const Balances money = balances(tx, account);
+    return wallet_record(balances(tx, account), message);
+}
+
+Json wallet_record(const Balances& money, const std::string& message)
+{
     Json record;
     record["status"] = 1;
     record["wallet"] = rupees(money.deposit);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "refservice/Context.h"
+#include "refservice/Ledger.h"
 
 #include <nlohmann/json.hpp>
 
@@ -37,6 +38,7 @@ Json profile_record(Transaction& tx, const Settings& settings, std::int64_t acco
                     const std::string& message);
 // The wallet record (the client's walletdataApi), status 1.
 Json wallet_record(Transaction& tx, std::int64_t account, const std::string& message);
+Json wallet_record(const Balances& money, const std::string& message);
 
 // A ten-digit mobile number?
 bool valid_mobile(const std::string& text);

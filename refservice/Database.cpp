@@ -1,7 +1,12 @@
-// The SQLite connection: WAL journal so that a killed process never leaves a half-written store, a busy
-// timeout for the operator command line running beside the service, and a statement cache.
+// The SQLite connections: WAL journal so that a killed process never leaves a half-written store and readers
+// never wait for the writer, a busy timeout for the operator command line running beside the service, and a
+// statement cache per connection.
 #include "refservice/Database.h"
 
+#include "refservice/Checkpointer.h"
+
+#include <csignal>
+#include <pthread.h>
 #include <sqlite3.h>
 
 #include <utility>
@@ -15,6 +20,13 @@ namespace {
 }
 
 } // namespace
+
+void block_signals_on_this_thread()
+{
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+}
 
 Statement::Statement(sqlite3* db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt) {}
 
@@ -69,110 +81,159 @@ std::string Statement::text(int column) const
 
 bool Statement::is_null(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
 
-std::int64_t Transaction::last_insert_id() const { return sqlite3_last_insert_rowid(m_database.m_db); }
+std::int64_t Transaction::last_insert_id() const { return sqlite3_last_insert_rowid(m_connection.handle()); }
 
-int Transaction::changes() const { return sqlite3_changes(m_database.m_db); }
+int Transaction::changes() const { return sqlite3_changes(m_connection.handle()); }
 
-Database::Database(const std::filesystem::path& file)
+Connection::Connection(const std::filesystem::path& file, Access access)
 {
-    if (sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
+    const int flags = (access == Access::read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
+                      | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(file.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
         const std::string message = m_db ? sqlite3_errmsg(m_db) : "out of memory";
         sqlite3_close(m_db);
         throw DatabaseError("cannot open " + file.string() + ": " + message);
     }
     sqlite3_busy_timeout(m_db, 5000);
-    execute("PRAGMA journal_mode=WAL");
-    execute("PRAGMA synchronous=NORMAL");
-    execute("PRAGMA foreign_keys=ON");
 }
 
-Database::~Database()
+Connection::~Connection()
 {
     for (auto& [sql, stmt] : m_cache)
         sqlite3_finalize(stmt);
     sqlite3_close(m_db);
 }
 
-void Database::submit(Job& job)
-{
-    std::unique_lock lock(m_queue_mutex);
-    m_queue.push_back(&job);
-    while (!job.done) {
-        if (m_group_running) {
-            m_group_done.wait(lock);
-            continue;
-        }
-        m_group_running = true;
-        const std::vector<Job*> group = std::exchange(m_queue, {});
-        lock.unlock();
-        run_group(group);
-        lock.lock();
-        for (Job* member : group)
-            member->done = true;
-        m_group_running = false;
-        m_group_done.notify_all();
-    }
-    if (job.error)
-        std::rethrow_exception(job.error);
-}
-
-void Database::run_group(const std::vector<Job*>& group)
-{
-    const std::lock_guard lock(m_mutex);
-    try {
-        execute("BEGIN IMMEDIATE");
-    } catch (...) {
-        for (Job* job : group)
-            job->error = std::current_exception();
-        return;
-    }
-    Transaction transaction(*this);
-    for (Job* job : group) {
-        try {
-            execute("SAVEPOINT request");
-            job->body(transaction);
-            execute("RELEASE request");
-        } catch (...) {
-            job->error = std::current_exception();
-            execute_quietly("ROLLBACK TO request");
-            execute_quietly("RELEASE request");
-        }
-    }
-    try {
-        execute("COMMIT");
-    } catch (...) {
-        execute_quietly("ROLLBACK");
-        for (Job* job : group)
-            if (!job->error)
-                job->error = std::current_exception();
-    }
-}
-
-void Database::execute(const char* sql)
+void Connection::execute(const char* sql)
 {
     Statement statement = prepare(sql);
     while (statement.step()) {
     }
 }
 
-void Database::execute_quietly(const char* sql) noexcept
+void Connection::execute_quietly(const char* sql) noexcept
 {
     sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
 }
 
-Statement Database::prepare(std::string_view sql)
+Statement Connection::prepare(std::string_view sql)
 {
-    std::string key(sql);
-    auto found = m_cache.find(key);
+    auto found = m_cache.find(sql);
     if (found == m_cache.end()) {
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v3(m_db, key.c_str(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                               nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v3(m_db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr)
+            != SQLITE_OK)
             fail(m_db, "prepare");
-        found = m_cache.emplace(std::move(key), stmt).first;
+        found = m_cache.emplace(std::string(sql), stmt).first;
     }
     return Statement(m_db, found->second);
+}
+
+Database::Database(const std::filesystem::path& file) : m_file(file), m_writer(file, Connection::Access::read_write)
+{
+    m_writer.execute("PRAGMA journal_mode=WAL");
+    m_writer.execute("PRAGMA synchronous=NORMAL");
+    m_writer.execute("PRAGMA foreign_keys=ON");
+    m_checkpointer = std::make_unique<Checkpointer>(file, m_writer.handle());
+    m_writer_thread = std::thread([this] { write_groups(); });
+}
+
+Database::~Database()
+{
+    {
+        const std::lock_guard lock(m_queue_mutex);
+        m_stopping = true;
+    }
+    m_queued.notify_one();
+    m_writer_thread.join();
+}
+
+Database::Reader::Reader(Database& owner) : database(owner)
+{
+    {
+        const std::lock_guard lock(database.m_readers_mutex);
+        if (!database.m_readers.empty()) {
+            connection = std::move(database.m_readers.back());
+            database.m_readers.pop_back();
+        }
+    }
+    if (!connection)
+        connection = std::make_unique<Connection>(database.m_file, Connection::Access::read_only);
+}
+
+Database::Reader::~Reader()
+{
+    const std::lock_guard lock(database.m_readers_mutex);
+    database.m_readers.push_back(std::move(connection));
+}
+
+void Database::submit(Job& job)
+{
+    std::future<void> committed = job.committed.get_future();
+    bool wake = false;
+    {
+        const std::lock_guard lock(m_queue_mutex);
+        m_queue.push_back(&job);
+        wake = std::exchange(m_writer_waiting, false);
+    }
+    if (wake)
+        m_queued.notify_one();
+    committed.get();
+    if (job.error)
+        std::rethrow_exception(job.error);
+}
+
+void Database::write_groups()
+{
+    block_signals_on_this_thread();
+    std::unique_lock lock(m_queue_mutex);
+    for (;;) {
+        if (m_queue.empty()) {
+            if (m_stopping)
+                return;
+            m_writer_waiting = true;
+            m_queued.wait(lock, [this] { return !m_queue.empty() || m_stopping; });
+            m_writer_waiting = false;
+            continue;
+        }
+        const std::vector<Job*> group = std::exchange(m_queue, {});
+        lock.unlock();
+        run_group(group);
+        for (Job* job : group)
+            job->committed.set_value();
+        lock.lock();
+    }
+}
+
+void Database::run_group(const std::vector<Job*>& group)
+{
+    try {
+        m_writer.execute("BEGIN IMMEDIATE");
+    } catch (...) {
+        for (Job* job : group)
+            job->error = std::current_exception();
+        return;
+    }
+    Transaction transaction(m_writer);
+    for (Job* job : group) {
+        try {
+            m_writer.execute("SAVEPOINT request");
+            job->body(transaction);
+            m_writer.execute("RELEASE request");
+        } catch (...) {
+            job->error = std::current_exception();
+            m_writer.execute_quietly("ROLLBACK TO request");
+            m_writer.execute_quietly("RELEASE request");
+        }
+    }
+    try {
+        m_writer.execute("COMMIT");
+    } catch (...) {
+        m_writer.execute_quietly("ROLLBACK");
+        for (Job* job : group)
+            if (!job->error)
+                job->error = std::current_exception();
+    }
 }
 
 } // namespace refservice

@@ -1,17 +1,20 @@
-// SQLite access for the service: one connection behind one lock, cached parameterised statements,
-// transactions that roll back when their body throws, and group commit of writes.
+// SQLite access for the service: one writing connection with group commit, a pool of reading connections,
+// cached parameterised statements, and transactions that roll back when their body throws.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
-#include <functional>
 #include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -21,6 +24,10 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace refservice {
+
+// The store's own threads call this first: they never take the process's signals, which the program waits for on
+// a thread of its own to stop cleanly.
+void block_signals_on_this_thread();
 
 class DatabaseError : public std::runtime_error {
 public:
@@ -56,10 +63,36 @@ private:
     sqlite3_stmt* m_stmt;
 };
 
+// One SQLite connection with its cache of prepared statements. The cache is looked up by the statement's text
+// without copying it, since every request runs the same few statements.
+class Connection {
+public:
+    enum class Access { read_write, read_only };
+
+    Connection(const std::filesystem::path& file, Access access);
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection();
+
+    void execute(const char* sql);
+    void execute_quietly(const char* sql) noexcept;
+    Statement prepare(std::string_view sql);
+    sqlite3* handle() const { return m_db; }
+
+private:
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+
+    sqlite3* m_db = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*, TextHash, std::equal_to<>> m_cache;
+};
+
 // The body of a transaction talks to the database through this.
 class Transaction {
 public:
-    explicit Transaction(class Database& database) : m_database(database) {}
+    explicit Transaction(Connection& connection) : m_connection(connection) {}
 
     template <typename... Args>
     Statement query(std::string_view sql, const Args&... args);
@@ -87,13 +120,14 @@ public:
     int changes() const;
 
 private:
-    Database& m_database;
+    Connection& m_connection;
 };
 
-// Writes are committed in groups: a request that finds the store busy queues its body, and the thread that
-// holds the store runs every queued body in one transaction, each inside its own savepoint. A body that throws
-// rolls back alone; the others commit together, and each caller returns only after that commit. On loopback
-// this is what lets eight players' bets share the cost of one commit instead of paying for one each.
+// Writes are committed in groups by one writer thread: it takes every body queued since its last group and runs
+// them in one transaction, each inside its own savepoint. A body that throws rolls back alone; the others commit
+// together, and each caller returns only after that commit. While requests keep coming the writer never sleeps
+// between groups, and each caller is woken on its own once, when its group has committed.
+// Reads run on connections of their own, which in WAL mode never wait for the writer.
 class Database {
 public:
     explicit Database(const std::filesystem::path& file);
@@ -107,68 +141,82 @@ public:
     {
         using Result = decltype(body(std::declval<Transaction&>()));
         if constexpr (std::is_void_v<Result>) {
-            Job job{[&](Transaction& tx) { body(tx); }, nullptr, false};
+            Job job([&](Transaction& tx) { body(tx); });
             submit(job);
         } else {
             std::optional<Result> result;
-            Job job{[&](Transaction& tx) { result.emplace(body(tx)); }, nullptr, false};
+            Job job([&](Transaction& tx) { result.emplace(body(tx)); });
             submit(job);
             return std::move(*result);
         }
     }
 
+    // A read-only transaction on a connection of the reader pool; it sees every write that has returned.
     template <typename Body>
     auto read(Body&& body)
     {
-        const std::lock_guard lock(m_mutex);
-        execute("BEGIN");
-        Transaction transaction(*this);
+        const Reader reader(*this);
+        reader.connection->execute("BEGIN");
+        Transaction transaction(*reader.connection);
         try {
             if constexpr (std::is_void_v<decltype(body(transaction))>) {
                 body(transaction);
-                execute("COMMIT");
+                reader.connection->execute("COMMIT");
             } else {
                 auto result = body(transaction);
-                execute("COMMIT");
+                reader.connection->execute("COMMIT");
                 return result;
             }
         } catch (...) {
-            execute_quietly("ROLLBACK");
+            reader.connection->execute_quietly("ROLLBACK");
             throw;
         }
     }
 
 private:
-    friend class Transaction;
-
     struct Job {
+        explicit Job(std::function<void(Transaction&)> run) : body(std::move(run)) {}
         std::function<void(Transaction&)> body;
         std::exception_ptr error;
-        bool done = false;
+        std::promise<void> committed;
+    };
+
+    // Borrows a reader connection for one transaction and puts it back.
+    struct Reader {
+        explicit Reader(Database& database);
+        ~Reader();
+        Reader(const Reader&) = delete;
+        Reader& operator=(const Reader&) = delete;
+        Database& database;
+        std::unique_ptr<Connection> connection;
     };
 
     // Queues the job and returns once a group that holds it has committed (or rethrows what the job threw).
     void submit(Job& job);
+    void write_groups();
     void run_group(const std::vector<Job*>& group);
 
-    void execute(const char* sql);
-    void execute_quietly(const char* sql) noexcept;
-    Statement prepare(std::string_view sql);
-
-    std::mutex m_mutex; // the connection
-    sqlite3* m_db = nullptr;
-    std::unordered_map<std::string, sqlite3_stmt*> m_cache;
+    std::filesystem::path m_file;
+    Connection m_writer;
 
     std::mutex m_queue_mutex;
-    std::condition_variable m_group_done;
+    std::condition_variable m_queued;
     std::vector<Job*> m_queue;
-    bool m_group_running = false;
+    bool m_writer_waiting = false;
+    bool m_stopping = false;
+
+    std::mutex m_readers_mutex;
+    std::vector<std::unique_ptr<Connection>> m_readers;
+
+    // Last, so that they stop before the writer's connection closes.
+    std::unique_ptr<class Checkpointer> m_checkpointer;
+    std::thread m_writer_thread;
 };
 
 template <typename... Args>
 Statement Transaction::query(std::string_view sql, const Args&... args)
 {
-    Statement statement = m_database.prepare(sql);
+    Statement statement = m_connection.prepare(sql);
     int index = 0;
     (statement.bind(++index, args), ...);
     return statement;

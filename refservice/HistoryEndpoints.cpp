@@ -10,19 +10,27 @@ namespace {
 
 constexpr int page_size = 10;
 
+// A page of a list newest first, as the places (1 for the oldest) of its rows: newest down to above oldest.
 struct Page {
     std::int64_t account = 0;
     int number = 1;
-    std::int64_t offset = 0;
+    std::int64_t records = 0;
+    std::int64_t newest = 0;
+    std::int64_t oldest = 0;
 };
 
-Page read_page(Transaction& tx, const Form& form, std::int64_t now)
+// count_sql reads the length of the list that the account keeps.
+Page read_page(Transaction& tx, const Form& form, std::int64_t now, const char* count_sql)
 {
     const std::string token = form.text("verToken", 128);
     const int page = form.integer("page");
     if (page < 1)
         throw Refusal("Pages start at 1");
-    return {require_account(tx, token, now), page, std::int64_t{page - 1} * page_size};
+    Page result{require_account(tx, token, now), page, 0, 0, 0};
+    result.records = tx.integer(count_sql, result.account).value_or(0);
+    result.newest = result.records - std::int64_t{page - 1} * page_size;
+    result.oldest = result.newest - page_size;
+    return result;
 }
 
 Json pagination(int page, std::int64_t records)
@@ -35,10 +43,9 @@ Json request_history(Context& context, const Form& form, const char* count_sql, 
                      bool withdrawals)
 {
     return context.database.read([&](Transaction& tx) {
-        const Page page = read_page(tx, form, context.now());
-        const std::int64_t records = tx.integer(count_sql, page.account).value_or(0);
+        const Page page = read_page(tx, form, context.now(), count_sql);
         Json rows = Json::array();
-        auto statement = tx.query(page_sql, page.account, page_size, page.offset);
+        auto statement = tx.query(page_sql, page.account, page.newest, page.oldest);
         while (statement.step()) {
             Json row;
             row["status"] = 1;
@@ -51,7 +58,7 @@ Json request_history(Context& context, const Form& form, const char* count_sql, 
             row["message"] = "";
             rows.push_back(std::move(row));
         }
-        return Json{{"Depositehistory", std::move(rows)}, {"pagination", pagination(page.number, records)}};
+        return Json{{"Depositehistory", std::move(rows)}, {"pagination", pagination(page.number, page.records)}};
     });
 }
 
@@ -59,30 +66,30 @@ Json request_history(Context& context, const Form& form, const char* count_sql, 
 
 Json depostiehis(Context& context, const Form& form)
 {
-    return request_history(context, form, "SELECT COUNT(*) FROM deposits WHERE account_id = ?",
+    return request_history(context, form, "SELECT deposit_count FROM accounts WHERE id = ?",
                            R"(SELECT amount_paise, method, state, created_at, 0,
                                CASE WHEN state = 1 THEN amount_paise ELSE 0 END
-                               FROM deposits WHERE account_id = ? ORDER BY id DESC LIMIT ? OFFSET ?)",
+                               FROM deposits WHERE account_id = ?1 AND place <= ?2 AND place > ?3 ORDER BY place DESC)",
                            false);
 }
 
 Json withdrawlhis(Context& context, const Form& form)
 {
-    return request_history(context, form, "SELECT COUNT(*) FROM withdrawals WHERE account_id = ?",
+    return request_history(context, form, "SELECT withdrawal_count FROM accounts WHERE id = ?",
                            R"(SELECT amount_paise, type, state, created_at, tax_paise, paid_paise
-                               FROM withdrawals WHERE account_id = ? ORDER BY id DESC LIMIT ? OFFSET ?)",
+                               FROM withdrawals WHERE account_id = ?1 AND place <= ?2 AND place > ?3 ORDER BY place DESC)",
                            true);
 }
 
 Json mybirds(Context& context, const Form& form)
 {
     return context.database.read([&](Transaction& tx) {
-        const Page page = read_page(tx, form, context.now());
-        const std::int64_t records = tx.integer("SELECT COUNT(*) FROM bets WHERE account_id = ?", page.account).value_or(0);
+        const Page page = read_page(tx, form, context.now(), "SELECT bet_count FROM accounts WHERE id = ?");
         Json rows = Json::array();
         auto statement = tx.query(R"(SELECT m.name, b.points, b.panna, b.number, b.draw, b.created_at, b.win_paise
-            FROM bets b JOIN markets m ON m.id = b.market_id WHERE b.account_id = ? ORDER BY b.id DESC LIMIT ? OFFSET ?)",
-                                  page.account, page_size, page.offset);
+            FROM bets b JOIN markets m ON m.id = b.market_id
+            WHERE b.account_id = ?1 AND b.place <= ?2 AND b.place > ?3 ORDER BY b.place DESC)",
+                                  page.account, page.newest, page.oldest);
         while (statement.step()) {
             const int panna = static_cast<int>(statement.integer(2));
             Json row;
@@ -97,7 +104,7 @@ Json mybirds(Context& context, const Form& form)
             row["winning"] = rupees(statement.integer(6));
             rows.push_back(std::move(row));
         }
-        return Json{{"MarketdataHistroy", std::move(rows)}, {"pagination", pagination(page.number, records)}};
+        return Json{{"MarketdataHistroy", std::move(rows)}, {"pagination", pagination(page.number, page.records)}};
     });
 }
 

@@ -32,5 +32,6 @@ void info(std::string_view text) { write("info", text); }
 void warning(std::string_view text) { write("warning", text); }
 void error(std::string_view text) { write("error", text); }
 void set_quiet(bool quiet) { g_quiet.store(quiet); }
+bool quiet() { return g_quiet.load(std::memory_order_relaxed); }
 
 } // namespace refservice::log

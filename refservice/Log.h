@@ -11,5 +11,7 @@ void error(std::string_view text);
 
 // Tests and the benchmark silence the log so that thousands of requests do not flood the terminal.
 void set_quiet(bool quiet);
+// Lets a caller skip composing a line that would not be written.
+bool quiet();
 
 } // namespace refservice::log

@@ -114,20 +114,26 @@ Json betplace(Context& context, const Form& form)
     return context.database.write([&](Transaction& tx) {
         const std::int64_t now = context.now();
         const std::int64_t account = require_account(tx, token, now);
-        const auto market = market_by_id(tx, market_id);
-        if (!market)
+        const auto found = market_by_id(tx, market_id);
+        if (!found)
             throw Refusal("Unknown market");
+        const Market& market = *found;
         const LocalMoment moment = local_moment(now);
-        if (!draw_takes_bets(*market, result_of(tx, market->id, moment.date), draw, moment.second_of_day))
+        if (!draw_takes_bets(market, result_of(tx, market.id, moment.date), draw, moment.second_of_day))
             throw Refusal(draw == rules::open_draw ? "The open draw of this market is closed" : "Market Closed");
-        const Balances money = balances(tx, account);
+        Balances money = balances(tx, account);
         if (money.deposit + money.win < total)
             throw Refusal("Insufficient balance");
+        // The bets take the next places in the player's list, newest last.
+        std::int64_t place = tx.integer("UPDATE accounts SET bet_count = bet_count + ? WHERE id = ? RETURNING bet_count",
+                                        static_cast<std::int64_t>(bets.size()), account)
+                                 .value_or(0)
+                             - static_cast<std::int64_t>(bets.size());
         std::int64_t first_bet = 0;
         for (const Bet& bet : bets) {
-            tx.exec(R"(INSERT INTO bets(account_id, market_id, draw_date, draw, panna, number, points, created_at)
-                VALUES(?, ?, ?, ?, ?, ?, ?, ?))",
-                    account, market->id, moment.date, draw, panna, bet.number, bet.points, now);
+            tx.exec(R"(INSERT INTO bets(account_id, market_id, draw_date, draw, panna, number, points, created_at, place)
+                VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?))",
+                    account, market.id, moment.date, draw, panna, bet.number, bet.points, now, ++place);
             if (first_bet == 0)
                 first_bet = tx.last_insert_id();
         }
@@ -135,7 +141,9 @@ Json betplace(Context& context, const Form& form)
         const std::int64_t from_deposit = std::min(money.deposit, total);
         move_money(tx, account, WalletKind::deposit, -from_deposit, "bet", first_bet, now);
         move_money(tx, account, WalletKind::win, -(total - from_deposit), "bet", first_bet, now);
-        return Json::array({wallet_record(tx, account, "Bet placed successfully")});
+        money.deposit -= from_deposit;
+        money.win -= total - from_deposit;
+        return Json::array({wallet_record(money, "Bet placed successfully")});
     });
 }
 

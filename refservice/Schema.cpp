@@ -1,7 +1,51 @@
 // Table definitions. Balances are integer paise that may never go negative; the ledger holds one row per change.
 #include "refservice/Schema.h"
 
+#include <string>
+
 namespace refservice {
+namespace {
+
+// A history list keeps its length on the account and each row its place in the list (1 for the oldest), both
+// kept by a trigger in the inserting transaction, so a page is found by place on an index instead of by counting
+// and skipping the player's whole history.
+struct HistoryList {
+    const char* table;
+    const char* count_column;
+};
+
+constexpr HistoryList history_lists[] = {
+    {"bets", "bet_count"}, {"deposits", "deposit_count"}, {"withdrawals", "withdrawal_count"}};
+
+bool has_column(Transaction& tx, const std::string& table, const std::string& column)
+{
+    return tx.integer("SELECT 1 FROM pragma_table_info(?) WHERE name = ?", table, column).has_value();
+}
+
+// Stores made before places existed get them numbered from their rows, oldest first.
+void keep_places(Transaction& tx, const HistoryList& list)
+{
+    const std::string table = list.table;
+    const std::string count = list.count_column;
+    if (!has_column(tx, "accounts", count)) {
+        tx.exec("ALTER TABLE accounts ADD COLUMN " + count + " INTEGER NOT NULL DEFAULT 0");
+        tx.exec("UPDATE accounts SET " + count + " = (SELECT COUNT(*) FROM " + table + " WHERE account_id = accounts.id)");
+    }
+    if (!has_column(tx, table, "place")) {
+        tx.exec("ALTER TABLE " + table + " ADD COLUMN place INTEGER");
+        tx.exec("UPDATE " + table + " SET place = numbered.place FROM (SELECT id, ROW_NUMBER() OVER (PARTITION BY account_id ORDER BY id) AS place FROM "
+                + table + ") AS numbered WHERE " + table + ".id = numbered.id");
+    }
+    tx.exec("CREATE UNIQUE INDEX IF NOT EXISTS " + table + "_place ON " + table + "(account_id, place)");
+    // A row inserted with its place (bet placement numbers a whole bet list at once) has its count kept by the
+    // inserting code.
+    tx.exec("CREATE TRIGGER IF NOT EXISTS " + table + "_place AFTER INSERT ON " + table
+            + " WHEN NEW.place IS NULL BEGIN UPDATE accounts SET "
+            + count + " = " + count + " + 1 WHERE id = NEW.account_id; UPDATE " + table + " SET place = (SELECT " + count
+            + " FROM accounts WHERE id = NEW.account_id) WHERE id = NEW.id; END");
+}
+
+} // namespace
 
 void create_schema(Database& database)
 {
@@ -72,7 +116,8 @@ void create_schema(Database& database)
             win_paise INTEGER NOT NULL DEFAULT 0,
             settled INTEGER NOT NULL DEFAULT 0,
             created_at INTEGER NOT NULL))");
-        tx.exec("CREATE INDEX IF NOT EXISTS bets_account ON bets(account_id, id)");
+        // The places index serves a player's bets; this older one only cost every bet a write.
+        tx.exec("DROP INDEX IF EXISTS bets_account");
         tx.exec("CREATE INDEX IF NOT EXISTS bets_draw ON bets(market_id, draw_date, settled)");
         tx.exec(R"(CREATE TABLE IF NOT EXISTS deposits(
             id INTEGER PRIMARY KEY,
@@ -115,6 +160,8 @@ void create_schema(Database& database)
             id INTEGER PRIMARY KEY,
             upi_id TEXT NOT NULL,
             payee TEXT NOT NULL))");
+        for (const HistoryList& list : history_lists)
+            keep_places(tx, list);
     });
 }
 

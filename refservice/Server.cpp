@@ -1,6 +1,7 @@
 // Routing and the safety net around the handlers.
 #include "refservice/Server.h"
 
+#include "refservice/ConnectionThreads.h"
 #include "refservice/Endpoints.h"
 #include "refservice/Gateway.h"
 #include "refservice/Log.h"
@@ -8,14 +9,32 @@
 
 #include <httplib.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <netdb.h>
+#include <optional>
 #include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace refservice {
+
+const char* const service_version = MATKA_SERVICE_VERSION;
+
 namespace {
 
-// Twice the largest value a field may hold, so an oversized field meets its own refusal before this limit.
+// Eight times the largest value a field may hold (the bet list, escaped as the form sends it, is about three
+// times its text), so an oversized field meets its own refusal before this limit.
 constexpr std::size_t body_limit = 2 * 1024 * 1024;
-constexpr std::size_t worker_threads = 16;
+// Connections served at once; more wait for a thread. Far above what a phone client or the tests open.
+constexpr std::size_t connection_threads = 512;
+// A client silent this long while sending a request, or idle this long between requests, is let go.
+constexpr int read_timeout_seconds = 5;
+constexpr int keep_alive_seconds = 5;
+
+// When the request on this thread started being handled, for the access log.
+thread_local std::optional<std::chrono::steady_clock::time_point> t_request_start;
 
 std::string pattern_of(const std::string& path)
 {
@@ -55,10 +74,10 @@ void send_page(const httplib::Request& request, httplib::Response& response, con
     response.set_content(page.html, "text/html; charset=utf-8");
 }
 
-Json answer(Context& context, const Endpoint& endpoint, const httplib::Request& request)
+Json answer(Context& context, const Endpoint& endpoint, const std::string& fields)
 {
     try {
-        const Form form = Form::parse(endpoint.method == Method::get ? query_of(request) : request.body);
+        const Form form = Form::parse(fields);
         form.only(endpoint.fields);
         return endpoint.handler(context, form);
     } catch (const Refusal& refused) {
@@ -69,7 +88,76 @@ Json answer(Context& context, const Endpoint& endpoint, const httplib::Request& 
     }
 }
 
+// One line per request: method, path (never the query, which may hold a token), status and time taken. Form
+// values are in the body, which is never logged.
+void log_request(const httplib::Request& request, const httplib::Response& response)
+{
+    if (log::quiet())
+        return;
+    char took[32] = "-";
+    if (t_request_start) {
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - *t_request_start).count();
+        std::snprintf(took, sizeof took, "%.1f ms", ms);
+        t_request_start.reset();
+    }
+    log::info(request.method + " " + request.path + " " + std::to_string(response.status) + " " + took);
+}
+
+// The library does not say why a bind failed; binding the same address again here tells the reason.
+std::string bind_failure(const std::string& host, int port)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE;
+    addrinfo* found = nullptr;
+    if (const int failed = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found); failed != 0)
+        return gai_strerror(failed);
+    std::string reason = "the address cannot be bound";
+    const int socket = ::socket(found->ai_family, found->ai_socktype, found->ai_protocol);
+    if (socket < 0) {
+        reason = std::strerror(errno);
+    } else {
+        const int on = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        if (::bind(socket, found->ai_addr, found->ai_addrlen) != 0)
+            reason = std::strerror(errno);
+        ::close(socket);
+    }
+    freeaddrinfo(found);
+    return reason;
+}
+
 } // namespace
+
+void apply_connection_settings(httplib::Server& http, int& listen_socket)
+{
+    http.new_task_queue = [] { return new ConnectionThreads(connection_threads); };
+    http.set_keep_alive_max_count(1000);
+    http.set_keep_alive_timeout(keep_alive_seconds);
+    http.set_tcp_nodelay(true);
+    http.set_read_timeout(read_timeout_seconds);
+    http.set_write_timeout(10);
+    // Only SO_REUSEADDR: the library's default also sets SO_REUSEPORT, which lets a second service share the
+    // port and take requests meant for this one.
+    http.set_socket_options([&listen_socket](int socket) {
+        const int on = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        listen_socket = socket;
+    });
+}
+
+int bind_listener(httplib::Server& http, int& listen_socket, const std::string& host, int port)
+{
+    const int bound = port == 0 ? http.bind_to_any_port(host) : (http.bind_to_port(host, port) ? port : -1);
+    if (bound < 0)
+        throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port) + ": " + bind_failure(host, port));
+    // The library listens with a queue of 5, so connections opened together beyond that are dropped and their
+    // clients retry a second later. Listening again on the bound socket lengthens the queue.
+    if (::listen(listen_socket, SOMAXCONN) != 0)
+        throw std::runtime_error(std::string("cannot lengthen the listen queue: ") + std::strerror(errno));
+    return bound;
+}
 
 Server::Server(Context& context, const std::optional<CertificateFiles>& tls) : m_context(context)
 {
@@ -81,12 +169,15 @@ Server::Server(Context& context, const std::optional<CertificateFiles>& tls) : m
     } else {
         m_http = std::make_unique<httplib::Server>();
     }
-    m_http->new_task_queue = [] { return new httplib::ThreadPool(worker_threads); };
+    apply_connection_settings(*m_http, m_listen_socket);
     m_http->set_payload_max_length(body_limit);
-    m_http->set_keep_alive_max_count(1000);
-    m_http->set_tcp_nodelay(true);
-    m_http->set_read_timeout(10);
-    m_http->set_write_timeout(10);
+    m_http->set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+        t_request_start = std::chrono::steady_clock::now();
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    m_http->set_logger([](const httplib::Request& request, const httplib::Response& response) {
+        log_request(request, response);
+    });
     add_routes();
 }
 
@@ -95,15 +186,30 @@ Server::~Server() = default;
 void Server::add_routes()
 {
     for (const Endpoint& endpoint : endpoints()) {
-        auto handler = [this, &endpoint](const httplib::Request& request, httplib::Response& response) {
-            send_json(response, answer(m_context, endpoint, request));
-        };
         const std::string pattern = pattern_of("/api/" + endpoint.name);
-        if (endpoint.method == Method::get)
-            m_http->Get(pattern, handler);
-        else
-            m_http->Post(pattern, handler);
+        if (endpoint.method == Method::get) {
+            m_http->Get(pattern, [this, &endpoint](const httplib::Request& request, httplib::Response& response) {
+                send_json(response, answer(m_context, endpoint, query_of(request)));
+            });
+            continue;
+        }
+        // The body is read here rather than by the library, which refuses form bodies over 8 KiB; the body limit
+        // above still holds.
+        m_http->Post(pattern, [this, &endpoint](const httplib::Request&, httplib::Response& response,
+                                                const httplib::ContentReader& content) {
+            std::string body;
+            if (!content([&](const char* data, std::size_t size) {
+                    body.append(data, size);
+                    return true;
+                }))
+                return;
+            send_json(response, answer(m_context, endpoint, body));
+        });
     }
+    m_http->Get("/health", [this](const httplib::Request&, httplib::Response& response) {
+        m_context.database.read([](Transaction& tx) { tx.integer("SELECT COUNT(*) FROM markets"); });
+        send_json(response, Json{{"status", "ok"}, {"version", service_version}});
+    });
     m_http->Get(pattern_of("/api/getway/index.php"), [this](const httplib::Request& request, httplib::Response& response) {
         send_page(request, response, payment_page(m_context, query_of(request)));
     });
@@ -135,12 +241,7 @@ void Server::add_routes()
     });
 }
 
-int Server::bind(const std::string& host, int port)
-{
-    if (port == 0)
-        return m_http->bind_to_any_port(host);
-    return m_http->bind_to_port(host, port) ? port : -1;
-}
+int Server::bind(const std::string& host, int port) { return bind_listener(*m_http, m_listen_socket, host, port); }
 
 void Server::run() { m_http->listen_after_bind(); }
 

@@ -92,10 +92,6 @@ int serve(Context& context, const std::string& listen, bool tls, bool demo, cons
 
     Server server(context, certificate);
     const int bound = server.bind(host, port);
-    if (bound < 0) {
-        std::cerr << "cannot listen on " << listen << "\n";
-        return 1;
-    }
     std::cout << "listening " << host << ":" << bound << "\n";
     std::cout << "api " << (tls ? "https" : "http") << "://" << host << ":" << bound << "/api/\n";
     if (certificate)
@@ -122,6 +118,7 @@ int serve(Context& context, const std::string& listen, bool tls, bool demo, cons
 int main(int argc, char** argv)
 {
     CLI::App app{"matka-service: the local reference service of the matka client"};
+    app.set_version_flag("--version", std::string("matka-service ") + service_version);
     Settings settings;
     DemoSettings demo_settings;
     std::string data_dir = default_data_dir().string();

@@ -4,6 +4,7 @@
 #include "platform/json/Record.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -14,30 +15,18 @@ public:
         std::vector<T> Items;
     };
 
-    // The records of an array reply; "[]" gives none. Throws platform::json::DecodeError when the text is not
-    // JSON or not an array of records.
+    // The records of an array reply; "[]" gives none. The reply is read as a JSON value on its own, straight
+    // into the wrapper's Items, so a text that only becomes JSON inside the wrapper (`[], "Items": [...]`) is
+    // refused rather than decoded. Throws platform::json::DecodeError when the text is not one JSON array of
+    // records or an object in it repeats a key.
     template<class T>
-    static std::vector<T> FromJson(const std::string& json)
+    static std::vector<T> FromJson(std::string_view json)
     {
-        auto document = parse(WrapArray(json));
         Wrapper<T> wrapper;
-        auto items = document.find("Items");
-        if (items == document.end() || !items->is_array())
-            throw platform::json::DecodeError("the reply is not an array");
-        platform::json::read_value(*items, "Items", wrapper.Items);
+        platform::json::read_into(json, wrapper.Items);
         return std::move(wrapper.Items);
     }
 
     // "{"Items":" + json + "}", nothing trimmed or escaped.
     static std::string WrapArray(const std::string& json) { return "{\"Items\":" + json + "}"; }
-
-private:
-    static platform::json::Json parse(const std::string& text)
-    {
-        try {
-            return platform::json::Json::parse(text);
-        } catch (const platform::json::Json::exception& e) {
-            throw platform::json::DecodeError(std::string("not JSON: ") + e.what());
-        }
-    }
 };

@@ -7,8 +7,15 @@ cd "$(dirname "$0")/.."
 benches=(
   build/bench/net/bench_net
   build/bench/refservice_bench
+  build/bench/refservice_history_bench
   build/bench/gui/gui_bench
   build/bench/history/history_bench
+)
+
+# The service's figures depend on the cores it has; CI machines have two, so on a larger machine they are also
+# taken on two of its cores.
+pinned=(
+  build/bench/refservice_bench
 )
 
 failed=0
@@ -21,4 +28,10 @@ for bench in "${benches[@]}"; do
   fi
   "$bench" || failed=1
 done
+if [ "$(nproc)" -gt 2 ] && command -v taskset >/dev/null; then
+  for bench in "${pinned[@]}"; do
+    echo "== ${bench#build/bench/} on 2 cores"
+    [ -x "$bench" ] && { taskset -c 0,1 "$bench" || failed=1; }
+  done
+fi
 exit $failed

@@ -1,10 +1,10 @@
 // Two figures of the request road, each a ratio against a bare baseline on the same work:
 //   - 1000 sequential loopback form posts through the client (a routine on service::post, the frame loop pumping
 //     the curl multi transport) against the same 1000 through one libcurl easy handle in a plain loop;
-//   - decoding a large history-sized array reply into records through JsonHelper against nlohmann's raw parse
-//     of the same text.
-// Each side runs several rounds, interleaved, and the fastest round of each counts, so that a noisy moment of
-// the machine does not land on one side only. Exits non-zero when the request ratio misses its budget.
+//   - decoding history replies of 10, 1000 and 5000 records through JsonHelper against nlohmann's raw parse of
+//     the same text (min, median and max per call; the ratio of the medians).
+// Each side runs several rounds, interleaved, so that a noisy moment of the machine does not land on one side
+// only. Exits non-zero when a ratio misses its budget.
 #include "platform/app/Application.h"
 #include "platform/json/Record.h"
 #include "platform/net/Http.h"
@@ -24,6 +24,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -31,6 +32,8 @@ namespace {
 constexpr int request_count = 1000;
 constexpr int rounds = 9;
 constexpr double request_budget = 1.15;
+constexpr int decode_rounds = 15;
+constexpr double decode_budget = 1.25;
 constexpr const char* reply_body = R"([{"status":1,"depositWallet":1250.5,"winWallet":300,"UnclearWallet":0,"message":"ok"}])";
 
 double seconds_of(const std::function<void()>& work)
@@ -155,25 +158,47 @@ std::string history_reply(int entries)
     return platform::json::write_value(list).dump();
 }
 
-double decode_ratio()
+struct Spread {
+    double min;
+    double median;
+    double max;
+};
+
+Spread spread_of(std::vector<double> times)
 {
-    const std::string reply = history_reply(5000);
+    std::sort(times.begin(), times.end());
+    return { times.front(), times[times.size() / 2], times.back() };
+}
+
+// Decoding a reply of `entries` records against a raw parse of the same text, each round `calls` calls of each
+// side, the sides taking turns; the ratio is that of the medians.
+double decode_ratio(int entries, int calls)
+{
+    const std::string reply = history_reply(entries);
     std::size_t records = 0;
     std::size_t values = 0;
-    auto [decode, parse] = fastest_rounds(
-        [&] {
-            for (int i = 0; i < 20; ++i)
-                records += JsonHelper::FromJson<HistoryEntry>(reply).size();
-        },
-        [&] {
-            for (int i = 0; i < 20; ++i)
+    std::vector<double> decode_times;
+    std::vector<double> parse_times;
+    for (int round = 0; round < decode_rounds; ++round) {
+        parse_times.push_back(seconds_of([&] {
+            for (int i = 0; i < calls; ++i)
                 values += platform::json::Json::parse(reply).size();
-        });
+        }) / calls);
+        decode_times.push_back(seconds_of([&] {
+            for (int i = 0; i < calls; ++i)
+                records += JsonHelper::FromJson<HistoryEntry>(reply).size();
+        }) / calls);
+    }
     if (records != values)
         throw std::runtime_error("the two sides read different numbers of records");
-    std::printf("  reply of 5000 records, %.0f KiB: records %.2f ms, raw parse %.2f ms\n", reply.size() / 1024.0,
-        decode / 20 * 1e3, parse / 20 * 1e3);
-    return decode / parse;
+    Spread decode = spread_of(decode_times);
+    Spread parse = spread_of(parse_times);
+    double ratio = decode.median / parse.median;
+    std::printf("  %5d records, %7.1f KiB: records min/median/max %.1f/%.1f/%.1f us, raw parse %.1f/%.1f/%.1f us, "
+                "ratio %.3f (budget under %.2f)\n",
+        entries, reply.size() / 1024.0, decode.min * 1e6, decode.median * 1e6, decode.max * 1e6, parse.min * 1e6,
+        parse.median * 1e6, parse.max * 1e6, ratio, decode_budget);
+    return ratio;
 }
 
 }
@@ -184,10 +209,12 @@ int main()
         double requests = request_ratio();
         std::printf("ratio request overhead vs bare libcurl, %d loopback requests: %.3f (budget under %.2f)\n",
             request_count, requests, request_budget);
-        double decoding = decode_ratio();
-        std::printf("ratio history reply decoded into records vs raw nlohmann parse: %.3f (no budget)\n", decoding);
+        std::printf("history replies decoded into records vs raw nlohmann parse:\n");
+        bool decoding_within = true;
+        for (auto [entries, calls] : { std::pair { 10, 4000 }, std::pair { 1000, 40 }, std::pair { 5000, 8 } })
+            decoding_within &= decode_ratio(entries, calls) < decode_budget;
         std::fflush(stdout);
-        return requests < request_budget ? 0 : 1;
+        return requests < request_budget && decoding_within ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_net: %s\n", e.what());
         return 1;

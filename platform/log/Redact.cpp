@@ -141,42 +141,114 @@ struct Match {
     std::size_t resume;  // where the scan goes on
 };
 
-// A secret field whose name opens at the quote, and the range of its value to hide.
+// A secret key is at most this long once decoded; its text in the log, every character escaped (\u0076, or
+// \\u0076 inside an encoded reply), stays within this many bytes. Longer names are not decoded.
+constexpr std::size_t longest_key_text = 128;
+
+int hex_digit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The characters that a JSON string body stands for, escapes undone; nullopt when an escape is malformed. A
+// character beyond ASCII, which no secret key holds, becomes a byte no key has.
+std::optional<std::string> unescape(std::string_view body)
+{
+    std::string out;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        char c = body[i];
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (++i >= body.size())
+            return std::nullopt;
+        switch (body[i]) {
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        case '/': out += '/'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'u': {
+            if (i + 4 >= body.size())
+                return std::nullopt;
+            int code = 0;
+            for (std::size_t k = 1; k <= 4; ++k) {
+                int digit = hex_digit(body[i + k]);
+                if (digit < 0)
+                    return std::nullopt;
+                code = code * 16 + digit;
+            }
+            out += code < 0x80 ? static_cast<char>(code) : '\xff';
+            i += 4;
+            break;
+        }
+        default:
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+// The key that a string body at a quote level names: escapes undone once per level, as the decoder of that
+// reply would see it.
+std::optional<std::string> decoded_key(std::string_view body, int level)
+{
+    auto key = unescape(body);
+    for (int undone = 0; key && undone < level; ++undone)
+        key = unescape(*key);
+    return key;
+}
+
+bool is_secret_key(std::string_view key)
+{
+    return std::find(secret_keys.begin(), secret_keys.end(), key) != secret_keys.end();
+}
+
+// A secret field whose name opens at the quote, and the range of its value to hide. The name is compared as
+// decoded, so an escaped spelling ("vert\u006fken") is the same field.
 std::optional<Match> match_field(std::string_view text, const Quote& open)
 {
     if (open.level < 0)
         return std::nullopt;
-    std::string_view rest = text.substr(open.end);
-    for (std::string_view key : secret_keys) {
-        if (rest.substr(0, key.size()) != key)
-            continue;
-        auto close = quote_at(text, open.end + key.size());
-        if (!close || close->level != open.level)
-            continue;
-        std::size_t pos = skip_space(text, close->end);
-        if (pos >= text.size() || text[pos] != ':')
-            continue;
-        pos = skip_space(text, pos + 1);
-        if (pos >= text.size())
-            continue;
-        if (auto value_quote = quote_at(text, pos)) {
-            if (value_quote->level != open.level)
-                continue;
-            StringEnd end = scan_string_body(text, value_quote->end, open.level);
-            // The value's own quote may open another field name ("vertoken":"vertoken":"..."), so scan on
-            // from there rather than past the value.
-            return Match{{value_quote->end, end.at}, value_quote->begin};
-        }
-        if (text[pos] == '{' || text[pos] == '[') {
-            std::size_t end = scan_nested(text, pos, open.level);
-            return Match{{pos, end}, end};
-        }
-        std::size_t end = scan_bare(text, pos);
-        if (end == pos)
-            continue;
+    std::string_view rest = text.substr(open.end, longest_key_text);
+    StringEnd name = scan_string_body(rest, 0, open.level);
+    if (name.after == name.at)
+        return std::nullopt;
+    auto key = decoded_key(rest.substr(0, name.at), open.level);
+    if (!key || !is_secret_key(*key))
+        return std::nullopt;
+    std::size_t pos = skip_space(text, open.end + name.after);
+    if (pos >= text.size() || text[pos] != ':')
+        return std::nullopt;
+    pos = skip_space(text, pos + 1);
+    if (pos >= text.size())
+        return std::nullopt;
+    if (auto value_quote = quote_at(text, pos)) {
+        if (value_quote->level != open.level)
+            return std::nullopt;
+        StringEnd end = scan_string_body(text, value_quote->end, open.level);
+        // The value's own quote may open another field name ("vertoken":"vertoken":"..."), so scan on from
+        // there rather than past the value.
+        return Match{{value_quote->end, end.at}, value_quote->begin};
+    }
+    if (text[pos] == '{' || text[pos] == '[') {
+        std::size_t end = scan_nested(text, pos, open.level);
         return Match{{pos, end}, end};
     }
-    return std::nullopt;
+    std::size_t end = scan_bare(text, pos);
+    if (end == pos)
+        return std::nullopt;
+    return Match{{pos, end}, end};
 }
 
 }

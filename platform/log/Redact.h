@@ -9,7 +9,8 @@ namespace platform::log {
 // What a hidden value is replaced with; string values keep their quotes around it.
 inline constexpr std::string_view hidden_marker = "<hidden>";
 
-// Returns text with the value of every "vertoken" and "TokenOpt" field replaced by hidden_marker. The text
+// Returns text with the value of every "vertoken" and "TokenOpt" field replaced by hidden_marker, the names
+// compared as a JSON reader decodes them (escapes such as "vert\u006fken" undone). The text
 // need not be valid JSON: it may be truncated, embedded in other text, or hold JSON encoded inside a JSON
 // string (\"vertoken\":\"...\"). Text without such a field comes back unchanged. Linear in the text's length.
 std::string redact_secrets(std::string_view text);

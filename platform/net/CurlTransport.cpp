@@ -203,6 +203,8 @@ private:
         lib().easy_setopt(easy, CURLOPT_HTTPHEADER, m_headers);
         lib().easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         lib().easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        lib().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_options.connect_timeout.count()));
+        lib().easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(m_options.total_timeout.count()));
         if (!m_options.ca_file.empty())
             lib().easy_setopt(easy, CURLOPT_CAINFO, m_options.ca_file.c_str());
         // A proxy from the environment must not stand between the client and a service on this machine.

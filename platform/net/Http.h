@@ -2,6 +2,7 @@
 // delivered to callbacks from pump().
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -49,8 +50,13 @@ public:
     virtual void wait(int timeout_ms) = 0;
 };
 
+// Every request has a time limit for reaching the service and one for the whole exchange, so that a service
+// that drips its reply or holds a connection open cannot keep a routine waiting for ever; a request that runs
+// out of time fails as a transport failure with libcurl's description.
 struct CurlOptions {
     std::string ca_file; // empty: the system's CA certificates
+    std::chrono::milliseconds connect_timeout { 10'000 };
+    std::chrono::milliseconds total_timeout { 30'000 };
 };
 
 std::unique_ptr<HttpTransport> make_curl_transport(CurlOptions options = {});

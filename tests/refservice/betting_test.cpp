@@ -54,6 +54,32 @@ TEST(Betting, RefusalsLeaveTheWalletAlone)
     EXPECT_EQ(service.wallet(service.token)["wallet"], 1000.0);
 }
 
+// The bet list of a full slip is far larger than the HTTP library's 8 KiB limit for form bodies.
+TEST(Betting, BetListsUpToTheLimitArePlacedWhole)
+{
+    BetService service;
+    auto list_of = [](int count) {
+        std::vector<std::pair<long long, long long>> bets;
+        for (int i = 0; i < count; ++i)
+            bets.push_back({1, i % 10});
+        return bets_json(bets);
+    };
+    const struct {
+        int count;
+        std::string message;
+    } cases[] = {{1000, "Bet placed successfully"}, {1001, "Too many bets in one request"}};
+    for (const auto& c : cases) {
+        const std::string list = list_of(c.count);
+        ASSERT_GT(encode({{"SelectBtn", list}}).size(), 8u * 1024);
+        EXPECT_EQ(service.bet(list, std::to_string(c.count), 1, 1)["message"], c.message) << c.count;
+    }
+    EXPECT_EQ(service.wallet(service.token)["wallet"], 0.0);
+    const Json page = service.post("mybirds.php", {{"verToken", service.token}, {"page", "100"}}).json;
+    EXPECT_EQ(page["pagination"]["total_records"], 1000);
+    EXPECT_EQ(page["MarketdataHistroy"].size(), 10u);
+    EXPECT_TRUE(refservice::operator_commands::audit(service.context()).consistent);
+}
+
 TEST(Betting, DrawsTakeBetsUntilTheirTimesAndResults)
 {
     BetService service;

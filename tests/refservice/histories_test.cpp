@@ -35,6 +35,60 @@ TEST(Histories, TenRecordsAPageNewestFirst)
     EXPECT_EQ(empty["pagination"]["total_pages"], 1);
 }
 
+// Pages are found by each row's place in its player's list; a store made before places existed has them
+// numbered when the service starts on it.
+TEST(Histories, BetPagesFollowEachPlayersOwnOrderAlsoInAnOlderStore)
+{
+    Service service;
+    service.add_market("Kalyan", "15:00", "17:00");
+    const std::string token = service.player("9000000321");
+    const std::string other = service.player("9000000322");
+    service.fund(token, 1000);
+    service.fund(other, 1000);
+    service.set_time(at(14));
+    // Lists of 4, 7 and 12 bets whose points count 1, 2, 3 ... in the order placed, with the other player's bets
+    // in between.
+    int points = 0;
+    for (int size : {4, 7, 12}) {
+        std::vector<std::pair<long long, long long>> bets;
+        int total = 0;
+        for (int i = 0; i < size; ++i) {
+            bets.push_back({++points, i % 10});
+            total += points;
+        }
+        ASSERT_EQ(service.first("betplace.php", {{"verToken", token}, {"SelectBtn", bets_json(bets)}, {"market", "1"},
+                                                 {"amount", std::to_string(total)}, {"panna", "1"}, {"opneclose", "1"}})["status"],
+                  1);
+        ASSERT_EQ(service.first("betplace.php", {{"verToken", other}, {"SelectBtn", bets_json({{5, 1}})}, {"market", "1"},
+                                                 {"amount", "5"}, {"panna", "1"}, {"opneclose", "1"}})["status"],
+                  1);
+    }
+    auto expect_newest_first = [&](const std::string& when) {
+        int expected = points;
+        for (int page = 1; page <= 4; ++page) {
+            const Json reply = service.post("mybirds.php", {{"verToken", token}, {"page", std::to_string(page)}}).json;
+            EXPECT_EQ(reply["pagination"]["total_records"], 23) << when;
+            EXPECT_EQ(reply["pagination"]["total_pages"], 3) << when;
+            EXPECT_EQ(reply["MarketdataHistroy"].size(), page < 3 ? 10u : page == 3 ? 3u : 0u) << when << " page " << page;
+            for (const Json& row : reply["MarketdataHistroy"])
+                EXPECT_EQ(row["amount"], expected--) << when << " page " << page;
+        }
+        EXPECT_EQ(expected, 0) << when;
+        EXPECT_EQ(service.post("mybirds.php", {{"verToken", other}, {"page", "1"}}).json["pagination"]["total_records"], 3)
+            << when;
+    };
+    expect_newest_first("as placed");
+
+    service.context().database.write([](refservice::Transaction& tx) {
+        tx.exec("DROP TRIGGER bets_place");
+        tx.exec("DROP INDEX bets_place");
+        tx.exec("ALTER TABLE bets DROP COLUMN place");
+        tx.exec("ALTER TABLE accounts DROP COLUMN bet_count");
+    });
+    refservice::create_schema(service.context().database);
+    expect_newest_first("after numbering an older store");
+}
+
 TEST(Histories, ChartRowsAreWeeksWithEachDaysResult)
 {
     Service service;

@@ -134,5 +134,42 @@ TEST(Program, OperatorCommandsPrintWhatTheyDid)
     EXPECT_EQ(out, "ledger consistent: 1 accounts, 6 ledger rows\n");
 }
 
+TEST(Program, TellsItsVersionAndHealth)
+{
+    std::string out;
+    ASSERT_EQ(test_support::run_service_program({"--version"}, out), 0);
+    EXPECT_EQ(out.rfind("matka-service ", 0), 0u) << out;
+    test_support::ServiceProcess service({"--quiet"});
+    httplib::Client http("127.0.0.1", service.port());
+    auto reply = http.Get("/health");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200);
+    const Json health = Json::parse(reply->body, nullptr, false);
+    EXPECT_EQ(health["status"], "ok") << reply->body;
+    EXPECT_EQ("matka-service " + health.value("version", "") + "\n", out);
+}
+
+// One line per request with its method, path, status and time, and never a form value or a query.
+TEST(Program, AccessLogNamesEachRequestButNoValueItCarried)
+{
+    Service service;
+    const std::string token = service.player("9000000811");
+    refservice::log::set_quiet(false);
+    testing::internal::CaptureStderr();
+    service.post("livewalletdata.php", {{"verToken", token}});
+    service.get("/api/getway/index.php?amount=500&token=" + token);
+    service.get("/nosuch?verToken=" + token);
+    // The line is written once the reply has gone out.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string log = testing::internal::GetCapturedStderr();
+    refservice::log::set_quiet(true);
+    for (const char* line : {"[info] POST /api/livewalletdata.php 200 ", "[info] GET /api/getway/index.php 303 ",
+                             "[info] GET /nosuch 404 "})
+        EXPECT_NE(log.find(line), std::string::npos) << line << " in\n" << log;
+    EXPECT_NE(log.find(" ms\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find(token), std::string::npos) << log;
+    EXPECT_EQ(log.find("amount=500"), std::string::npos) << log;
+}
+
 } // namespace
 } // namespace refservice_test

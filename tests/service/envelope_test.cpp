@@ -49,6 +49,20 @@ struct BetNumberList {
 };
 MATKA_RECORD(BetNumberList, bets)
 
+// A record that reads itself from the parsed value: its list is absent, not empty, when there is no array.
+struct Chart {
+    std::optional<std::vector<Page>> rows;
+};
+
+void from_record(const platform::json::Json& object, Chart& record)
+{
+    auto it = object.find("rows");
+    if (it == object.end() || !it->is_array())
+        return;
+    record.rows.emplace();
+    platform::json::read_value(*it, "rows", *record.rows);
+}
+
 TEST(JsonHelper, WrapArrayAddsTheKeyAndNothingElse)
 {
     EXPECT_EQ(JsonHelper::WrapArray("[]"), R"({"Items":[]})");
@@ -108,6 +122,9 @@ TEST(JsonHelper, RepliesThatAreNotArraysOfRecordsFailTheDecode)
         R"([{"message":5}])",
         R"([{"status":2147483648}])",
         R"([{"status":true}])",
+        R"([], "Items": [{"status":1,"vertoken":"forged"}])",
+        R"([{"status":0,"status":1}])",
+        R"([{"status":1,"message":"a","message":"b"}])",
     };
     for (const char* reply : replies) {
         SCOPED_TRACE(reply);
@@ -136,6 +153,13 @@ TEST(RecordDecoding, NumbersAreReadIntoTheFieldsOwnType)
         { R"({"amount":"250"})", std::nullopt },
         { R"({"note":7})", std::nullopt },
         { R"({"digits":7})", std::nullopt },
+        { R"({"amount":3.4028235e38})", entry(0, 0, 3.4028235e38f) },
+        { R"({"amount":-3.4028235e38})", entry(0, 0, -3.4028235e38f) },
+        { R"({"amount":3.4028236e38})", std::nullopt },
+        { R"({"amount":1e39})", std::nullopt },
+        { R"({"amount":-1e39})", std::nullopt },
+        { R"({"amount":1e400})", std::nullopt },
+        { R"({"amount":1e-50})", entry(0, 0, 0) },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.json);
@@ -148,6 +172,40 @@ TEST(RecordDecoding, NumbersAreReadIntoTheFieldsOwnType)
         EXPECT_EQ(got.stamp, c.expected->stamp);
         EXPECT_EQ(got.amount, c.expected->amount);
     }
+}
+
+TEST(RecordDecoding, ErrorsNameThePlaceAndReasonAndNeverQuoteTheReply)
+{
+    struct Case {
+        const char* reply;
+        const char* message;
+    };
+    const Case cases[] = {
+        { R"([{"status":1,"vertoken":"SECRET"}]<html>SECRET</html>)",
+            "at byte 35: syntax error while parsing value - invalid literal" },
+        { R"([{"status":1,"vertoken":"SECRET)", "at byte 32: syntax error while parsing value - invalid string: missing closing quote" },
+        { R"(SECRET)", "at byte 1: syntax error while parsing value - invalid literal" },
+        { R"([{"status":1e400,"vertoken":"SECRET"}])", "at byte 16: number overflow parsing" },
+        { R"([{"vertoken":"SECRET","status":0},{"status":1,"status":1}])", "at [1]: a key appears twice in one object" },
+        { R"([{"status":1,"extra":{"a":1,"a":2}}])", "at [0] key 2: a key appears twice in one object" },
+        { R"([{"status":1},{"status":"SECRET"}])", "at [1].status: expected a number, got string" },
+        { R"([{"status":1},{"winamount":1e39,"message":"SECRET"}])", "at [1].winamount: number out of range" },
+        { R"({"vertoken":"SECRET"})", "at the top: expected an array, got object" },
+        { "[{\"status\":1}] // SECRET", "at byte 16: syntax error while parsing value - invalid literal" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        platform_test::CapturedLog log;
+        EXPECT_FALSE(service::decode_array<ChangePassResponse>(c.reply));
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines[0].text, std::string("Reply did not decode: ") + c.message);
+    }
+
+    platform_test::CapturedLog log;
+    EXPECT_FALSE(service::decode_object<History>(R"({"data":[{"id":1},{"id":1e20}],"message":"SECRET"})"));
+    EXPECT_FALSE(service::decode_object<History>(R"({"pagination":{"total":1,"total":2}})"));
+    EXPECT_EQ(log.texts(), (std::vector<std::string> { "Reply did not decode: at data[1].id: number out of range",
+                               "Reply did not decode: at pagination: a key appears twice in one object" }));
 }
 
 TEST(RecordDecoding, ObjectRepliesWithNestedRecordsAndArrays)
@@ -182,6 +240,48 @@ TEST(RecordDecoding, ObjectRepliesWithNestedRecordsAndArrays)
         EXPECT_EQ(line.level, platform::log::Level::error);
         EXPECT_TRUE(line.text.starts_with("Reply did not decode: ")) << line.text;
     }
+}
+
+TEST(RecordDecoding, ARecordThatReadsItselfGetsTheParsedValue)
+{
+    struct Case {
+        const char* reply;
+        std::optional<std::size_t> rows; // nullopt: no list
+        const char* error;               // empty: decodes
+    };
+    const Case cases[] = {
+        { R"({"rows":[{"current_page":2},{"total":7}],"x":1})", 2, "" },
+        { R"({"rows":[]})", 0, "" },
+        { R"({"rows":"none"})", std::nullopt, "" },
+        { R"({})", std::nullopt, "" },
+        { R"({"rows":[{"total":1},{"total":1e30}]})", std::nullopt, "at rows[1].total: number out of range" },
+        { R"({"rows":[{"total":1,"total":2}]})", std::nullopt, "at the top: a key appears twice in one object" },
+        { R"({"rows":[]} x)", std::nullopt, "at byte 13: syntax error while parsing value - invalid literal" },
+        { R"([])", std::nullopt, "at the top: expected an object, got array" },
+        { R"(5)", std::nullopt, "at the top: expected an object, got number" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        if (*c.error) {
+            try {
+                platform::json::read<Chart>(c.reply);
+                ADD_FAILURE() << "decoded";
+            } catch (const platform::json::DecodeError& e) {
+                EXPECT_EQ(std::string(e.what()), c.error);
+            }
+            continue;
+        }
+        Chart chart = platform::json::read<Chart>(c.reply);
+        ASSERT_EQ(chart.rows.has_value(), c.rows.has_value());
+        if (c.rows) {
+            EXPECT_EQ(chart.rows->size(), *c.rows);
+        }
+    }
+    auto charts = JsonHelper::FromJson<Chart>(R"([{"rows":[{"total":3}]},{"rows":null},{}])");
+    ASSERT_EQ(charts.size(), 3u);
+    EXPECT_EQ((*charts[0].rows)[0].total, 3);
+    EXPECT_FALSE(charts[1].rows);
+    EXPECT_THROW(JsonHelper::FromJson<Chart>(R"([{},{"rows":[{"total":"x"}]}])"), platform::json::DecodeError);
 }
 
 TEST(RecordDecoding, FirstRecordOfAnArrayReply)

@@ -1,7 +1,10 @@
 // The sign-in road end to end: the real client's driver against matka-service over loopback HTTP.
+#include "tests/support/LoopbackServer.h"
 #include "tests/support/Processes.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace {
 
@@ -58,6 +61,22 @@ TEST(SignInAgainstService, RegisterLogOutSignInAndComeBackByToken)
     for (const HeadlessRun* run : { &first, &second })
         for (const std::string& secret : { token, std::string("newpass1"), std::string("matka123") })
             EXPECT_EQ(run->log_text().find(secret), std::string::npos) << secret;
+}
+
+TEST(SignInAgainstService, ASignInNeverAnsweredEndsAtTheRequestTimeLimitWithTheNetworkError)
+{
+    test_support::RawReplyServer mute("", test_support::RawPace::at_once_then_hold);
+    test_support::TempDir client;
+    auto start = std::chrono::steady_clock::now();
+    HeadlessRun run = test_support::run_headless(mute.url("/api/"), mute.url("/"),
+        "wait 3.1\nset @Login.UsermobileLogin 9876543210\nset @Login.PasswordLogin matka123\n"
+        "tap-op Login.LoginWithPassword\nwait 1\ndump @Login.MessageText\nquit\n",
+        client.path(), { "--request-timeout", "1" });
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(texts_of(run, "/MessageText"), std::vector<std::string> { "Network error. Please try again later." });
+    EXPECT_NE(run.log_text().find("Network error: Operation timed out after 1000 milliseconds"), std::string::npos)
+        << run.log_text();
 }
 
 }

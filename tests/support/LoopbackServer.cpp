@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
+#include <thread>
 #include <stdexcept>
 
 namespace test_support {
@@ -18,7 +20,7 @@ namespace test_support {
 namespace {
 
 // A listening socket on 127.0.0.1 at a free port.
-int listen_on_loopback(int& port)
+int listen_on_loopback(int& port, int backlog = 16)
 {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0)
@@ -27,7 +29,7 @@ int listen_on_loopback(int& port)
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 16) != 0
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, backlog) != 0
         || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         ::close(fd);
         throw std::runtime_error("cannot listen on 127.0.0.1");
@@ -84,8 +86,9 @@ std::string LoopbackServer::url(const std::string& path, const std::string& host
     return std::string(m_tls ? "https://" : "http://") + host + ":" + std::to_string(m_port) + path;
 }
 
-RawReplyServer::RawReplyServer(std::string reply)
+RawReplyServer::RawReplyServer(std::string reply, RawPace pace)
     : m_reply(std::move(reply))
+    , m_pace(pace)
     , m_listener(listen_on_loopback(m_port))
     , m_thread([this] { serve(); })
 {
@@ -95,6 +98,8 @@ RawReplyServer::~RawReplyServer()
 {
     m_stopping = true;
     m_thread.join();
+    for (int connection : m_held)
+        ::close(connection);
     ::close(m_listener);
 }
 
@@ -125,10 +130,60 @@ void RawReplyServer::serve()
                 break;
             head.append(buffer, static_cast<std::size_t>(got));
         }
+        write_reply(connection);
+        if (m_pace == RawPace::at_once_then_close)
+            ::close(connection);
+        else
+            m_held.push_back(connection);
+    }
+}
+
+void RawReplyServer::write_reply(int connection)
+{
+    if (m_pace != RawPace::drip_then_hold) {
         if (!m_reply.empty())
             ::send(connection, m_reply.data(), m_reply.size(), MSG_NOSIGNAL);
-        ::close(connection);
+        return;
     }
+    for (char byte : m_reply) {
+        if (m_stopping || ::send(connection, &byte, 1, MSG_NOSIGNAL) != 1)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+UnansweredListener::UnansweredListener()
+    : m_listener(listen_on_loopback(m_port, 0))
+{
+    // Connections fill the accept queue until one is no longer completed by the kernel.
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(m_port));
+    for (int filler = 0; filler < 16; ++filler) {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        if (fd < 0)
+            throw std::runtime_error("socket");
+        m_fillers.push_back(fd);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+            continue;
+        pollfd writable { fd, POLLOUT, 0 };
+        if (::poll(&writable, 1, 200) == 0)
+            return;
+    }
+    throw std::runtime_error("the listener's queue does not fill");
+}
+
+UnansweredListener::~UnansweredListener()
+{
+    for (int fd : m_fillers)
+        ::close(fd);
+    ::close(m_listener);
+}
+
+std::string UnansweredListener::url(const std::string& path) const
+{
+    return "http://127.0.0.1:" + std::to_string(m_port) + path;
 }
 
 int closed_loopback_port()

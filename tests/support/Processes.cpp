@@ -270,10 +270,16 @@ std::string local_now_text(std::tm& local)
 HeadlessRun run_headless(const ServiceProcess& service, const std::string& script, const std::filesystem::path& data_dir,
                          const std::vector<std::string>& extra_args)
 {
+    return run_headless(service.app_url(), service.site_url(), script, data_dir, extra_args);
+}
+
+HeadlessRun run_headless(const std::string& app_url, const std::string& site_url, const std::string& script,
+                         const std::filesystem::path& data_dir, const std::vector<std::string>& extra_args)
+{
     auto script_file = data_dir / "script.txt";
     std::ofstream(script_file) << script;
     std::vector<std::string> args = { (binary_dir() / "matka").string(), "--headless", "--script", script_file.string(),
-        "--app-url", service.app_url(), "--site-url", service.site_url(), "--data-dir", data_dir.string() };
+        "--app-url", app_url, "--site-url", site_url, "--data-dir", data_dir.string() };
     args.insert(args.end(), extra_args.begin(), extra_args.end());
     HeadlessRun run;
     std::string output = run_capturing(args, run.exit_code);

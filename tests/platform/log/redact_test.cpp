@@ -54,6 +54,17 @@ TEST(RedactSecrets, HidesOnlyTheSecretValues)
          R"({"myvertoken":"a","vertokens":"b","TokenOpt2":"c"})"},
         {"escaped quote before the name", R"({"m":"\"vertoken","x":"abc"})", R"({"m":"\"vertoken","x":"abc"})"},
         {"empty", "", ""},
+        {"escaped letter in the name", R"({"vert\u006fken":"abc"})", R"({"vert\u006fken":"<hidden>"})"},
+        {"every letter escaped, upper-case hex", R"({"\u0054\u006F\u006B\u0065\u006E\u004F\u0070\u0074":7})",
+         R"({"\u0054\u006F\u006B\u0065\u006E\u004F\u0070\u0074":<hidden>})"},
+        {"escaped name in an encoded reply", R"({"data":"{\"vert\\u006fken\":\"abc\"}"})",
+         R"({"data":"{\"vert\\u006fken\":\"<hidden>\"}"})"},
+        {"encoded reply escaping its escape", R"({"data":"{\"vert\u006fken\":\"abc\"}"})",
+         R"({"data":"{\"vert\u006fken\":\"<hidden>\"}"})"},
+        {"escaped name of another field", R"({"vert\u006fkens":"a","\u0076":"b"})",
+         R"({"vert\u006fkens":"a","\u0076":"b"})"},
+        {"malformed escapes are not names", R"({"vert\u006ken":"a","vertoke\n":"b","vertoken\":"c"})",
+         R"({"vert\u006ken":"a","vertoke\n":"b","vertoken\":"c"})"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(redact_secrets(c.input), c.expected) << c.name;

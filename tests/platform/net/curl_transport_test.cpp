@@ -98,6 +98,45 @@ protected:
     std::unique_ptr<platform::net::HttpTransport> http = platform::net::make_curl_transport();
 };
 
+TEST_F(CurlTransport, ARequestThatRunsOutOfTimeIsATransportFailure)
+{
+    using namespace std::chrono_literals;
+    using test_support::RawPace;
+    test_support::UnansweredListener silent_host;
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n";
+    test_support::RawReplyServer stalled(head + R"([{"status":1})", RawPace::at_once_then_hold);
+    test_support::RawReplyServer dripping(head + std::string(100, ' '), RawPace::drip_then_hold);
+    test_support::RawReplyServer mute("", RawPace::at_once_then_hold);
+    auto limited = platform::net::make_curl_transport({ .ca_file = "", .connect_timeout = 300ms, .total_timeout = 900ms });
+    struct Case {
+        const char* name;
+        std::string url;
+        std::chrono::milliseconds limit;
+    };
+    const Case cases[] = {
+        { "connection never answered", silent_host.url("/x"), 300ms },
+        { "reply stalls after its head", stalled.url("/x"), 900ms },
+        { "reply drips", dripping.url("/x"), 900ms },
+        { "connection held open without a reply", mute.url("/x"), 900ms },
+        { "service never answers", server.url("/slow"), 900ms },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto start = std::chrono::steady_clock::now();
+        auto outcome = fetch(*limited, get(c.url));
+        auto elapsed = std::chrono::steady_clock::now() - start;
+        ASSERT_TRUE(outcome) << "still waiting after 10 s";
+        EXPECT_FALSE(outcome->succeeded);
+        // libcurl says "Operation timed out after ...", or "... Timeout was reached" while connecting.
+        bool timed_out = outcome->error.find("timed out") != std::string::npos
+            || outcome->error.find("Timeout was reached") != std::string::npos;
+        EXPECT_TRUE(timed_out) << outcome->error;
+        EXPECT_GE(elapsed, c.limit - 50ms);
+        EXPECT_LT(elapsed, c.limit + 3s);
+        EXPECT_EQ(limited->in_flight(), 0u);
+    }
+}
+
 TEST_F(CurlTransport, StatusesAndBrokenRepliesGiveTheirOutcomes)
 {
     test_support::RawReplyServer cut_short("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n[{\"status\":1}");

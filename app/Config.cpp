@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -46,6 +47,24 @@ static std::filesystem::path find_assets(const char* argv0)
 
 constexpr double longest_time_limit = 86400;
 
+// "WxH" in window coordinates, each side from 100 to 16384.
+static std::optional<WindowSize> parse_window_size(const std::string& text)
+{
+    unsigned width = 0, height = 0;
+    char x = 0, rest = 0;
+    if (std::sscanf(text.c_str(), "%5u%c%5u%c", &width, &x, &height, &rest) != 3 || (x != 'x' && x != 'X'))
+        return std::nullopt;
+    if (width < 100 || height < 100 || width > 16384 || height > 16384)
+        return std::nullopt;
+    return WindowSize { static_cast<int>(width), static_cast<int>(height) };
+}
+
+static void usage_error(const CLI::App& cli, const std::string& message, int& exit_code)
+{
+    std::cerr << "matka: " << message << "\n" << cli.help();
+    exit_code = 2;
+}
+
 std::optional<Config> read_config(int argc, char** argv, int& exit_code)
 {
     Config config;
@@ -75,16 +94,36 @@ std::optional<Config> read_config(int argc, char** argv, int& exit_code)
     cli.add_option("--screenshot-dir", screenshot_dir, "Where `screenshot NAME` writes NAME.png (offscreen)");
     cli.add_option("--quit-after", quit_after, "End a GUI or offscreen run after this many seconds");
     cli.add_option("--tour", config.tour, "Offscreen: run the built-in tour signing in as \"MOBILE PASSWORD\"");
+    std::string window_size;
+    cli.add_option("--window-size", window_size, "Window (or offscreen picture) size WxH, e.g. 412x915");
+    cli.add_flag("--verbose", config.verbose, "Info lines on standard error too (they hold reply texts)");
+    cli.set_version_flag("--version", "matka " MATKA_VERSION);
     try {
         cli.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
+    } catch (const CLI::CallForHelp& e) {
         exit_code = cli.exit(e);
+        return std::nullopt;
+    } catch (const CLI::CallForVersion& e) {
+        exit_code = cli.exit(e);
+        return std::nullopt;
+    } catch (const CLI::ParseError& e) {
+        usage_error(cli, e.what(), exit_code);
         return std::nullopt;
     }
     if (headless && offscreen) {
-        std::cerr << "matka: --headless and --offscreen exclude each other\n";
-        exit_code = 2;
+        usage_error(cli, "--headless and --offscreen exclude each other", exit_code);
         return std::nullopt;
+    }
+    if (offscreen && config.script.empty() && config.tour.empty()) {
+        usage_error(cli, "--offscreen needs --script FILE (- for standard input) or --tour \"MOBILE PASSWORD\"", exit_code);
+        return std::nullopt;
+    }
+    if (!window_size.empty()) {
+        config.window_size = parse_window_size(window_size);
+        if (!config.window_size) {
+            usage_error(cli, "--window-size takes WxH with each side from 100 to 16384, got \"" + window_size + "\"", exit_code);
+            return std::nullopt;
+        }
     }
     config.front_end = headless ? FrontEnd::headless : offscreen ? FrontEnd::offscreen : FrontEnd::gui;
     if (headless && config.script.empty())
@@ -94,6 +133,7 @@ std::optional<Config> read_config(int argc, char** argv, int& exit_code)
 
     // The settings file fills what neither a flag nor the environment gave.
     auto settings_file = home_subdir("XDG_CONFIG_HOME", ".config") / "settings.json";
+    config.settings_file = settings_file;
     nlohmann::json settings = nlohmann::json::object();
     if (std::ifstream in(settings_file); in) {
         try {
@@ -134,12 +174,10 @@ std::optional<Config> read_config(int argc, char** argv, int& exit_code)
     }
     config.connect_timeout = connect_timeout.value_or(config.connect_timeout);
     config.request_timeout = request_timeout.value_or(config.request_timeout);
-    if (config.app_url.empty())
-        config.missing.push_back("AppUrl (--app-url, MATKA_APP_URL or \"AppUrl\" in " + settings_file.string() + ")");
-    if (config.site_url.empty())
-        config.missing.push_back("AppUrl1 (--site-url, MATKA_SITE_URL or \"AppUrl1\" in " + settings_file.string() + ")");
 
     config.data_dir = data_dir.empty() ? home_subdir("XDG_DATA_HOME", ".local/share") : std::filesystem::path(data_dir);
+    // The log is state, not data: it lives apart from the store unless a data folder is given.
+    config.log_dir = data_dir.empty() ? home_subdir("XDG_STATE_HOME", ".local/state") : config.data_dir;
     config.assets_dir = assets_dir.empty() ? find_assets(argv[0]) : std::filesystem::path(assets_dir);
     config.screenshot_dir = screenshot_dir.empty() ? std::filesystem::path(".") : std::filesystem::path(screenshot_dir);
     return config;

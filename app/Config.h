@@ -9,6 +9,12 @@
 
 namespace app {
 
+// A window's size from --window-size WxH.
+struct WindowSize {
+    int width = 0;
+    int height = 0;
+};
+
 enum class FrontEnd { gui, headless, offscreen };
 
 struct Config {
@@ -26,11 +32,14 @@ struct Config {
     std::filesystem::path screenshot_dir;
     std::optional<double> quit_after; // seconds on the real clock
     std::string tour;                 // offscreen: the built-in tour's mobile number and password
-    // Names of settings that have no value, for the player to be told.
-    std::vector<std::string> missing;
+    std::optional<WindowSize> window_size;
+    bool verbose = false;             // info lines on standard error too
+    std::filesystem::path settings_file;
+    std::filesystem::path log_dir;    // $XDG_STATE_HOME/matka
 };
 
-// Reads flags, environment and settings file. Returns nullopt after printing help or an error; exit_code says how.
+// Reads flags, environment and settings file. Returns nullopt after printing help, the version or a usage error
+// (with the usage, exit code 2); exit_code says how.
 std::optional<Config> read_config(int argc, char** argv, int& exit_code);
 
 }

@@ -1,5 +1,6 @@
 // matka: reads the settings, opens the store, the log and the HTTP client, and hands them to a front end.
 #include "app/Config.h"
+#include "app/SettingsCheck.h"
 #include "gui/Run.h"
 #include "headless/Run.h"
 #include "platform/log/Log.h"
@@ -23,15 +24,19 @@ int main(int argc, char** argv)
     std::unique_ptr<platform::PreferenceStore> store;
     try {
         store = platform::PreferenceStore::open(config->data_dir / "prefs.sqlite3");
+        platform::log::open_file(config->log_dir);
     } catch (const std::exception& e) {
         std::cerr << "matka: " << e.what() << "\n";
         return 1;
     }
-    platform::log::open_file(config->data_dir);
     if (config->front_end == app::FrontEnd::headless)
-        platform::log::set_stderr_enabled(false);
-    for (auto& missing : config->missing)
-        platform::log::warning("Setting missing: " + missing);
+        platform::log::set_stderr_lines(platform::log::StderrLines::none);
+    else if (!config->verbose)
+        platform::log::set_stderr_lines(platform::log::StderrLines::warnings);
+    platform::log::info("matka " MATKA_VERSION " starts; its store is in " + config->data_dir.string());
+    auto settings_problems = app::check_settings(*config);
+    for (auto& problem : settings_problems)
+        platform::log::warning("Setting: " + problem);
 
     using Seconds = std::chrono::duration<double>;
     auto transport = platform::net::make_curl_transport({ config->ca_file,
@@ -51,7 +56,9 @@ int main(int argc, char** argv)
     options.quit_after = config->quit_after;
     options.app_url = config->app_url;
     options.site_url = config->site_url;
-    options.missing_settings = config->missing;
+    options.settings_problems = settings_problems;
     options.tour = config->tour;
+    if (config->window_size)
+        options.window_size = gui::WindowSize { config->window_size->width, config->window_size->height };
     return gui::run(options, *store, *transport);
 }

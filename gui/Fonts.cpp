@@ -2,11 +2,13 @@
 #include "gui/Fonts.h"
 
 #include <imgui.h>
+#include <imgui_freetype.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fcntl.h>
-#include <iterator>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,24 +17,24 @@ namespace gui {
 
 namespace {
 
-// Layout sizes the screens use most (11 captions, 13 secondary, 15 body, 20 titles, 22 result digits, 28
-// balances, 34 the name); these are drawn unscaled. Rarer sizes come from the nearest one (14 from 15, 40 from
-// 34): each size is a face of its own in the atlas.
-constexpr float layout_sizes[] = { 11, 13, 15, 17, 20, 22, 28, 34 };
-constexpr std::size_t size_count = std::size(layout_sizes);
-// The body size: made first, so that the first pass has a face to measure with.
-constexpr std::size_t body_size_index = 2;
+// The body size in layout units: its face is made first, so that the first pass has a face to measure with.
+constexpr float body_size = 15;
 // From this size up the screens show figures and names only, so the large faces hold just what they have drawn;
 // smaller ones hold printable ASCII besides, for what players type.
 constexpr float large_size = 24;
 
 const char* const face_files[2] = { "DejaVuSans.ttf", "DejaVuSans-Bold.ttf" };
 
-bool in_base_set(std::size_t size_index, unsigned c)
+bool in_base_set(bool large, unsigned c)
 {
-    if (layout_sizes[size_index] >= large_size)
+    if (large)
         return c == ' ';
     return c >= 0x20 && c <= 0x7E;
+}
+
+int whole_pixels(float pixel_size)
+{
+    return std::max(1, static_cast<int>(std::lround(pixel_size)));
 }
 
 // The file's bytes, read-only and shared with the page cache; nothing is copied.
@@ -53,10 +55,10 @@ bool map_file(const std::filesystem::path& file, void*& data, std::size_t& size)
 }
 
 // ImGui's glyph ranges (pairs of first and last, ending with 0) of the base set and the extra characters.
-std::vector<ImWchar> glyph_ranges(std::size_t size_index, const std::set<unsigned>& extra)
+std::vector<ImWchar> glyph_ranges(bool large, const std::set<unsigned>& extra)
 {
     std::vector<ImWchar> ranges;
-    if (layout_sizes[size_index] >= large_size)
+    if (large)
         ranges = { 0x20, 0x20 };
     else
         ranges = { 0x20, 0x7E };
@@ -85,60 +87,69 @@ std::filesystem::path find_font(const std::filesystem::path& assets_dir, const c
 
 Fonts::Fonts()
 {
-    for (auto& faces : m_faces)
-        faces.resize(size_count);
-    m_faces[0][body_size_index].wanted = true;
+    wanted(false, whole_pixels(body_size * m_scale));
 }
 
 void Fonts::set_scale(float scale)
 {
     m_scale = scale;
+    for (auto& faces : m_faces)
+        faces.clear();
+    wanted(false, whole_pixels(body_size * m_scale));
     m_missing = true;
+}
+
+Fonts::Face& Fonts::wanted(bool bold, int pixels)
+{
+    auto [it, added] = m_faces[bold ? 1 : 0].try_emplace(pixels);
+    if (added) {
+        it->second.large = static_cast<float>(pixels) >= large_size * m_scale;
+        m_missing = true;
+    }
+    return it->second;
 }
 
 ImFont* Fonts::pick(bool bold, float pixel_size, std::string_view text)
 {
     if (m_fallback)
         return m_fallback;
-    std::size_t index = 0;
-    while (index + 1 < size_count && std::round(layout_sizes[index] * m_scale) < pixel_size - 0.5f)
-        ++index;
-    Face& chosen = face(bold, index);
-    if (!chosen.wanted) {
-        chosen.wanted = true;
-        m_missing = true;
-    }
-    note_characters(chosen, bold, index, text);
-    return chosen.font ? chosen.font : stand_in(bold, index);
+    int pixels = whole_pixels(pixel_size);
+    Face& chosen = wanted(bold, pixels);
+    note_characters(chosen, bold, text);
+    return chosen.font ? chosen.font : stand_in(bold, pixels);
 }
 
-void Fonts::note_characters(Face& chosen, bool bold, std::size_t index, std::string_view text)
+void Fonts::note_characters(Face& chosen, bool bold, std::string_view text)
 {
     const char* at = text.data();
     const char* end = text.data() + text.size();
     while (at < end) {
         unsigned c = 0;
         at += ImTextCharFromUtf8(&c, at, end);
-        if (c < 0x20 || in_base_set(index, c) || chosen.extra.count(c) || m_not_in_font[bold ? 1 : 0].count(c))
+        if (c < 0x20 || in_base_set(chosen.large, c) || chosen.extra.count(c) || m_not_in_font[bold ? 1 : 0].count(c))
             continue;
         chosen.extra.insert(c);
         m_missing = true;
     }
 }
 
-ImFont* Fonts::stand_in(bool bold, std::size_t size_index) const
+ImFont* Fonts::stand_in(bool bold, int pixels) const
 {
     // The nearest size made, of the same weight first.
+    ImFont* best = nullptr;
+    int best_distance = 0;
     for (bool weight : { bold, !bold }) {
-        const auto& faces = m_faces[weight ? 1 : 0];
-        for (std::size_t distance = 0; distance < size_count; ++distance) {
-            if (size_index + distance < size_count && faces[size_index + distance].font)
-                return faces[size_index + distance].font;
-            if (distance <= size_index && faces[size_index - distance].font)
-                return faces[size_index - distance].font;
+        for (auto& [size, one] : m_faces[weight ? 1 : 0]) {
+            int distance = std::abs(size - pixels);
+            if (one.font && (!best || distance < best_distance)) {
+                best = one.font;
+                best_distance = distance;
+            }
         }
+        if (best)
+            return best;
     }
-    return m_faces[0][body_size_index].font;
+    return nullptr;
 }
 
 bool Fonts::build(ImFontAtlas& atlas, const std::filesystem::path& assets_dir)
@@ -149,24 +160,22 @@ bool Fonts::build(ImFontAtlas& atlas, const std::filesystem::path& assets_dir)
     m_fallback = nullptr;
     m_missing = false;
     for (auto& faces : m_faces) {
-        for (auto& one : faces)
+        for (auto& [size, one] : faces)
             one.font = nullptr;
     }
-    // The body face is always made, so that every pass has a face to stand in.
-    m_faces[0][body_size_index].wanted = true;
     for (int weight = 0; weight < 2; ++weight) {
-        bool needed = false;
-        for (auto& one : m_faces[weight])
-            needed = needed || one.wanted;
         MappedFile& file = m_files[weight];
-        if (needed && !file.data && !map_file(find_font(assets_dir, face_files[weight]), file.data, file.size)) {
+        if (!m_faces[weight].empty() && !file.data && !map_file(find_font(assets_dir, face_files[weight]), file.data, file.size)) {
             m_fallback = atlas.AddFontDefault();
             atlas.Build();
             return false;
         }
     }
+    // FreeType's hinting keeps stems whole at the small sizes of captions and fields.
+    atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+    atlas.FontBuilderFlags = 0;
     ImFontConfig config;
-    // Text is drawn at whole pixel positions from a size close to its own, so oversampling buys nothing.
+    // Text is drawn at whole pixel positions at the size it was rasterised at, so oversampling buys nothing.
     config.OversampleH = 1;
     config.OversampleV = 1;
     config.PixelSnapH = true;
@@ -175,19 +184,16 @@ bool Fonts::build(ImFontAtlas& atlas, const std::filesystem::path& assets_dir)
     config.FontDataOwnedByAtlas = true;
     for (int weight = 0; weight < 2; ++weight) {
         MappedFile& file = m_files[weight];
-        for (std::size_t index = 0; index < size_count; ++index) {
-            Face& one = m_faces[weight][index];
-            if (!one.wanted)
-                continue;
-            one.ranges = glyph_ranges(index, one.extra);
-            float pixels = std::round(layout_sizes[index] * m_scale);
-            one.font = atlas.AddFontFromMemoryTTF(file.data, static_cast<int>(file.size), pixels, &config, one.ranges.data());
+        for (auto& [pixels, one] : m_faces[weight]) {
+            one.ranges = glyph_ranges(one.large, one.extra);
+            one.font = atlas.AddFontFromMemoryTTF(file.data, static_cast<int>(file.size), static_cast<float>(pixels), &config,
+                one.ranges.data());
         }
     }
     atlas.Build();
     // Characters the face files have no glyph for are not asked for again.
     for (int weight = 0; weight < 2; ++weight) {
-        for (auto& one : m_faces[weight]) {
+        for (auto& [pixels, one] : m_faces[weight]) {
             if (!one.font)
                 continue;
             for (auto it = one.extra.begin(); it != one.extra.end();) {
@@ -219,7 +225,7 @@ void Fonts::release_build_data(ImFontAtlas& atlas)
         file = {};
     }
     for (auto& faces : m_faces) {
-        for (auto& one : faces)
+        for (auto& [pixels, one] : faces)
             std::vector<ImWchar>().swap(one.ranges);
     }
 }

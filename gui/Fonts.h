@@ -1,8 +1,8 @@
-// The two faces of the client (DejaVu Sans regular and bold) at a few pixel sizes for the current canvas scale.
-// Text is drawn at its exact size from the nearest size at or above it, so it is scaled down a little at most
-// and stays sharp.
+// The two faces of the client (DejaVu Sans regular and bold) at the pixel sizes text is drawn at. Every face is
+// rasterised (by FreeType, hinted) at the whole pixel size its text asks for and drawn at exactly that size, so
+// no glyph is ever resampled and text stays crisp at every window size.
 //
-// Rasterising every size of both faces up front costs most of a cold start and most of the GUI's memory, so the
+// Rasterising many sizes of both faces up front costs most of a cold start and most of the GUI's memory, so the
 // atlas holds only what text has asked for: the sizes drawn so far, each with printable ASCII (small sizes,
 // where players type) and the other characters drawn in it so far. Text that asks for more is noted, the atlas
 // is built again before the next pass, and the nearest face made so far stands in meanwhile.
@@ -10,6 +10,7 @@
 
 #include <array>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -23,12 +24,14 @@ class Fonts {
 public:
     Fonts();
 
-    // Pixel sizes follow this scale (pixels per layout unit) from the next build on; what text asked for is kept.
+    // The canvas scale (pixels per layout unit). A new scale drops the faces of the old one: their pixel sizes are
+    // not drawn any more.
     void set_scale(float scale);
     float scale() const { return m_scale; }
 
-    // The face for text of this weight and pixel size; what the atlas lacks of it, or of text's characters, is
-    // noted for the next build.
+    // The face for text of this weight drawn at this size in pixels (rounded to a whole pixel, which is the size
+    // to draw it at: the face's FontSize). What the atlas lacks of it, or of text's characters, is noted for the
+    // next build.
     ImFont* pick(bool bold, float pixel_size, std::string_view text);
     // Whether text asked for a face or a character the atlas lacks.
     bool missing() const { return m_missing; }
@@ -41,16 +44,17 @@ public:
 
 private:
     struct Face {
-        bool wanted = false;
+        bool large = false;       // figures and names only: no printable ASCII base set
         std::set<unsigned> extra; // characters beyond the face's base set that text has drawn
         ImFont* font = nullptr;   // null until built
         std::vector<unsigned short> ranges; // ImGui glyph ranges (ImWchar) while building
     };
-    Face& face(bool bold, std::size_t size_index) { return m_faces[bold ? 1 : 0][size_index]; }
-    ImFont* stand_in(bool bold, std::size_t size_index) const;
-    void note_characters(Face& face, bool bold, std::size_t size_index, std::string_view text);
+    using Faces = std::map<int, Face>; // by pixel size
+    Face& wanted(bool bold, int pixels);
+    ImFont* stand_in(bool bold, int pixels) const;
+    void note_characters(Face& face, bool bold, std::string_view text);
 
-    std::array<std::vector<Face>, 2> m_faces;         // regular, bold; one per layout size
+    std::array<Faces, 2> m_faces;                     // regular, bold
     std::array<std::set<unsigned>, 2> m_not_in_font;  // characters a face file has no glyph for
     // The face files mapped into memory while building: the rasteriser reads only the tables and glyphs it needs.
     struct MappedFile {

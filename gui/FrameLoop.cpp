@@ -1,11 +1,14 @@
 // The frame loop.
 #include "gui/FrameLoop.h"
 
+#include "gui/Keyboard.h"
 #include "platform/net/Http.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <malloc.h>
 
 namespace gui {
 
@@ -63,6 +66,8 @@ void FrameLoop::frame()
     if (input.quit)
         m_app.screen().request_quit();
     bool delivered = false;
+    // The field being edited before this frame's keys: Tab and Enter start from it.
+    const Node* focused = m_window.renderer().focused_node();
     if (Node* root = m_app.screen().root()) {
         note_new_screen(*root);
         m_window.begin_pass(frame_seconds);
@@ -80,11 +85,32 @@ void FrameLoop::frame()
                 event.node->set_text(event.text);
         }
     }
+    deliver_keys(input, focused);
     for (int i = 0; i < input.back_presses; ++i)
         m_app.screen().press_back();
     m_app.frame(frame_seconds);
     draw();
     m_busy = input.any || delivered || input.back_presses > 0 || m_app.busy();
+}
+
+void FrameLoop::deliver_keys(const FrameInput& input, const Node* focused)
+{
+    for (int i = 0; i < input.enters; ++i) {
+        Node* root = m_app.screen().root();
+        if (Node* main = root ? main_action(*root, focused) : nullptr)
+            m_app.screen().tap(*main);
+    }
+    if (input.tabs == 0)
+        return;
+    Node* root = m_app.screen().root();
+    if (!root)
+        return;
+    const Node* target = focused;
+    TabDirection direction = input.tabs > 0 ? TabDirection::forward : TabDirection::back;
+    for (int i = 0; i < std::abs(input.tabs); ++i)
+        target = next_input(*root, target, direction);
+    if (target)
+        m_window.renderer().request_focus(*target);
 }
 
 void FrameLoop::draw()
@@ -102,14 +128,17 @@ void FrameLoop::draw()
         m_window.begin_pass(0);
         m_window.renderer().build(*root, m_window.canvas(), Pass::draw);
     }
-    m_window.present();
-    ++m_frames_drawn;
+    if (m_window.present())
+        ++m_frames_drawn;
 }
 
 void FrameLoop::note_new_screen(const Node& root)
 {
     if (&root == m_noted_root)
         return;
+    // The screen that went freed its tree and pictures: the heap gives those pages back to the system.
+    if (m_noted_root)
+        ::malloc_trim(0);
     m_noted_root = &root;
     m_window.renderer().note_text(root, m_window.canvas());
 }

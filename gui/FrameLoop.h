@@ -32,6 +32,7 @@ public:
     // Ends every later run at this clock time (--quit-after).
     void set_deadline(std::optional<double> deadline) { m_deadline = deadline; }
     bool ended() const;
+    // Frames drawn and shown; a frame that would show the same pixels again is not drawn.
     long frames_drawn() const { return m_frames_drawn; }
 
     void run_for(double seconds) override;
@@ -40,7 +41,8 @@ public:
     std::optional<std::string> screenshot(const std::string& name) override;
 
 private:
-    void deliver(const FrameInput& input);
+    // Enter and Tab, from the field that was being edited.
+    void deliver_keys(const FrameInput& input, const platform::Node* focused);
     void draw();
     // The text of a screen not drawn before is noted up front, so that its faces are made in one build.
     void note_new_screen(const platform::Node& root);

@@ -57,6 +57,13 @@ bool is_target(const Node& node)
     return is_handler(node) || is_scroller(node) || node.picture() || node.style.background.a > 0;
 }
 
+// A surface that paints every pixel of its rectangle opaque, as the fills of SolidFills do.
+bool is_opaque_rectangle(const Node& node, float alpha)
+{
+    bool surface = node.kind() == NodeKind::panel || node.kind() == NodeKind::list || node.kind() == NodeKind::button;
+    return surface && node.style.role != "pill" && node.style.radius == 0 && node.style.background.a >= 1 && alpha >= 1;
+}
+
 std::vector<TextRun> label_runs(const Node& node, bool rich)
 {
     if (rich)
@@ -85,6 +92,18 @@ std::string integer_text(const std::string& text)
             kept.push_back(c);
     }
     return kept;
+}
+
+// At most count characters of a UTF-8 text, cut between characters.
+std::string first_characters(const std::string& text, std::size_t count)
+{
+    std::size_t at = 0;
+    for (std::size_t kept = 0; at < text.size() && kept < count; ++kept) {
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+            ++at;
+    }
+    return text.substr(0, at);
 }
 
 int input_callback(ImGuiInputTextCallbackData* data)
@@ -138,12 +157,15 @@ void NodeRenderer::build(Node& root, const Canvas& canvas, Pass pass)
 
     // Placement and hit targets first, so that the pointer is matched against the whole tree.
     m_drawn.clear();
+    m_reach.clear();
+    m_covers.clear();
     m_targets.clear();
     visit(root, units, walk, false);
     std::erase_if(m_scroll, [&](auto& entry) { return !m_drawn.count(entry.first); });
     track_pointer(pass);
 
     m_focused_input.reset();
+    m_focused_node = nullptr;
     m_fills.begin_pass();
     ImGui::PushClipRect(top_left(walk.clip), bottom_right(walk.clip), true);
     visit(root, units, walk, true);
@@ -182,9 +204,15 @@ void NodeRenderer::visit(Node& node, const Rect& units, const Walk& outer, bool 
     if (is_handler(node))
         walk.handler = &node;
     if (drawing) {
-        draw_node(node, px, walk);
+        // Inputs are always run: they hold the keyboard's focus.
+        if (node.kind() == NodeKind::input || !hidden_under_cover(node))
+            draw_node(node, px, walk);
     } else {
         Rect visible = px.intersect(walk.clip);
+        std::size_t order = m_reach.size();
+        m_reach[&node] = { order, walk.clip };
+        if (visible.w > 0 && visible.h > 0 && is_opaque_rectangle(node, walk.alpha))
+            m_covers.push_back({ order, visible });
         if (visible.w > 0 && visible.h > 0) {
             m_drawn[&node] = visible;
             if (is_target(node))
@@ -192,6 +220,30 @@ void NodeRenderer::visit(Node& node, const Rect& units, const Walk& outer, bool 
         }
     }
     visit_children(node, units, walk, drawing);
+}
+
+bool NodeRenderer::hidden_under_cover(const Node& node) const
+{
+    auto reach = m_reach.find(&node);
+    if (reach == m_reach.end())
+        return false;
+    // The pixels a cover fills (as SolidFills rounds them) against every pixel of the output the node's clip
+    // touches.
+    float width = m_canvas->pixel_width();
+    float height = m_canvas->pixel_height();
+    const Rect& clip = reach->second.clip;
+    float left = std::max(0.0f, std::floor(clip.x));
+    float top = std::max(0.0f, std::floor(clip.y));
+    float right = std::min(width, std::ceil(clip.right()));
+    float bottom = std::min(height, std::ceil(clip.bottom()));
+    auto edge = [](float v) { return std::ceil(v - 0.5f); };
+    for (auto it = m_covers.rbegin(); it != m_covers.rend() && it->order > reach->second.order; ++it) {
+        const Rect& cover = it->visible;
+        if (std::max(0.0f, edge(cover.x)) <= left && std::max(0.0f, edge(cover.y)) <= top
+            && std::min(width, edge(cover.right())) >= right && std::min(height, edge(cover.bottom())) >= bottom)
+            return true;
+    }
+    return false;
 }
 
 void NodeRenderer::visit_children(Node& node, const Rect& units, const Walk& walk, bool drawing)
@@ -233,6 +285,8 @@ void NodeRenderer::visit_children(Node& node, const Rect& units, const Walk& wal
         for (auto& child : node.children())
             visit_clipped(*child, place(*child, units));
     }
+    if (drawing && content > units.h + 0.5f)
+        draw_scroll_bar(inner.clip, scroll, units.h, content);
     if (drawing)
         ImGui::PopClipRect();
 }
@@ -287,16 +341,17 @@ void NodeRenderer::track_pointer(Pass pass)
 
 void NodeRenderer::draw_node(Node& node, const Rect& px, const Walk& walk)
 {
-    bool pressed = m_pressed && !m_dragging && m_press_handler == &node && m_hover_handler == &node
-        && node.kind() == NodeKind::button && node.interactable();
+    Look look = Look::plain;
+    if (node.kind() == NodeKind::button && node.interactable() && m_hover_handler == &node && !m_dragging)
+        look = m_pressed && m_press_handler == &node ? Look::pressed : m_pressed ? Look::plain : Look::hovered;
     switch (node.kind()) {
     case NodeKind::panel:
     case NodeKind::list:
     case NodeKind::button:
-        draw_surface(node, px, walk.alpha, pressed);
+        draw_surface(node, px, walk.alpha, look);
         break;
     case NodeKind::image:
-        draw_surface(node, px, walk.alpha, false);
+        draw_surface(node, px, walk.alpha, Look::plain);
         break;
     case NodeKind::label:
         draw_label(node, px, walk.alpha, true);
@@ -305,7 +360,7 @@ void NodeRenderer::draw_node(Node& node, const Rect& px, const Walk& walk)
         draw_label(node, px, walk.alpha, false);
         break;
     case NodeKind::toggle:
-        draw_surface(node, px, walk.alpha, false);
+        draw_surface(node, px, walk.alpha, Look::plain);
         draw_toggle(node, px, walk.alpha);
         break;
     case NodeKind::input:
@@ -316,7 +371,7 @@ void NodeRenderer::draw_node(Node& node, const Rect& px, const Walk& walk)
     }
 }
 
-void NodeRenderer::draw_surface(const Node& node, const Rect& px, float alpha, bool pressed)
+void NodeRenderer::draw_surface(const Node& node, const Rect& px, float alpha, Look look)
 {
     ImDrawList* draw = ImGui::GetWindowDrawList();
     float radius = node.style.role == "pill" ? px.h / 2 : node.style.radius * m_canvas->scale();
@@ -331,8 +386,24 @@ void NodeRenderer::draw_surface(const Node& node, const Rect& px, float alpha, b
         draw_picture(node, px, alpha);
     if (node.style.border.a > 0)
         draw->AddRect(top_left(px), bottom_right(px), rgba(node.style.border, alpha), radius, 0, 1.0f);
-    if (pressed)
+    // Hovered a little lighter, pressed darker.
+    if (look == Look::hovered)
+        fill_rounded_rect(*draw, top_left(px), bottom_right(px), IM_COL32(255, 255, 255, 22), radius);
+    else if (look == Look::pressed)
         fill_rounded_rect(*draw, top_left(px), bottom_right(px), IM_COL32(0, 0, 0, 46), radius);
+}
+
+void NodeRenderer::draw_scroll_bar(const Rect& px, float scroll, float view, float content)
+{
+    // A thin bar at the right edge: its length is the share in view, its place how far down the view is.
+    float scale = m_canvas->scale();
+    float width = std::max(2.0f, 3 * scale);
+    float length = std::max(24 * scale, px.h * view / content);
+    float travel = px.h - length;
+    float top = px.y + (content > view ? travel * scroll / (content - view) : 0);
+    ImVec2 min { px.right() - width - 2 * scale, top };
+    ImVec2 max { px.right() - 2 * scale, top + length };
+    ImGui::GetWindowDrawList()->AddRectFilled(min, max, rgba(secondary_text, 0.5f), width / 2);
 }
 
 void NodeRenderer::draw_picture(const Node& node, const Rect& px, float alpha)
@@ -388,8 +459,9 @@ void NodeRenderer::draw_label(const Node& node, const Rect& px, float alpha, boo
     std::vector<Line> lines(1);
     float cursor = 0;
     for (auto& run : runs) {
-        float size = run.size * scale;
-        ImFont* font = m_fonts.pick(run.bold, size, run.text);
+        ImFont* font = m_fonts.pick(run.bold, run.size * scale, run.text);
+        // Drawn at the size it was rasterised at, never resampled.
+        float size = font->FontSize;
         std::string_view rest = run.text;
         while (!rest.empty()) {
             if (rest.front() == '\n') {
@@ -528,6 +600,10 @@ void NodeRenderer::draw_input(Node& node, const Rect& px, const Walk& walk)
     if (node.integer_only)
         flags |= ImGuiInputTextFlags_CallbackCharFilter;
     std::string text = node.text();
+    if (&node == m_focus_request) {
+        ImGui::SetKeyboardFocusHere();
+        m_focus_request = nullptr;
+    }
     bool changed = ImGui::InputTextWithHint("##input", node.style.placeholder.c_str(), &text, flags, input_callback, &context);
     bool focused = ImGui::IsItemActive();
 
@@ -540,12 +616,17 @@ void NodeRenderer::draw_input(Node& node, const Rect& px, const Walk& walk)
     // Several characters may arrive in one frame, so the minus sign's place is checked on the whole text.
     if (changed && node.integer_only)
         text = integer_text(text);
+    if (changed && node.style.max_length > 0)
+        text = first_characters(text, static_cast<std::size_t>(node.style.max_length));
     if (changed && text != node.text())
         m_events.push_back({ ControlEvent::Kind::text, &node, text });
+    // The keyboard's focus: a ring of 2 units in the accent colour.
     ImGui::GetWindowDrawList()->AddRect(top_left(px), bottom_right(px), rgba(focused ? focus_border : border, walk.alpha), radius,
-        0, focused ? std::max(1.0f, 1.5f * scale) : 1.0f);
-    if (focused)
+        0, focused ? std::max(1.0f, 2 * scale) : 1.0f);
+    if (focused) {
         m_focused_input = px;
+        m_focused_node = &node;
+    }
 }
 
 }

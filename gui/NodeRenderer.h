@@ -52,6 +52,10 @@ public:
     std::optional<Rect> drawn_rect(const platform::Node& node) const;
     // The focused input's rectangle (for the on-screen keyboard), when one is focused.
     std::optional<Rect> focused_input() const { return m_focused_input; }
+    // The input focused in the last build; compare it with live nodes only, never follow it.
+    const platform::Node* focused_node() const { return m_focused_node; }
+    // Gives this input the keyboard focus from the next build on.
+    void request_focus(const platform::Node& input) { m_focus_request = &input; }
     PointerLook pointer_look() const { return m_pointer_look; }
 
 private:
@@ -69,10 +73,14 @@ private:
     };
 
     void visit(platform::Node& node, const Rect& units, const Walk& walk, bool drawing);
+    // Whether an opaque surface drawn after the node covers all it could paint: drawing it would change no pixel.
+    bool hidden_under_cover(const platform::Node& node) const;
     void visit_children(platform::Node& node, const Rect& units, const Walk& walk, bool drawing);
     void track_pointer(Pass pass);
     void draw_node(platform::Node& node, const Rect& px, const Walk& walk);
-    void draw_surface(const platform::Node& node, const Rect& px, float alpha, bool pressed);
+    enum class Look { plain, hovered, pressed };
+    void draw_surface(const platform::Node& node, const Rect& px, float alpha, Look look);
+    void draw_scroll_bar(const Rect& px, float scroll, float view, float content);
     void draw_picture(const platform::Node& node, const Rect& px, float alpha);
     void draw_label(const platform::Node& node, const Rect& px, float alpha, bool rich);
     void draw_toggle(const platform::Node& node, const Rect& px, float alpha);
@@ -87,6 +95,17 @@ private:
     Pass m_pass = Pass::draw;
 
     std::unordered_map<const platform::Node*, Rect> m_drawn;
+    // Where each placed node may paint (its clip), in drawing order; and the opaque rectangles among them.
+    struct Reach {
+        std::size_t order;
+        Rect clip;
+    };
+    struct Cover {
+        std::size_t order;
+        Rect visible;
+    };
+    std::unordered_map<const platform::Node*, Reach> m_reach;
+    std::vector<Cover> m_covers;
     std::unordered_map<const platform::Node*, float> m_scroll; // layout units scrolled down
     std::vector<Target> m_targets;
     platform::Node* m_hover_handler = nullptr;
@@ -100,6 +119,8 @@ private:
 
     std::vector<ControlEvent> m_events;
     std::optional<Rect> m_focused_input;
+    const platform::Node* m_focused_node = nullptr;
+    const platform::Node* m_focus_request = nullptr;
     PointerLook m_pointer_look = PointerLook::arrow;
 };
 

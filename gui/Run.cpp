@@ -34,6 +34,31 @@ public:
     void set_clipboard(const std::string& text) override { SDL_SetClipboardText(text.c_str()); }
 };
 
+// Words put on lines of at most this many characters, so that a message box fits a small screen.
+std::string wrapped(const std::string& text, std::size_t columns)
+{
+    std::string out;
+    std::size_t line = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string word = text.substr(at, end - at);
+        if (line > 0 && line + 1 + word.size() > columns) {
+            out += "\n";
+            line = 0;
+        } else if (line > 0) {
+            out += " ";
+            ++line;
+        }
+        out += word;
+        line += word.size();
+        at = end + 1;
+    }
+    return out;
+}
+
 }
 
 int run(const Options& options, platform::PreferenceStore& store, platform::net::HttpTransport& transport)
@@ -57,7 +82,7 @@ int run(const Options& options, platform::PreferenceStore& store, platform::net:
     }
 
     std::string error;
-    auto window = Window::open(display, options.assets_dir, error);
+    auto window = Window::open(display, options.assets_dir, options.window_size, error);
     if (!window) {
         std::cerr << "matka: " << error << "\n";
         if (display == Display::window)
@@ -86,11 +111,13 @@ int run(const Options& options, platform::PreferenceStore& store, platform::net:
     std::optional<headless::LogReporting> log_reporting;
     if (scripted)
         log_reporting.emplace(out);
-    if (display == Display::window && !options.missing_settings.empty()) {
-        std::string message = "These settings have no value, so the service cannot be reached:";
-        for (auto& missing : options.missing_settings)
-            message += "\n" + missing;
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Matka", message.c_str(), window->sdl_window());
+    if (display == Display::window && !options.settings_problems.empty()) {
+        std::string message = "The service cannot be reached with these settings:";
+        for (auto& problem : options.settings_problems)
+            message += "\n\n" + wrapped(problem, 56);
+        // Narrow lines keep the box on the screen: it is centred on the window, which is narrow itself.
+        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Matka", message.c_str(), window->sdl_window()) != 0)
+            platform::log::warning(std::string("Cannot show the settings message: ") + SDL_GetError());
     }
 
     int exit_code = 0;

@@ -1,6 +1,7 @@
 // Runs the client in an SDL2 window, or drawn offscreen into memory.
 #pragma once
 
+#include "gui/Window.h"
 #include "platform/net/Http.h"
 #include "platform/store/PreferenceStore.h"
 
@@ -20,7 +21,8 @@ struct Options {
     std::optional<double> quit_after;    // seconds on the real clock
     std::string app_url;
     std::string site_url;
-    std::vector<std::string> missing_settings; // told to the player at start
+    std::vector<std::string> settings_problems; // told to the player at start
+    std::optional<WindowSize> window_size;
     std::string tour;                    // offscreen: "MOBILE PASSWORD" for the built-in tour
 };
 

@@ -42,6 +42,17 @@ void SolidFills::add(ImDrawList& draw_list, const Rect& px, unsigned color)
     draw_list.AddCallback(&SolidFills::run, &m_fills.back());
 }
 
+std::uint64_t SolidFills::signature(std::uint64_t seed) const
+{
+    for (const Fill& fill : m_fills) {
+        const std::uint64_t values[] = { static_cast<std::uint64_t>(fill.area.left), static_cast<std::uint64_t>(fill.area.top),
+            static_cast<std::uint64_t>(fill.area.right), static_cast<std::uint64_t>(fill.area.bottom), fill.color, fill.covered };
+        for (std::uint64_t value : values)
+            seed = (seed ^ value) * 0x100000001B3ull;
+    }
+    return seed;
+}
+
 bool SolidFills::covers(int width, int height) const
 {
     Area output { 0, 0, width, height };

@@ -5,6 +5,7 @@
 
 #include "gui/Geometry.h"
 
+#include <cstdint>
 #include <deque>
 
 struct ImDrawCmd;
@@ -24,6 +25,8 @@ public:
     void add(ImDrawList& draw_list, const Rect& px, unsigned color);
     // Whether a fill of this pass covers every pixel of an output of this size.
     bool covers(int width, int height) const;
+    // Folds what the fills of this pass show into a frame's signature.
+    std::uint64_t signature(std::uint64_t seed) const;
 
 private:
     // Whole pixels, as the triangles of the same edges would cover them.

@@ -61,22 +61,31 @@ SDL_Texture* Textures::get(const std::shared_ptr<const platform::Picture>& pictu
 
 SDL_Texture* Textures::make(const platform::Picture& picture, int width, int height)
 {
+    ++m_generation;
     SDL_Texture* texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
     if (!texture) {
         platform::log::warning("Cannot make a texture of " + picture.source + ": " + SDL_GetError());
         return nullptr;
     }
+    const std::vector<std::uint8_t>& pixels = picture.pixels();
+    if (pixels.size() != static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4) {
+        platform::log::warning("Cannot read the pixels of " + picture.source);
+        SDL_DestroyTexture(texture);
+        return nullptr;
+    }
     if (width == picture.width && height == picture.height) {
-        SDL_UpdateTexture(texture, nullptr, picture.rgba.data(), picture.width * 4);
+        SDL_UpdateTexture(texture, nullptr, pixels.data(), picture.width * 4);
     } else {
         // Averaged down once here, where drawing would pick one source pixel of several for each one shown.
         std::vector<unsigned char> scaled(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-        stbir_resize_uint8_generic(picture.rgba.data(), picture.width, picture.height, picture.width * 4, scaled.data(), width, height,
+        stbir_resize_uint8_generic(pixels.data(), picture.width, picture.height, picture.width * 4, scaled.data(), width, height,
             width * 4, 4, 3, 0, STBIR_EDGE_CLAMP, STBIR_FILTER_BOX, STBIR_COLORSPACE_LINEAR, nullptr);
         SDL_UpdateTexture(texture, nullptr, scaled.data(), width * 4);
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    // The texture holds what is drawn; a picture of a file decodes again if it is ever drawn at another size.
+    picture.let_go();
     return texture;
 }
 
@@ -87,6 +96,7 @@ void Textures::end_frame()
         if (entry.picture.expired() || ++entry.idle_frames > max_idle_frames) {
             if (entry.texture)
                 SDL_DestroyTexture(entry.texture);
+            ++m_generation;
             it = m_entries.erase(it);
         } else {
             ++it;

@@ -24,6 +24,9 @@ public:
     SDL_Texture* get(const std::shared_ptr<const platform::Picture>& picture, float drawn_width, float drawn_height);
     // Releases the textures of pictures that are gone or have not been drawn for a while.
     void end_frame();
+    // Changes whenever a texture is made or released, as a released texture's address may come back with other
+    // pixels.
+    unsigned long generation() const { return m_generation; }
 
 private:
     struct Entry {
@@ -37,6 +40,7 @@ private:
 
     SDL_Renderer* m_renderer;
     std::map<Key, Entry> m_entries;
+    unsigned long m_generation = 0;
 };
 
 }

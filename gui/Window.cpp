@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <malloc.h>
 
 namespace gui {
 
@@ -79,7 +80,8 @@ Window::Window(Display display, std::filesystem::path assets_dir)
 {
 }
 
-std::unique_ptr<Window> Window::open(Display display, const std::filesystem::path& assets_dir, std::string& error)
+std::unique_ptr<Window> Window::open(Display display, const std::filesystem::path& assets_dir,
+    std::optional<WindowSize> size, std::string& error)
 {
     if (display == Display::offscreen) {
         // Drawn into memory: no display and no GL stack are loaded.
@@ -91,10 +93,20 @@ std::unique_ptr<Window> Window::open(Display display, const std::filesystem::pat
         return nullptr;
     }
     std::unique_ptr<Window> window(new Window(display, assets_dir));
+    // Without a display SDL falls back to drivers whose windows nobody sees; a player's window must be seen.
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (display == Display::window && (driver == "offscreen" || driver == "dummy")) {
+        error = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset or cannot be reached)";
+        return nullptr;
+    }
     int width = static_cast<int>(canvas_width);
     int height = static_cast<int>(canvas_height);
-    if (display == Display::window)
+    if (size) {
+        width = size->width;
+        height = size->height;
+    } else if (display == Display::window) {
         window_size(width, height);
+    }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     window->m_window = SDL_CreateWindow("Matka", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!window->m_window) {
@@ -207,6 +219,9 @@ FrameInput Window::take_events()
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_LEAVE)
                 io.MousePos = { -FLT_MAX, -FLT_MAX };
+            if (event.window.event != SDL_WINDOWEVENT_ENTER && event.window.event != SDL_WINDOWEVENT_LEAVE
+                && event.window.event != SDL_WINDOWEVENT_FOCUS_GAINED && event.window.event != SDL_WINDOWEVENT_FOCUS_LOST)
+                m_repaint = true; // exposed, resized, shown: what was on screen may be gone
             break;
         case SDL_MOUSEMOTION:
             io.MousePos = { static_cast<float>(event.motion.x) * ratio, static_cast<float>(event.motion.y) * ratio };
@@ -235,9 +250,21 @@ FrameInput Window::take_events()
                     ++input.back_presses;
                 break;
             }
+            Uint16 mod = event.key.keysym.mod;
+            // Tab moves between fields and Enter runs the main action, both in layout order (the node tree's, not
+            // ImGui's); a field being edited keeps its focus and text.
+            if (key == SDL_SCANCODE_TAB) {
+                if (event.type == SDL_KEYDOWN)
+                    input.tabs += (mod & KMOD_SHIFT) ? -1 : 1;
+                break;
+            }
+            if (key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER) {
+                if (event.type == SDL_KEYDOWN && event.key.repeat == 0)
+                    ++input.enters;
+                break;
+            }
             if (key >= 0 && key < static_cast<int>(IM_ARRAYSIZE(io.KeysDown)))
                 io.KeysDown[key] = event.type == SDL_KEYDOWN;
-            Uint16 mod = event.key.keysym.mod;
             io.KeyShift = (mod & KMOD_SHIFT) != 0;
             io.KeyCtrl = (mod & KMOD_CTRL) != 0;
             io.KeyAlt = (mod & KMOD_ALT) != 0;
@@ -254,7 +281,7 @@ FrameInput Window::take_events()
 void Window::update_fonts()
 {
     float scale = canvas().scale();
-    if (!m_backend_ready || std::fabs(scale - m_fonts.scale()) >= 0.05f * m_fonts.scale())
+    if (!m_backend_ready || scale != m_fonts.scale())
         m_fonts.set_scale(scale);
     if (m_backend_ready && !m_fonts.missing())
         return;
@@ -262,9 +289,11 @@ void Window::update_fonts()
     if (m_backend_ready)
         ImGui_ImplSDLRenderer_DestroyFontsTexture();
     m_fonts.build(atlas, m_assets_dir);
+    ++m_font_generation;
     ImGui_ImplSDLRenderer_CreateFontsTexture();
-    // The texture holds the glyphs now; what built them is not needed again.
+    // The texture holds the glyphs now; what built them is not needed again, and its pages go back.
     m_fonts.release_build_data(atlas);
+    ::malloc_trim(0);
     m_backend_ready = true;
 }
 
@@ -309,9 +338,47 @@ void Window::update_text_input()
         SDL_SetCursor(m_cursors[static_cast<int>(m_renderer->pointer_look())]);
 }
 
-void Window::present()
+std::uint64_t Window::frame_signature() const
+{
+    // FNV-1a over everything that decides the pixels: vertices, indices, commands, fills, textures and fonts.
+    std::uint64_t hash = 0xCBF29CE484222325ull;
+    auto bytes = [&hash](const void* data, std::size_t size) {
+        auto* at = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i)
+            hash = (hash ^ at[i]) * 0x100000001B3ull;
+    };
+    const ImDrawData* data = ImGui::GetDrawData();
+    bytes(&data->DisplaySize, sizeof data->DisplaySize);
+    for (int n = 0; n < data->CmdListsCount; ++n) {
+        const ImDrawList& list = *data->CmdLists[n];
+        bytes(list.VtxBuffer.Data, static_cast<std::size_t>(list.VtxBuffer.Size) * sizeof(ImDrawVert));
+        bytes(list.IdxBuffer.Data, static_cast<std::size_t>(list.IdxBuffer.Size) * sizeof(ImDrawIdx));
+        for (const ImDrawCmd& cmd : list.CmdBuffer) {
+            // A fill's callback data is its place in this pass's fills, which are folded in below.
+            const ImVec4 clip = cmd.ClipRect;
+            const void* texture = cmd.TextureId;
+            const unsigned counts[] = { cmd.ElemCount, cmd.IdxOffset, cmd.VtxOffset, cmd.UserCallback != nullptr };
+            bytes(&clip, sizeof clip);
+            bytes(&texture, sizeof texture);
+            bytes(counts, sizeof counts);
+        }
+    }
+    const unsigned long generations[] = { m_textures->generation(), m_font_generation };
+    bytes(generations, sizeof generations);
+    return m_fills->signature(hash);
+}
+
+bool Window::present()
 {
     ImGui::Render();
+    std::uint64_t signature = frame_signature();
+    if (!m_repaint && !m_capture_next && signature == m_shown_signature) {
+        m_textures->end_frame();
+        update_text_input();
+        return false;
+    }
+    m_repaint = false;
+    m_shown_signature = signature;
     int output_w = 0, output_h = 0;
     SDL_GetRendererOutputSize(m_sdl_renderer, &output_w, &output_h);
     // A frame whose background covers it all needs no clearing first.
@@ -333,6 +400,7 @@ void Window::present()
     SDL_RenderPresent(m_sdl_renderer);
     m_textures->end_frame();
     update_text_input();
+    return true;
 }
 
 void Window::capture_next_frame()

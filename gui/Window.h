@@ -11,6 +11,7 @@
 #include "gui/NodeRenderer.h"
 #include "gui/Textures.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -26,17 +27,27 @@ namespace gui {
 
 enum class Display { window, offscreen };
 
+// A window's size in window coordinates (--window-size WxH).
+struct WindowSize {
+    int width = 0;
+    int height = 0;
+};
+
 // What the events of one frame asked for.
 struct FrameInput {
     bool any = false;  // something arrived: the frame must be drawn
     int back_presses = 0;
+    int tabs = 0;      // Tab presses, less Shift+Tab presses
+    int enters = 0;    // Enter presses: the panel's main action
     bool quit = false; // the window was closed
 };
 
 class Window {
 public:
-    // Null with the reason in error when SDL cannot give a window and a renderer.
-    static std::unique_ptr<Window> open(Display display, const std::filesystem::path& assets_dir, std::string& error);
+    // Null with the reason in error when SDL cannot give a window and a renderer, or a window would not be seen
+    // (no display). Without a size a window fits the desktop and an offscreen one is the canvas's own size.
+    static std::unique_ptr<Window> open(Display display, const std::filesystem::path& assets_dir,
+        std::optional<WindowSize> size, std::string& error);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -54,7 +65,9 @@ public:
     void discard_pass();
     // Whether the last pass drew text the font atlas lacked; the next begin_pass() makes it.
     bool fonts_missing() const { return m_fonts.missing(); }
-    void present();
+    // Shows the frame built since begin_pass(). A frame that would show what the window shows already is not
+    // drawn again (a picture changing under a panel changes no pixel); false then.
+    bool present();
     // Keeps the pixels of the next presented frame, for save_png().
     void capture_next_frame();
     // Writes the captured frame as a PNG file; an error text on failure.
@@ -69,6 +82,7 @@ private:
     Window(Display display, std::filesystem::path assets_dir);
     void update_fonts();
     void update_text_input();
+    std::uint64_t frame_signature() const;
 
     Display m_display;
     std::filesystem::path m_assets_dir;
@@ -83,6 +97,10 @@ private:
     std::unique_ptr<NodeRenderer> m_renderer;
     bool m_text_input_on = false;
     bool m_capture_next = false;
+    // What the presented frame showed, and whether the window must be drawn whatever it shows (exposed, resized).
+    std::uint64_t m_shown_signature = 0;
+    bool m_repaint = true;
+    unsigned long m_font_generation = 0;
     std::vector<std::uint8_t> m_capture;
     int m_capture_width = 0;
     int m_capture_height = 0;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The demo (./run demo builds first): matka-service with its demo data on a free loopback port, and the client
 # against it. With no display ($DISPLAY and $WAYLAND_DISPLAY unset) the client runs its built-in tour offscreen
-# and the paths of the pictures it drew are printed. Extra arguments go to the client.
+# and the paths of the pictures it drew are printed. Its temporary folder (stores, logs, pictures) is removed when
+# it ends, unless --keep is given. Other arguments go to the client.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,12 +14,23 @@ if [ ! -x "$client" ]; then
   exit 1
 fi
 
+keep=0
+client_args=()
+for arg in "$@"; do
+  if [ "$arg" = "--keep" ]; then keep=1; else client_args+=("$arg"); fi
+done
+
 work=$(mktemp -d "${TMPDIR:-/tmp}/matka-demo.XXXXXX")
 service_pid=""
 cleanup() {
   if [ -n "$service_pid" ]; then
     kill "$service_pid" 2>/dev/null || true
     wait "$service_pid" 2>/dev/null || true
+  fi
+  if [ "$keep" -eq 1 ]; then
+    echo "demo: kept $work"
+  else
+    rm -rf "$work"
   fi
 }
 trap cleanup EXIT
@@ -61,8 +73,11 @@ fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   shots=${MATKA_DEMO_SHOTS:-$work/screens}
   echo "demo: no display; running the tour offscreen, pictures in $shots"
+  if [ "$keep" -eq 0 ] && [ -z "${MATKA_DEMO_SHOTS:-}" ]; then
+    echo "demo: they are removed when the demo ends; ./run demo --keep keeps them"
+  fi
   "$client" --offscreen --tour "${mobile:-0000000000} ${password:-none}" --screenshot-dir "$shots" \
-    --data-dir "$work/client" --app-url "$app_url" --site-url "$site_url" "$@"
+    --data-dir "$work/client" --app-url "$app_url" --site-url "$site_url" ${client_args[@]+"${client_args[@]}"}
 else
-  "$client" --data-dir "$work/client" --app-url "$app_url" --site-url "$site_url" "$@"
+  "$client" --data-dir "$work/client" --app-url "$app_url" --site-url "$site_url" ${client_args[@]+"${client_args[@]}"}
 fi

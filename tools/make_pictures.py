@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the client's own pictures into assets/pictures: the lobby banners, the game menu's icons, the draw
-buttons' two backgrounds and the refresh icon. Flat geometric shapes in the palette of LOOK.md, anti-aliased
+buttons' two backgrounds, the refresh icon and the program's desktop icon. Flat geometric shapes in the palette of LOOK.md, anti-aliased
 from signed distances, written as PNG with the standard library only. Run from anywhere; it overwrites."""
 
 import math
@@ -176,6 +176,18 @@ def refresh_icon():
     c.save("refresh.png")
 
 
+def app_icon():
+    # The desktop's icon of the program: a violet tile with a gold ring round three dots, like a drawn number.
+    s = 256
+    c = Canvas(s, s)
+    tile = box(8, 8, 248, 248, 52)
+    c.layer(tile, None, gradient=lambda x, y: mix(VIOLET, VIOLET_DARK, min(1.0, (x + y) / (2 * s))))
+    c.layer(ring(128, 128, 84, 16), GOLD)
+    for x, color in ((88, LIGHT), (128, GOLD), (168, LIGHT)):
+        c.layer(circle(x, 128, 17), color)
+    c.save("app-icon.png")
+
+
 def icon(name, motif):
     s = 128
     c = Canvas(s, s)
@@ -247,6 +259,7 @@ def main():
     draw_background("ColorImage.png", VIOLET)
     draw_background("BgRemove.png", LIGHT)
     refresh_icon()
+    app_icon()
     for name, motif in GAMES:
         icon(name, motif)
 

@@ -1,7 +1,10 @@
 // The baseline of the GUI's budgets: an empty SDL2 + Dear ImGui window, drawn offscreen like the client (SDL's
 // dummy video driver, the software renderer, the SDL_Renderer backend), that draws its first frame and then
-// sleeps in SDL_WaitEventTimeout like an idle client until --quit-after SECONDS have passed.
+// sleeps in SDL_WaitEventTimeout like an idle client until --quit-after SECONDS have passed. With --https URL
+// (and --ca-file FILE) it makes one HTTPS request through libcurl after its first frame: the fair floor of a
+// networked client's memory.
 #include <SDL.h>
+#include <curl/curl.h>
 #include <imgui.h>
 #include <imgui_impl_sdlrenderer.h>
 
@@ -11,9 +14,15 @@
 int main(int argc, char** argv)
 {
     double quit_after = 0;
+    const char* https_url = nullptr;
+    const char* ca_file = nullptr;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--quit-after") == 0)
             quit_after = std::atof(argv[i + 1]);
+        if (std::strcmp(argv[i], "--https") == 0)
+            https_url = argv[i + 1];
+        if (std::strcmp(argv[i], "--ca-file") == 0)
+            ca_file = argv[i + 1];
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
@@ -38,6 +47,16 @@ int main(int argc, char** argv)
             ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
             SDL_RenderPresent(renderer);
             draw = false;
+            if (https_url) {
+                CURL* curl = curl_easy_init();
+                curl_easy_setopt(curl, CURLOPT_URL, https_url);
+                if (ca_file)
+                    curl_easy_setopt(curl, CURLOPT_CAINFO, ca_file);
+                curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char*, size_t size, size_t count, void*) { return size * count; });
+                curl_easy_perform(curl);
+                curl_easy_cleanup(curl);
+                https_url = nullptr;
+            }
         }
         Uint64 now = SDL_GetTicks64();
         if (now >= end)

@@ -1,12 +1,15 @@
-// The GUI's budgets, each printed as a ratio against an empty SDL2 + Dear ImGui window drawn the same way:
-// cold start to the first drawn frame, peak memory over the full tour, and idle CPU over 10 s on the lobby
-// (whose budget is also absolute: under 1% of one core). Every figure comes from separate processes.
+// The GUI's budgets, each printed as a ratio against a baseline run as a separate process: cold start to the
+// first drawn frame and idle CPU against an empty SDL2 + Dear ImGui window drawn the same way; peak memory over
+// the full tour (HTTPS to the demo service) against the fair floor of a networked client, the same empty window
+// after one HTTPS request through libcurl. Idle CPU is measured offscreen and, where Xvfb is installed, in a real
+// X window on the lobby and on an open betting panel (whose banner below keeps changing its picture).
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -30,7 +33,9 @@ struct Child {
     FILE* out = nullptr; // its standard output
 };
 
-Child spawn(const std::vector<std::string>& args, bool capture_output)
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+Child spawn(const std::vector<std::string>& args, bool capture_output, const Environment& env = {})
 {
     int pipe_fds[2] = { -1, -1 };
     if (capture_output && pipe(pipe_fds) != 0)
@@ -46,6 +51,8 @@ Child spawn(const std::vector<std::string>& args, bool capture_output)
             freopen("/dev/null", "w", stdout);
         }
         freopen("/dev/null", "w", stderr);
+        for (auto& [name, value] : env)
+            setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> argv;
         for (auto& arg : args)
             argv.push_back(const_cast<char*>(arg.c_str()));
@@ -61,19 +68,40 @@ Child spawn(const std::vector<std::string>& args, bool capture_output)
     return child;
 }
 
+// A field of /proc/PID/status or smaps_rollup, in KiB; 0 once the process is gone.
+long proc_kib(pid_t pid, const char* file, const char* field)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(field, 0) == 0)
+            return std::atol(line.c_str() + std::strlen(field));
+    }
+    return 0;
+}
+
 struct Ended {
     double seconds;
-    long peak_kib;
+    long peak_rss_kib; // from the kernel's own count
+    long peak_pss_kib; // sampled every 5 ms
 };
 
-Ended finish(Child& child, Clock::time_point started)
+Ended finish(Child& child, Clock::time_point started, bool sample_pss = false)
 {
     int status = 0;
     rusage usage {};
-    wait4(child.pid, &status, 0, &usage);
+    long peak_pss = 0;
+    if (sample_pss) {
+        while (wait4(child.pid, &status, WNOHANG, &usage) == 0) {
+            peak_pss = std::max(peak_pss, proc_kib(child.pid, "smaps_rollup", "Pss:"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    } else {
+        wait4(child.pid, &status, 0, &usage);
+    }
     if (child.out)
         fclose(child.out);
-    return { std::chrono::duration<double>(Clock::now() - started).count(), usage.ru_maxrss };
+    return { std::chrono::duration<double>(Clock::now() - started).count(), usage.ru_maxrss, peak_pss };
 }
 
 std::optional<std::string> read_line(FILE* in)
@@ -103,29 +131,39 @@ double cpu_seconds(pid_t pid)
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-double median(std::vector<double> values)
+struct Spread {
+    double min, median, max;
+};
+
+Spread spread(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return { values.front(), values[values.size() / 2], values.back() };
 }
 
 struct Service {
     Child child;
-    std::string app_url, site_url, mobile, password;
+    std::string app_url, site_url, mobile, password, ca_file;
 };
 
+// The demo service over HTTPS with its own certificate, which the client is told to trust.
 Service start_service(const std::filesystem::path& dir)
 {
     Service service;
-    service.child = spawn({ MATKA_SERVICE_PROGRAM, "--demo", "--quiet", "--listen", "127.0.0.1:0", "--data-dir", (dir / "service").string() }, true);
+    service.child = spawn({ MATKA_SERVICE_PROGRAM, "--demo", "--quiet", "--tls", "--listen", "127.0.0.1:0", "--data-dir",
+                              (dir / "service").string() },
+        true);
     std::regex listening("^listening 127\\.0\\.0\\.1:([0-9]+)");
+    std::regex certificate("^tls certificate (\\S+)");
     std::regex demo("demo: sign in with mobile ([0-9]+) and password (\\S+)");
     while (auto line = read_line(service.child.out)) {
         std::smatch match;
         if (std::regex_search(*line, match, listening)) {
-            service.app_url = "http://127.0.0.1:" + match[1].str() + "/api/";
-            service.site_url = "http://127.0.0.1:" + match[1].str() + "/";
+            service.app_url = "https://127.0.0.1:" + match[1].str() + "/api/";
+            service.site_url = "https://127.0.0.1:" + match[1].str() + "/";
         }
+        if (std::regex_search(*line, match, certificate))
+            service.ca_file = match[1];
         if (std::regex_search(*line, match, demo)) {
             service.mobile = match[1];
             service.password = match[2];
@@ -135,11 +173,15 @@ Service start_service(const std::filesystem::path& dir)
     return service;
 }
 
-std::vector<std::string> client(const std::filesystem::path& dir, const Service& service, std::vector<std::string> extra)
+enum class Shown { offscreen, window };
+
+std::vector<std::string> client(const std::filesystem::path& dir, const Service& service, std::vector<std::string> extra,
+    Shown shown = Shown::offscreen)
 {
-    std::vector<std::string> args = { MATKA_PROGRAM, "--offscreen", "--data-dir", (dir / "client").string(), "--app-url",
-        service.app_url.empty() ? "http://127.0.0.1:9/api/" : service.app_url, "--site-url",
-        service.site_url.empty() ? "http://127.0.0.1:9/" : service.site_url };
+    std::vector<std::string> args = { MATKA_PROGRAM, "--data-dir", (dir / "client").string(), "--app-url", service.app_url,
+        "--site-url", service.site_url, "--ca-file", service.ca_file };
+    if (shown == Shown::offscreen)
+        args.insert(args.begin() + 1, "--offscreen");
     args.insert(args.end(), extra.begin(), extra.end());
     return args;
 }
@@ -155,10 +197,52 @@ double idle_share(Child& child, double settle_seconds)
     return used / std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void report(const char* figure, double ours, double baseline, const char* unit, const char* budget)
+void report(const char* figure, Spread ours, Spread baseline, const char* unit, const char* baseline_name, const char* budget)
 {
-    std::printf("%-34s client %9.3f %-4s empty window %9.3f %-4s ratio %6.2f   budget %s\n", figure, ours, unit, baseline, unit,
-        baseline > 0 ? ours / baseline : 0.0, budget);
+    std::printf("%-36s client %8.2f %-4s (min %.2f max %.2f)  %s %8.2f %-4s  ratio %5.2f  budget %s\n", figure, ours.median, unit,
+        ours.min, ours.max, baseline_name, baseline.median, unit, baseline.median > 0 ? ours.median / baseline.median : 0.0, budget);
+}
+
+// Signs in, waits for the lobby, then runs the given steps and stays; the idle share is taken once it settled.
+double idle_on(const std::filesystem::path& dir, const Service& service, const std::string& name, const std::string& steps,
+    double settle, Shown shown, const Environment& env)
+{
+    auto script_file = dir / (name + ".txt");
+    std::ofstream(script_file) << "wait 3.5\nset @Login.UsermobileLogin " << service.mobile << "\nset @Login.PasswordLogin "
+                               << service.password << "\ntap-op Login.LoginWithPassword\nwait 4\n"
+                               << steps << "wait 60\nquit\n";
+    Child run = spawn(client(dir, service, { "--script", script_file.string() }, shown), true, env);
+    while (auto line = read_line(run.out)) {
+        auto parsed = nlohmann::json::parse(*line, nullptr, false);
+        if (parsed.is_object() && parsed.value("type", "") == "screen" && parsed.value("name", "") == "Lobby")
+            break;
+    }
+    double share = idle_share(run, settle);
+    kill(run.pid, SIGTERM);
+    finish(run, Clock::now());
+    return share;
+}
+
+// An X server of our own on a free display, for the real-window figures; nullopt without Xvfb.
+std::optional<std::pair<Child, std::string>> start_xvfb()
+{
+    const char* xvfb = "/usr/bin/Xvfb";
+    if (access(xvfb, X_OK) != 0)
+        return std::nullopt;
+    for (int display = 90 + getpid() % 50; display < 200; ++display) {
+        std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
+        if (std::filesystem::exists(socket))
+            continue;
+        std::string name = ":" + std::to_string(display);
+        Child server = spawn({ xvfb, name, "-screen", "0", "1366x768x24", "-nolisten", "tcp" }, false);
+        for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (std::filesystem::exists(socket))
+            return std::make_pair(server, name);
+        kill(server.pid, SIGTERM);
+        finish(server, Clock::now());
+    }
+    return std::nullopt;
 }
 
 }
@@ -168,50 +252,70 @@ int main()
     auto dir = std::filesystem::temp_directory_path() / ("matka-gui-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     Service service = start_service(dir);
-    if (service.mobile.empty()) {
+    if (service.mobile.empty() || service.ca_file.empty()) {
         std::cerr << "gui_bench: matka-service did not start\n";
         return 1;
     }
+    const Environment no_display = { { "DISPLAY", "" }, { "WAYLAND_DISPLAY", "" } };
 
-    // Cold start to the first drawn frame: a run that draws one frame and ends, median of seven.
+    // Cold start to the first drawn frame: a run that draws one frame and ends, rounds alternating.
     std::vector<double> ours, empty;
     for (int i = 0; i < 7; ++i) {
         auto started = Clock::now();
-        Child run = spawn(client(dir, service, { "--quit-after", "0" }), false);
+        Child run = spawn(client(dir, service, { "--script", "/dev/null", "--quit-after", "0" }), false);
         ours.push_back(finish(run, started).seconds * 1000);
         started = Clock::now();
         Child base = spawn({ EMPTY_WINDOW_PROGRAM, "--quit-after", "0" }, false);
         empty.push_back(finish(base, started).seconds * 1000);
     }
-    report("cold start to first frame", median(ours), median(empty), "ms", "ratio within 2");
+    report("cold start to first frame", spread(ours), spread(empty), "ms", "empty window", "ratio within 2");
 
-    // Peak memory over the full tour.
-    auto started = Clock::now();
-    Child tour = spawn(client(dir, service, { "--tour", service.mobile + " " + service.password, "--screenshot-dir", (dir / "tour").string() }), false);
-    Ended tour_end = finish(tour, started);
-    started = Clock::now();
-    Child base = spawn({ EMPTY_WINDOW_PROGRAM, "--quit-after", "1" }, false);
-    Ended base_end = finish(base, started);
-    report("peak memory over the tour", static_cast<double>(tour_end.peak_kib) / 1024, static_cast<double>(base_end.peak_kib) / 1024,
-        "MiB", "ratio within 2");
-
-    // Idle CPU on the lobby: signed in, the lobby loaded and its replies in, then 10 s of nothing.
-    auto script_file = dir / "idle.txt";
-    std::ofstream(script_file) << "wait 3.5\nset @Login.UsermobileLogin " << service.mobile << "\nset @Login.PasswordLogin "
-                               << service.password << "\ntap-op Login.LoginWithPassword\nwait 40\nquit\n";
-    Child lobby = spawn(client(dir, service, { "--script", script_file.string() }), true);
-    while (auto line = read_line(lobby.out)) {
-        auto parsed = nlohmann::json::parse(*line, nullptr, false);
-        if (parsed.is_object() && parsed.value("type", "") == "screen" && parsed.value("name", "") == "Lobby")
-            break;
+    // Peak memory over the full tour, against the fair floor: the empty window after one HTTPS request.
+    std::vector<double> tour_rss, tour_pss, floor_rss, floor_pss, empty_rss;
+    for (int i = 0; i < 3; ++i) {
+        auto started = Clock::now();
+        Child tour = spawn(client(dir, service, { "--tour", service.mobile + " " + service.password, "--screenshot-dir", (dir / "tour").string() }),
+            false);
+        Ended tour_end = finish(tour, started, true);
+        tour_rss.push_back(static_cast<double>(tour_end.peak_rss_kib) / 1024);
+        tour_pss.push_back(static_cast<double>(tour_end.peak_pss_kib) / 1024);
+        started = Clock::now();
+        Child floor = spawn({ EMPTY_WINDOW_PROGRAM, "--quit-after", "1", "--https", service.app_url, "--ca-file", service.ca_file }, false);
+        Ended floor_end = finish(floor, started, true);
+        floor_rss.push_back(static_cast<double>(floor_end.peak_rss_kib) / 1024);
+        floor_pss.push_back(static_cast<double>(floor_end.peak_pss_kib) / 1024);
+        Child base = spawn({ EMPTY_WINDOW_PROGRAM, "--quit-after", "1" }, false);
+        empty_rss.push_back(static_cast<double>(finish(base, Clock::now()).peak_rss_kib) / 1024);
     }
-    double lobby_share = idle_share(lobby, 3);
-    kill(lobby.pid, SIGTERM);
-    finish(lobby, Clock::now());
+    report("peak RSS over the tour", spread(tour_rss), spread(empty_rss), "MiB", "empty window", "ratio within 2");
+    report("peak RSS over the tour", spread(tour_rss), spread(floor_rss), "MiB", "fair floor  ", "ratio within 1.25");
+    report("peak PSS over the tour", spread(tour_pss), spread(floor_pss), "MiB", "fair floor  ", "ratio within 1.25");
+
+    // Idle CPU: the lobby, and a betting panel open over it, offscreen and in a real window.
+    const std::string betting = "tap-op GetMarketId.OpenMaketOpen in @MarketGet.MarketContainer#0\nwait 1\n"
+                                "tap-op GetMarketId.PannanIdd in @PannaGetAPi.Container#0\nwait 1\n";
     Child idle_base = spawn({ EMPTY_WINDOW_PROGRAM, "--quit-after", "15" }, false);
     double base_share = idle_share(idle_base, 3);
     finish(idle_base, Clock::now());
-    report("idle CPU over 10 s on the lobby", lobby_share * 100, base_share * 100, "%", "under 1% of a core");
+    Spread base_spread { base_share * 100, base_share * 100, base_share * 100 };
+    double lobby = idle_on(dir, service, "idle-lobby", "", 6, Shown::offscreen, no_display);
+    report("idle CPU, lobby, offscreen", { lobby * 100, lobby * 100, lobby * 100 }, base_spread, "%", "empty window", "under 1% of a core");
+    double panel = idle_on(dir, service, "idle-panel", betting, 6, Shown::offscreen, no_display);
+    report("idle CPU, betting panel, offscreen", { panel * 100, panel * 100, panel * 100 }, base_spread, "%", "empty window",
+        "under 1% of a core");
+    if (auto xvfb = start_xvfb()) {
+        Environment x11 = { { "DISPLAY", xvfb->second }, { "WAYLAND_DISPLAY", "" } };
+        double window_lobby = idle_on(dir, service, "window-lobby", "", 6, Shown::window, x11);
+        report("idle CPU, lobby, Xvfb window", { window_lobby * 100, window_lobby * 100, window_lobby * 100 }, base_spread, "%",
+            "empty window", "under 1% of a core");
+        double window_panel = idle_on(dir, service, "window-panel", betting, 6, Shown::window, x11);
+        report("idle CPU, betting panel, Xvfb window", { window_panel * 100, window_panel * 100, window_panel * 100 }, base_spread,
+            "%", "empty window", "under 1% of a core");
+        kill(xvfb->first.pid, SIGTERM);
+        finish(xvfb->first, Clock::now());
+    } else {
+        std::printf("idle CPU in a real window: Xvfb is not installed (apt-get install xvfb)\n");
+    }
 
     kill(service.child.pid, SIGTERM);
     finish(service.child, Clock::now());

@@ -160,7 +160,7 @@ bool chart_scrolling()
     http.set_default_for_all(test_support::ok("[]"));
     test_support::RecordedSystem system;
     std::string error;
-    auto window = gui::Window::open(gui::Display::offscreen, assets, error);
+    auto window = gui::Window::open(gui::Display::offscreen, assets, std::nullopt, error);
     if (!window) {
         std::printf("  no offscreen window: %s\n", error.c_str());
         return false;

@@ -5,13 +5,10 @@
 // Every connection is opened and has had one reply before the clock starts, both sides do the same number of
 // requests, the rounds alternate, and a round whose connecting took longer than its work is reported as spoilt
 // (exit status 1): the figure would then measure the listen queue, not the handler.
+#include "bench/refservice/BenchStore.h"
 #include "refservice/Accounts.h"
-#include "refservice/Database.h"
-#include "refservice/LocalTime.h"
 #include "refservice/Log.h"
-#include "refservice/Markets.h"
 #include "refservice/Payments.h"
-#include "refservice/Schema.h"
 #include "refservice/Secrets.h"
 #include "refservice/Server.h"
 
@@ -104,24 +101,16 @@ std::string form_body(const std::string& token)
 // A fresh store with one funded player per connection (up to 64), served on a free port while `work` runs.
 class BenchService {
 public:
-    explicit BenchService(const std::filesystem::path& dir) : m_dir(dir)
+    explicit BenchService(const std::filesystem::path& dir) : m_dir(dir), m_store(dir)
     {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        m_settings.data_dir = dir;
-        m_database = std::make_unique<refservice::Database>(dir / "service.db");
-        refservice::create_schema(*m_database);
-        // Bets go to a market whose close draw stays open all day.
-        const std::int64_t now = refservice::epoch_at(refservice::local_moment(std::time(nullptr)).date, 60);
-        m_context = std::make_unique<refservice::Context>(refservice::Context{*m_database, m_settings, [now] { return now; }});
-        m_database->write([&](refservice::Transaction& tx) {
-            refservice::add_market(tx, "Bench", 1438, 1439);
+        m_store.database->write([&](refservice::Transaction& tx) {
             for (int c = 0; c < 64; ++c) {
-                const auto account = refservice::create_account(tx, "90000009" + std::to_string(10 + c), "Bench", "", "", now);
+                const auto account
+                    = refservice::create_account(tx, "90000009" + std::to_string(10 + c), "Bench", "", "", m_store.now);
                 tx.exec("INSERT INTO deposits(account_id, amount_paise, method, reference, state, created_at) VALUES(?, ?, 'UPI', ?, 0, ?)",
-                        account, std::int64_t{100'000'000}, "BENCH" + std::to_string(c), now);
-                refservice::approve_deposit(tx, tx.last_insert_id(), now);
-                m_bodies.push_back(form_body(refservice::open_session(tx, m_settings, account, now)));
+                        account, std::int64_t{100'000'000}, "BENCH" + std::to_string(c), m_store.now);
+                refservice::approve_deposit(tx, tx.last_insert_id(), m_store.now);
+                m_bodies.push_back(form_body(refservice::open_session(tx, m_store.settings, account, m_store.now)));
             }
         });
     }
@@ -130,7 +119,7 @@ public:
     template <typename Work>
     auto serve(Work&& work)
     {
-        refservice::Server server(*m_context, std::nullopt);
+        refservice::Server server(*m_store.context, std::nullopt);
         const int port = server.bind("127.0.0.1", 0);
         std::thread serving([&] { server.run(); });
         auto result = work(port);
@@ -143,9 +132,7 @@ public:
 
 private:
     std::filesystem::path m_dir;
-    refservice::Settings m_settings;
-    std::unique_ptr<refservice::Database> m_database;
-    std::unique_ptr<refservice::Context> m_context;
+    refservice_bench::BenchStore m_store;
     std::vector<std::string> m_bodies;
 };
 
@@ -171,16 +158,6 @@ Round bare_round(int connections)
     server.stop();
     serving.join();
     return round;
-}
-
-struct Spread {
-    double min = 0, median = 0, max = 0;
-};
-
-Spread spread_of(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return {values.front(), values[values.size() / 2], values.back()};
 }
 
 std::vector<double> rates(const std::vector<Round>& runs)
@@ -217,9 +194,9 @@ bool bench_load(const std::filesystem::path& dir, const Load& load)
             }
         }
     }
-    const Spread s = spread_of(rates(service));
-    const Spread b = spread_of(rates(bare));
-    const Spread r = spread_of(ratios);
+    const auto s = refservice_bench::spread_of(rates(service));
+    const auto b = refservice_bench::spread_of(rates(bare));
+    const auto r = refservice_bench::spread_of(ratios);
     const double ratio = s.median / b.median;
     const bool met = ratio >= load.budget && !spoilt && failures == 0;
     std::printf("bet placements, %d connections:\n", load.connections);
@@ -257,7 +234,7 @@ bool bench_first_replies(const std::filesystem::path& dir)
             thread.join();
         return ms;
     });
-    const Spread w = spread_of(waits);
+    const auto w = refservice_bench::spread_of(waits);
     const bool met = w.max <= first_reply_budget_ms;
     std::printf("first replies, 64 connections opened at once: median %.1f ms, min %.1f, max %.1f (budget every one within "
                 "%.0f ms): %s\n",

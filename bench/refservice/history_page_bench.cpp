@@ -2,13 +2,10 @@
 // through the endpoint's handler on the same store as the service uses. A page should cost the same however long
 // the history is (budget: 100k within 2x of 1k). Stores are made before the clock starts; the two sizes alternate
 // for five rounds.
+#include "bench/refservice/BenchStore.h"
 #include "refservice/Accounts.h"
-#include "refservice/Database.h"
 #include "refservice/Endpoints.h"
-#include "refservice/LocalTime.h"
 #include "refservice/Log.h"
-#include "refservice/Markets.h"
-#include "refservice/Schema.h"
 #include "refservice/Secrets.h"
 
 #include <algorithm>
@@ -16,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,18 +27,12 @@ constexpr double budget = 2.0;
 // One player with `bets` bets, as placement leaves them: places 1..N and the count on the account.
 class History {
 public:
-    History(const std::filesystem::path& dir, int bets) : m_bets(bets)
+    History(const std::filesystem::path& dir, int bets) : m_bets(bets), m_store(dir)
     {
-        std::filesystem::create_directories(dir);
-        m_settings.data_dir = dir;
-        m_database = std::make_unique<refservice::Database>(dir / "service.db");
-        refservice::create_schema(*m_database);
-        const std::int64_t now = refservice::epoch_at(refservice::local_moment(std::time(nullptr)).date, 60);
-        m_context = std::make_unique<refservice::Context>(refservice::Context{*m_database, m_settings, [now] { return now; }});
-        m_database->write([&](refservice::Transaction& tx) {
-            refservice::add_market(tx, "Bench", 1438, 1439);
+        m_store.database->write([&](refservice::Transaction& tx) {
+            const std::int64_t now = m_store.now;
             const auto account = refservice::create_account(tx, "9000000990", "Bench", "", "", now);
-            m_token = refservice::open_session(tx, m_settings, account, now);
+            m_token = refservice::open_session(tx, m_store.settings, account, now);
             for (int place = 1; place <= bets; ++place)
                 tx.exec(R"(INSERT INTO bets(account_id, market_id, draw_date, draw, panna, number, points, created_at, place)
                     VALUES(?, 1, '2026-12-01', 1, 1, ?, 10, ?, ?))",
@@ -60,7 +50,7 @@ public:
         const auto start = Clock::now();
         std::size_t rows = 0;
         for (int i = 0; i < pages_per_round; ++i)
-            rows += refservice::mybirds(*m_context, form)["MarketdataHistroy"].size();
+            rows += refservice::mybirds(*m_store.context, form)["MarketdataHistroy"].size();
         const double micros = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / pages_per_round;
         if (rows != static_cast<std::size_t>(pages_per_round) * 10) {
             std::fprintf(stderr, "page %d of %d bets had %zu rows over the round\n", page, m_bets, rows);
@@ -71,21 +61,9 @@ public:
 
 private:
     int m_bets;
-    refservice::Settings m_settings;
-    std::unique_ptr<refservice::Database> m_database;
-    std::unique_ptr<refservice::Context> m_context;
+    refservice_bench::BenchStore m_store;
     std::string m_token;
 };
-
-struct Spread {
-    double min = 0, median = 0, max = 0;
-};
-
-Spread spread_of(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return {values.front(), values[values.size() / 2], values.back()};
-}
 
 } // namespace
 
@@ -119,8 +97,8 @@ int main()
                     small_times.push_back(small.page_micros(page.small_page));
                 }
             }
-            const Spread s = spread_of(small_times);
-            const Spread l = spread_of(large_times);
+            const auto s = refservice_bench::spread_of(small_times);
+            const auto l = refservice_bench::spread_of(large_times);
             const double ratio = l.median / s.median;
             met = met && ratio <= budget;
             std::printf("bet history, %s: 1k bets %.1f us (min %.1f, max %.1f), 100k bets %.1f us (min %.1f, max %.1f), "

@@ -4,7 +4,7 @@
 #include "platform/log/Redact.h"
 
 #include <spdlog/logger.h>
-#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
 #include <fcntl.h>
@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -24,10 +25,13 @@
 namespace platform::log {
 namespace {
 
+constexpr std::size_t log_file_bytes = 1024 * 1024;
+constexpr std::size_t log_files_kept = 3;
+
 struct State {
     std::mutex mutex;
     std::shared_ptr<spdlog::sinks::stderr_sink_mt> stderr_sink = std::make_shared<spdlog::sinks::stderr_sink_mt>();
-    std::shared_ptr<spdlog::sinks::basic_file_sink_mt> file_sink;
+    std::shared_ptr<spdlog::sinks::rotating_file_sink_mt> file_sink;
     std::shared_ptr<spdlog::logger> logger;
     LineObserver line_observer;
     DiagnosticObserver diagnostic_observer;
@@ -119,15 +123,18 @@ void diagnostic(std::string_view text)
         observer(line);
 }
 
-void open_file(const std::filesystem::path& data_dir)
+void open_file(const std::filesystem::path& dir)
 {
-    if (!std::filesystem::exists(data_dir)) {
-        std::filesystem::create_directories(data_dir);
-        std::filesystem::permissions(data_dir, std::filesystem::perms::owner_all);
+    if (!std::filesystem::exists(dir)) {
+        std::filesystem::create_directories(dir);
+        std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
     }
-    std::filesystem::path file = data_dir / "matka.log";
+    std::filesystem::path file = dir / "matka.log";
     create_private_file(file);
-    auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(file.string());
+    // Rotated files are renamed from this one and keep its mode; the fresh file after a rotation is made private too.
+    spdlog::file_event_handlers handlers;
+    handlers.after_open = [](const spdlog::filename_t&, std::FILE* stream) { ::fchmod(::fileno(stream), 0600); };
+    auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(file.string(), log_file_bytes, log_files_kept, false, handlers);
     State& s = state();
     std::lock_guard lock(s.mutex);
     auto& sinks = s.logger->sinks();
@@ -138,11 +145,26 @@ void open_file(const std::filesystem::path& data_dir)
     sinks.push_back(sink);
 }
 
-void set_stderr_enabled(bool enabled)
+void set_stderr_lines(StderrLines lines)
 {
     State& s = state();
     std::lock_guard lock(s.mutex);
-    s.stderr_sink->set_level(enabled ? spdlog::level::trace : spdlog::level::off);
+    switch (lines) {
+    case StderrLines::none:
+        s.stderr_sink->set_level(spdlog::level::off);
+        break;
+    case StderrLines::warnings:
+        s.stderr_sink->set_level(spdlog::level::warn);
+        break;
+    case StderrLines::all:
+        s.stderr_sink->set_level(spdlog::level::trace);
+        break;
+    }
+}
+
+void set_stderr_enabled(bool enabled)
+{
+    set_stderr_lines(enabled ? StderrLines::all : StderrLines::none);
 }
 
 void set_stdout_enabled(bool enabled)

@@ -19,11 +19,15 @@ void error(std::string_view text);
 // A line of the diagnostic stream (standard output); not a log line.
 void diagnostic(std::string_view text);
 
-// Adds the log file "matka.log" in data_dir (created 0700 if missing). Without it only standard error is written.
-void open_file(const std::filesystem::path& data_dir);
+// Adds the log file "matka.log" in dir (created 0700 if missing), kept to a few files of 1 MiB: when one is full
+// it becomes matka.1.log and the oldest goes. Without it only standard error is written.
+void open_file(const std::filesystem::path& dir);
 
-// Whether log lines also go to standard error (on by default; the headless driver turns it off and reports
-// lines as JSON instead).
+// Which log lines also go to standard error: every line by default; a player's terminal gets warnings and errors
+// only (info lines hold replies with the player's name and number); the headless driver turns it off and
+// reports lines as JSON instead.
+enum class StderrLines { none, warnings, all };
+void set_stderr_lines(StderrLines lines);
 void set_stderr_enabled(bool enabled);
 
 // Whether diagnostic lines also go to standard output (on by default; off while the headless driver owns

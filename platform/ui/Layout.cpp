@@ -37,7 +37,8 @@ struct Reader {
         PictureRef loaded = held[file].lock();
         if (!loaded) {
             // Named by its place in the assets, so that dumps read the same wherever the client is installed.
-            loaded = load_picture_file(file, relative);
+            // Decoded only when first drawn, so that a headless run and panels never opened cost no pixels.
+            loaded = open_picture_file(file, relative);
             if (!loaded)
                 throw LayoutError("cannot read picture \"" + relative + "\"");
             held[file] = loaded;
@@ -195,6 +196,8 @@ struct Reader {
         style.scroll = value.value("scroll", false);
         style.columns = std::max(1, value.value("columns", 1));
         style.spacing = value.value("spacing", style.spacing);
+        style.main = value.value("main", false);
+        style.max_length = std::max(0, value.value("max_length", 0));
         for (auto& op : list_at(value, "ops"))
             node->operations.push_back(operation(op));
         for (auto& controller : list_at(value, "controllers"))

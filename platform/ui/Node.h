@@ -61,6 +61,8 @@ struct Style {
     bool scroll = false; // a panel whose children scroll vertically
     int columns = 1;     // a list container: rows side by side per line (a grid when above 1)
     float spacing = 8;   // a list container: gap between its rows and columns, in layout units
+    bool main = false;   // a button: what Enter runs in the panel that holds it
+    int max_length = 0;  // an input: at most this many characters typed (0: no limit)
 };
 
 class Node {

@@ -10,6 +10,7 @@
 #include <climits>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 namespace platform {
 
@@ -33,13 +34,61 @@ std::shared_ptr<const Picture> decode_picture(std::string_view bytes, std::strin
     return picture;
 }
 
-std::shared_ptr<const Picture> load_picture_file(const std::filesystem::path& file, std::string source)
+namespace {
+
+std::optional<std::string> file_bytes(const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     if (!in)
+        return std::nullopt;
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}
+
+std::shared_ptr<const Picture> load_picture_file(const std::filesystem::path& file, std::string source)
+{
+    auto bytes = file_bytes(file);
+    if (!bytes)
         return nullptr;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return decode_picture(bytes, source.empty() ? file.generic_string() : std::move(source));
+    return decode_picture(*bytes, source.empty() ? file.generic_string() : std::move(source));
+}
+
+std::shared_ptr<const Picture> open_picture_file(const std::filesystem::path& file, std::string source)
+{
+    auto bytes = file_bytes(file);
+    if (!bytes || bytes->empty() || bytes->size() > static_cast<std::size_t>(INT_MAX))
+        return nullptr;
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()), static_cast<int>(bytes->size()), &width, &height,
+            &channels))
+        return nullptr;
+    auto picture = std::make_shared<Picture>();
+    picture->width = width;
+    picture->height = height;
+    picture->source = source.empty() ? file.generic_string() : std::move(source);
+    picture->file = file;
+    return picture;
+}
+
+const std::vector<std::uint8_t>& Picture::pixels() const
+{
+    if (!rgba.empty() || file.empty())
+        return rgba;
+    auto bytes = file_bytes(file);
+    auto decoded = bytes ? decode_picture(*bytes) : nullptr;
+    // A file changed since it was opened is not drawn at a size it does not have.
+    if (decoded && decoded->width == width && decoded->height == height)
+        rgba = std::move(decoded->rgba);
+    return rgba;
+}
+
+void Picture::let_go() const
+{
+    if (!file.empty())
+        std::vector<std::uint8_t>().swap(rgba);
 }
 
 }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,11 +40,12 @@ struct Harness {
     std::unique_ptr<platform::Application> app;
     std::unique_ptr<gui::FrameLoop> loop;
 
-    explicit Harness(const std::filesystem::path& assets_dir = MATKA_SOURCE_DIR "/assets")
+    explicit Harness(const std::filesystem::path& assets_dir = MATKA_SOURCE_DIR "/assets",
+        std::optional<gui::WindowSize> size = std::nullopt)
     {
         platform::log::set_stderr_enabled(false);
         std::string error;
-        window = gui::Window::open(gui::Display::offscreen, assets_dir, error);
+        window = gui::Window::open(gui::Display::offscreen, assets_dir, size, error);
         EXPECT_TRUE(window) << error;
         app = std::make_unique<platform::Application>(clock, assets_dir, *store, *http, system);
         platform::ClassValues::instance().reset_all();
@@ -110,12 +112,13 @@ struct Harness {
         event.motion.y = at.y;
         SDL_PushEvent(&event);
     }
-    static void push_key(SDL_Scancode key)
+    static void push_key(SDL_Scancode key, Uint16 modifiers = KMOD_NONE)
     {
         for (SDL_EventType type : { SDL_KEYDOWN, SDL_KEYUP }) {
             SDL_Event event {};
             event.type = type;
             event.key.keysym.scancode = key;
+            event.key.keysym.mod = modifiers;
             event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
             SDL_PushEvent(&event);
         }

@@ -4,6 +4,7 @@
 #include "tests/gui/GuiHarness.h"
 
 #include "platform/ui/Controller.h"
+#include "platform/ui/Picture.h"
 #include "platform/ui/ScreenHost.h"
 
 #include <fstream>
@@ -145,26 +146,62 @@ TEST(GuiBackKey, EscapeWalksThePanelStackThenEnds)
     EXPECT_TRUE(screen.app->screen().quit_requested());
 }
 
-TEST(GuiIdle, NoFramesAreDrawnWhileNothingHappensAndEveryFrameOfASlideIs)
+TEST(GuiIdle, NoFramesAreDrawnWhileNothingHappensAndEveryFrameOfASlideThatShowsIs)
 {
-    Screen screen(R"({ "root": { "name": "Root", "children": [
-        { "name": "panel", "pos": [-750, 0], "size": [320, 915], "background": "#151B2E",
-          "controllers": ["MovePanelWithAnimation"] },
-        { "kind": "button", "name": "Menu", "pos": [16, 100], "size": [44, 44], "background": "#7C3AED",
-          "ops": ["MovePanelWithAnimation.MovePanel"] } ] } })");
-    screen.loop->run_for(0.2);
-    long before = screen.loop->frames_drawn();
-    screen.loop->run_for(0.5);
-    EXPECT_EQ(screen.loop->frames_drawn(), before);
+    // Each row: where the panel starts, and how many of the slide's 30 or so frames change pixels: all of them from
+    // just off the canvas's edge, and from far off only those after the panel comes into sight (from -320 on).
+    struct Case {
+        int start;
+        long at_least;
+        long at_most;
+    };
+    for (const Case& c : { Case { -300, 20, 45 }, Case { -750, 8, 19 } }) {
+        Screen screen(R"({ "root": { "name": "Root", "children": [
+            { "name": "panel", "pos": [)" + std::to_string(c.start) + R"(, 0], "size": [320, 915], "background": "#151B2E",
+              "controllers": ["MovePanelWithAnimation"] },
+            { "kind": "button", "name": "Menu", "pos": [16, 100], "size": [44, 44], "background": "#7C3AED",
+              "ops": ["MovePanelWithAnimation.MovePanel"] } ] } })");
+        screen.loop->run_for(0.2);
+        long before = screen.loop->frames_drawn();
+        screen.loop->run_for(0.5);
+        EXPECT_EQ(screen.loop->frames_drawn(), before);
 
-    screen.click(screen.node("Menu"));
-    before = screen.loop->frames_drawn();
-    // The slide's delay is a timer (one wake-up); its half second of motion is drawn frame by frame.
-    screen.loop->run_for(1.3);
-    EXPECT_EQ(screen.node("panel").position, (platform::Vec2 { 0, 0 }));
-    long drawn = screen.loop->frames_drawn() - before;
-    EXPECT_GE(drawn, 20);
-    EXPECT_LE(drawn, 45);
+        screen.click(screen.node("Menu"));
+        before = screen.loop->frames_drawn();
+        // The slide's delay is a timer (one wake-up); its half second of motion is drawn frame by frame.
+        screen.loop->run_for(1.3);
+        EXPECT_EQ(screen.node("panel").position, (platform::Vec2 { 0, 0 }));
+        long drawn = screen.loop->frames_drawn() - before;
+        EXPECT_GE(drawn, c.at_least) << c.start;
+        EXPECT_LE(drawn, c.at_most) << c.start;
+    }
+}
+
+TEST(GuiIdle, APictureChangingUnderAnOpaquePanelDrawsNoFrame)
+{
+    auto picture = std::make_shared<platform::Picture>();
+    picture->width = picture->height = 4;
+    picture->rgba.assign(64, 200);
+    auto other = std::make_shared<platform::Picture>(*picture);
+    other->rgba.assign(64, 90);
+    // At the canvas's own size and at one that puts the panel's edges between pixels.
+    for (gui::WindowSize size : { gui::WindowSize { 412, 915 }, gui::WindowSize { 324, 720 } }) {
+        gui_test::Harness screen(MATKA_SOURCE_DIR "/assets", size);
+        screen.app->screen().load_layout_text("Test", R"({ "root": { "name": "Root", "background": "#0B1020", "children": [
+            { "kind": "image", "name": "Banner", "pos": [16, 100], "size": [380, 150] },
+            { "name": "Panel", "pos": [0, 0], "size": [412, 915], "background": "#151B2E", "active": false } ] } })");
+        platform::Node& banner = screen.node("Banner");
+        // Each row: whether the panel is open over the banner, and whether a change of its picture draws a frame.
+        for (bool covered : { false, true }) {
+            screen.node("Panel").set_active(covered);
+            banner.set_picture(picture);
+            screen.loop->run_frames(2);
+            long before = screen.loop->frames_drawn();
+            banner.set_picture(other);
+            screen.loop->run_frames(2);
+            EXPECT_EQ(screen.loop->frames_drawn() > before, !covered) << size.width << "x" << size.height << (covered ? " covered" : " in sight");
+        }
+    }
 }
 
 TEST(GuiScreenshots, AreWrittenInsideTheirFolderOnly)

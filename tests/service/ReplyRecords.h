@@ -11,12 +11,13 @@
 #include "signin/AllResonseData.h"
 #include "signin/Login.h"
 #include "signin/walletdataApi.h"
+#include "wallet/EditNotice.h"
 
 #include <tuple>
 
 namespace service_test {
 
 using ReplyRecords = std::tuple<ChangePassResponse, AllResonseData, Login::ResponseData, walletdataApi, Marketdata,
-    PananData, DepositeResponse, MarketdataResponse, MarketdataHistroy, CalendarData1>;
+    PananData, DepositeResponse, MarketdataResponse, MarketdataHistroy, CalendarData1, EditNotice>;
 
 }

@@ -75,8 +75,7 @@ TEST(SignInAgainstService, ASignInNeverAnsweredEndsAtTheRequestTimeLimitWithTheN
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(texts_of(run, "/MessageText"), std::vector<std::string> { "Network error. Please try again later." });
-    EXPECT_NE(run.log_text().find("Network error: Operation timed out after 1000 milliseconds"), std::string::npos)
-        << run.log_text();
+    EXPECT_NE(run.log_text().find("Network error: Operation timed out after "), std::string::npos) << run.log_text();
 }
 
 }

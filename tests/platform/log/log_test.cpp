@@ -87,6 +87,26 @@ TEST_F(LogTest, StandardErrorCanBeTurnedOff)
     EXPECT_EQ(lines.size(), 2u);
 }
 
+TEST_F(LogTest, StandardErrorTakesTheLevelsItIsSetTo)
+{
+    // Each row: what standard error is set to, and whether an info line and a warning reach it.
+    struct Case {
+        log::StderrLines lines;
+        bool info;
+        bool warning;
+    };
+    for (const Case& c : { Case { log::StderrLines::none, false, false }, Case { log::StderrLines::warnings, false, true },
+             Case { log::StderrLines::all, true, true } }) {
+        log::set_stderr_lines(c.lines);
+        ::testing::internal::CaptureStderr();
+        log::info("an info line");
+        log::warning("a warning line");
+        std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.find("an info line") != std::string::npos, c.info) << err;
+        EXPECT_EQ(err.find("a warning line") != std::string::npos, c.warning) << err;
+    }
+}
+
 TEST_F(LogTest, DiagnosticGoesToStandardOutputNotTheLog)
 {
     ::testing::internal::CaptureStdout();
@@ -113,6 +133,29 @@ TEST_F(LogTest, FileIsPrivateAndHoldsRedactedLines)
     EXPECT_EQ(content.str().find("4411"), std::string::npos);
     EXPECT_EQ(mode_of(dir), 0700u);
     EXPECT_EQ(mode_of(file), 0600u);
+    std::filesystem::remove_all(dir.parent_path());
+}
+
+TEST_F(LogTest, FileRotatesAndEveryFileStaysPrivate)
+{
+    auto dir = fresh_dir("rotate") / "state";
+    log::open_file(dir);
+    log::set_stderr_enabled(false);
+    // Over three files' worth: the oldest lines go, the newest stay, and no file grows past its size.
+    std::string filler(1000, 'x');
+    for (int i = 0; i < 4000; ++i)
+        log::info("line " + std::to_string(i) + " " + filler);
+
+    for (const char* name : { "matka.log", "matka.1.log", "matka.2.log" }) {
+        ASSERT_TRUE(std::filesystem::exists(dir / name)) << name;
+        EXPECT_LE(std::filesystem::file_size(dir / name), 1024u * 1024u) << name;
+        EXPECT_EQ(mode_of(dir / name), 0600u) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "matka.4.log"));
+    std::ifstream newest(dir / "matka.log");
+    std::stringstream content;
+    content << newest.rdbuf();
+    EXPECT_NE(content.str().find("line 3999 "), std::string::npos);
     std::filesystem::remove_all(dir.parent_path());
 }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -127,9 +129,11 @@ TEST_F(CurlTransport, ARequestThatRunsOutOfTimeIsATransportFailure)
         auto elapsed = std::chrono::steady_clock::now() - start;
         ASSERT_TRUE(outcome) << "still waiting after 10 s";
         EXPECT_FALSE(outcome->succeeded);
-        // libcurl says "Operation timed out after ...", or "... Timeout was reached" while connecting.
-        bool timed_out = outcome->error.find("timed out") != std::string::npos
-            || outcome->error.find("Timeout was reached") != std::string::npos;
+        // libcurl says "Operation timed out after ...", or "Connection timeout after ..." or "... Timeout was
+        // reached" while connecting.
+        std::string error = outcome->error;
+        std::transform(error.begin(), error.end(), error.begin(), [](unsigned char c) { return std::tolower(c); });
+        bool timed_out = error.find("timed out") != std::string::npos || error.find("timeout") != std::string::npos;
         EXPECT_TRUE(timed_out) << outcome->error;
         EXPECT_GE(elapsed, c.limit - 50ms);
         EXPECT_LT(elapsed, c.limit + 3s);

@@ -151,6 +151,14 @@ std::optional<Config> read_config(int argc, char** argv, int& exit_code)
     pick(config.app_url, "MATKA_APP_URL", "AppUrl");
     pick(config.site_url, "MATKA_SITE_URL", "AppUrl1");
     pick(config.ca_file, "MATKA_CA_FILE", "ca_file");
+    auto pick_switch = [&](bool& value, const char* key) {
+        if (settings.is_object() && settings.contains(key) && settings[key].is_boolean())
+            value = settings[key].get<bool>();
+    };
+    pick_switch(config.extras.countdowns, "countdowns");
+    pick_switch(config.extras.bet_slip, "bet_slip");
+    pick_switch(config.extras.play_limits, "play_limits");
+    pick_switch(config.extras.balance_age, "balance_age");
     // A time limit of 0 would mean none at all to libcurl, so only a positive number of seconds is taken, and
     // at most a day (a larger one would overflow libcurl's milliseconds).
     auto pick_seconds = [&](std::optional<double>& value, const char* env, const char* key) {

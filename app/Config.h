@@ -2,6 +2,8 @@
 // config directory.
 #pragma once
 
+#include "service/Extras.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -36,6 +38,7 @@ struct Config {
     bool verbose = false;             // info lines on standard error too
     std::filesystem::path settings_file;
     std::filesystem::path log_dir;    // $XDG_STATE_HOME/matka
+    service::Extras extras;           // the additions to the screens; the settings file may turn each off
 };
 
 // Reads flags, environment and settings file. Returns nullopt after printing help, the version or a usage error

@@ -38,6 +38,7 @@ int main(int argc, char** argv)
     for (auto& problem : settings_problems)
         platform::log::warning("Setting: " + problem);
 
+    service::extras = config->extras;
     using Seconds = std::chrono::duration<double>;
     auto transport = platform::net::make_curl_transport({ config->ca_file,
         std::chrono::ceil<std::chrono::milliseconds>(Seconds(config->connect_timeout)),

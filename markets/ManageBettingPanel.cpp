@@ -3,15 +3,18 @@
 
 #include "frame/PopupController.h"
 #include "markets/MarketBetting.h"
+#include "markets/PlayLimits.h"
 #include "numbers/GetNumber.h"
 #include "numbers/WholeNumber.h"
 #include "platform/app/ClassValues.h"
 #include "platform/log/Log.h"
 #include "platform/ui/ScreenHost.h"
 #include "service/Decode.h"
+#include "service/Extras.h"
 #include "service/Service.h"
 #include "signin/UserDataManager.h"
 #include "signin/walletdataApi.h"
+#include "wallet/BetSlip.h"
 #include "wallet/Wallet.h"
 
 #include <algorithm>
@@ -55,6 +58,7 @@ void ManageBettingPanel::describe(platform::Describe<ManageBettingPanel>& d)
     d.field("BetInputTemplate", &ManageBettingPanel::BetInputTemplate);
     d.field("EnterAnk", &ManageBettingPanel::EnterAnk);
     d.field("EnterPanan", &ManageBettingPanel::EnterPanan);
+    d.field("BetSlip", &ManageBettingPanel::BetSlip, platform::Need::optional);
     d.op("getumber", &ManageBettingPanel::getumber);
     d.op("Submit", &ManageBettingPanel::Submit);
     d.op("BettingArrayTo", &ManageBettingPanel::BettingArrayTo);
@@ -66,6 +70,8 @@ void ManageBettingPanel::loaded()
     jodi = markets::jodi_loaded();
     EnterAnk->set_text("");
     EnterPanan->set_text("Enter Digit");
+    if (BetSlip)
+        BetSlip->set_active(service::extras.bet_slip);
 }
 
 std::vector<std::int32_t>* ManageBettingPanel::table_of(markets::Table table)
@@ -146,6 +152,15 @@ void ManageBettingPanel::show_toggles(int value)
     name(entry->toggle2, texts.toggle2);
 }
 
+// The amount fields of the grid, in row order.
+static void collect_inputs(platform::Node& node, std::vector<platform::Node*>& inputs)
+{
+    if (node.kind() == platform::NodeKind::input)
+        inputs.push_back(&node);
+    for (auto& child : node.children())
+        collect_inputs(*child, inputs);
+}
+
 platform::Routine ManageBettingPanel::MarketShow(std::vector<std::int32_t>* data)
 {
     std::ranges::sort(*data);
@@ -156,17 +171,32 @@ platform::Routine ManageBettingPanel::MarketShow(std::vector<std::int32_t>* data
         std::vector<platform::Node*> labels = row.text_labels();
         if (!labels.empty())
             labels[0]->set_text(markets::grid_number_text(entry, zeronumber));
+        std::vector<platform::Node*> amount;
+        collect_inputs(row, amount);
+        if (BetSlip && !amount.empty())
+            amount.front()->on_text_changed.push_back([this](const std::string&) { show_slip(); });
     }
+    show_slip();
     co_await platform::next_frame();
 }
 
-// The amount fields of the grid, in row order.
-static void collect_inputs(platform::Node& node, std::vector<platform::Node*>& inputs)
+// The slip counts the rows as Submit takes them: a whole amount above 0 is a bet.
+void ManageBettingPanel::show_slip()
 {
-    if (node.kind() == platform::NodeKind::input)
-        inputs.push_back(&node);
-    for (auto& child : node.children())
-        collect_inputs(*child, inputs);
+    if (!BetSlip || !service::extras.bet_slip)
+        return;
+    std::vector<platform::Node*> fields;
+    collect_inputs(*BetInputcontainer, fields);
+    std::int64_t bets = 0;
+    std::int64_t stake = 0;
+    for (platform::Node* field : fields) {
+        auto amount = numbers::read_whole_number<std::int32_t>(field->text());
+        if (amount && *amount > 0) {
+            ++bets;
+            stake += *amount;
+        }
+    }
+    BetSlip->set_text(wallet::slip_text(wallet::slip_for(bets, stake)));
 }
 
 void ManageBettingPanel::Submit()
@@ -207,6 +237,10 @@ void ManageBettingPanel::betdata()
         UserDataManager::ErrorView("Please Enter Amount", 3);
         return;
     }
+    if (auto refusal = PlayLimits::refusal(betamount)) {
+        UserDataManager::ErrorView(*refusal, 3);
+        return;
+    }
     platform::log::info(float_text(total));
     start(BetApi());
 }
@@ -240,6 +274,10 @@ void ManageBettingPanel::BettingArrayTo()
         UserDataManager::ErrorView("user wallet not enough", 3);
         return;
     }
+    if (auto refusal = PlayLimits::refusal(stake)) {
+        UserDataManager::ErrorView(*refusal, 3);
+        return;
+    }
     betamount = stake;
     start(BetApi());
 }
@@ -247,6 +285,7 @@ void ManageBettingPanel::BettingArrayTo()
 platform::Routine ManageBettingPanel::BetApi()
 {
     auto busy = m_placing.hold(*this);
+    const std::int64_t stake = betamount; // what this request sends, and counts once it is accepted
     platform::log::info(std::to_string(MarketBetting::SelectMarketl) + " market");
     const std::string bets = platform::json::write(BetNumberList(inputValuesWithIndex));
     auto request = service::post("betplace.php",
@@ -254,7 +293,7 @@ platform::Routine ManageBettingPanel::BetApi()
             { "verToken", service::stored_token() },
             { "SelectBtn", bets },
             { "market", std::to_string(MarketBetting::SelectMarketl + 1) },
-            { "amount", std::to_string(betamount) },
+            { "amount", std::to_string(stake) },
             { "panna", std::to_string(ANkNUmber) },
             { "opneclose", std::to_string(openclose) },
         });
@@ -277,7 +316,9 @@ platform::Routine ManageBettingPanel::BetApi()
     Wallet::depositWallet = record->wallet;
     Wallet::winWallet = record->WinAmount;
     Wallet::UnclearWallet = record->UnclearWallet;
+    PlayLimits::accepted(screen(), stake);
     UserDataManager::ErrorView(record->message, 3);
+    UserDataManager::balances_confirmed();
     if (UserDataManager::Instance)
         UserDataManager::Instance->UserDataUpdateView();
 }

@@ -36,6 +36,7 @@ public:
     platform::Node* BetInputTemplate = nullptr;   // one grid row: the number (label 0) and an amount field
     platform::Node* EnterAnk = nullptr;           // the two prompts of digit entry
     platform::Node* EnterPanan = nullptr;
+    platform::Node* BetSlip = nullptr;            // the grid's slip: bets, stake and the wallet left after it
     // Total points of the list being placed: the exact whole sum of its bets, which a float would round.
     std::int64_t betamount = 0;
     std::vector<std::int32_t>* activearray = nullptr;  // the table the panel works with; none at first
@@ -57,6 +58,7 @@ private:
     platform::Routine BetApi();
     std::vector<std::int32_t>* table_of(markets::Table table);
     void show_toggles(int value);
+    void show_slip();
 
     // Both submits, while a bet waits for its reply: a second tap would take the stake twice.
     platform::BusyControls m_placing { "ManageBettingPanel.Submit", "ManageBettingPanel.BettingArrayTo" };

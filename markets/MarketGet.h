@@ -5,6 +5,7 @@
 #include "markets/Marketdata.h"
 #include "platform/ui/Controller.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ public:
 
     static void describe(platform::Describe<MarketGet>& d);
     void set_up() override;
+    void update(double frame_seconds) override;
 
     // Loads the list again (the live balance refresh calls it).
     void CallPUI();
@@ -28,4 +30,13 @@ public:
 
 private:
     platform::Routine MarketLoad();
+    // The countdowns: every row's time left and state, written again when the local second changes while the
+    // list is on screen; a timer wakes the frame loop at each second only while a row still counts down.
+    void refresh_countdowns(platform::LocalTime now);
+
+    std::vector<Marketdata> m_rows; // the market of each row, in row order
+    std::optional<platform::LocalTime> m_counted_at; // the local second the rows were last written for
+    bool m_counting = false;                          // a row still counts down
+    bool m_tick_waiting = false;
+    double m_tick_due = 0;
 };

@@ -54,4 +54,14 @@ Draws draws_left(std::string_view opentime, std::string_view closetime, platform
     return Draws::none;
 }
 
+std::optional<Cutoff> next_cutoff(std::string_view opentime, std::string_view closetime, platform::LocalTime now)
+{
+    const DrawTimes times = draw_times(opentime, closetime, now);
+    if (times.open && *times.open > now)
+        return Cutoff { Cutoff::Draw::open, *times.open - now };
+    if (times.close && *times.close > now)
+        return Cutoff { Cutoff::Draw::close, *times.close - now };
+    return std::nullopt;
+}
+
 }

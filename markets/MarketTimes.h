@@ -25,6 +25,15 @@ DrawTimes draw_times(std::string_view opentime, std::string_view closetime, plat
 enum class RowState { running, closed, invalid };
 RowState row_state(std::string_view opentime, std::string_view closetime, platform::LocalTime now);
 
+// The next cut-off of a market that still takes bets: the draw that closes next and the time left until then.
+// It follows the draw times above, so a countdown reaches 0 exactly when the row state and the draw decision
+// change.
+struct Cutoff {
+    enum class Draw { open, close } draw;
+    std::chrono::seconds left;
+};
+std::optional<Cutoff> next_cutoff(std::string_view opentime, std::string_view closetime, platform::LocalTime now);
+
 // Which draws of the day are still to come. A time that does not read counts as already past.
 enum class Draws { both, close_only, none };
 Draws draws_left(std::string_view opentime, std::string_view closetime, platform::LocalTime now);

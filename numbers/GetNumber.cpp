@@ -7,6 +7,8 @@
 #include "platform/app/ClassValues.h"
 #include "platform/log/Log.h"
 #include "platform/ui/ScreenHost.h"
+#include "service/Extras.h"
+#include "wallet/BetSlip.h"
 
 #include <algorithm>
 
@@ -64,6 +66,7 @@ void GetNumber::describe(platform::Describe<GetNumber>& d)
     d.field("toggle2", &GetNumber::toggle2);
     d.field("TotalBids", &GetNumber::TotalBids);
     d.field("TotalPoint", &GetNumber::TotalPoint);
+    d.field("BetSlip", &GetNumber::BetSlip, platform::Need::optional);
     d.field("ErrorInput1", &GetNumber::ErrorInput1);
     d.field("ErrorInput2", &GetNumber::ErrorInput2);
     d.field("ErrorInput3", &GetNumber::ErrorInput3);
@@ -79,6 +82,8 @@ void GetNumber::loaded()
     StartSamInput->on_text_changed.push_back(TextHandler { this, &GetNumber::OnInputChanged1 });
     toggle1->on_toggle_changed.push_back(ToggleHandler { this, &GetNumber::OnToggle1Changed });
     toggle2->on_toggle_changed.push_back(ToggleHandler { this, &GetNumber::OnToggle2Changed });
+    if (BetSlip)
+        BetSlip->set_active(service::extras.bet_slip);
 }
 
 // The fields may outlive the controller (a row or panel removed on its own), so none of the handlers may stay
@@ -205,6 +210,8 @@ void GetNumber::show_totals()
     TotalBids->set_text(std::to_string(bids));
     // Worked out in 64 bits: a long list at high points would wrap a 32-bit product into a wrong total.
     TotalPoint->set_text(std::to_string(bids * pointBet));
+    if (BetSlip && service::extras.bet_slip)
+        BetSlip->set_text(wallet::slip_text(wallet::slip_for(bids, bids * pointBet)));
 }
 
 platform::Routine GetNumber::ShowRecords(std::vector<NumberRecorss> data)

@@ -28,6 +28,7 @@ public:
     platform::Node* toggle2 = nullptr;
     platform::Node* TotalBids = nullptr;
     platform::Node* TotalPoint = nullptr;
+    platform::Node* BetSlip = nullptr;     // the list's slip: bets, stake and the wallet left after it
     platform::Node* ErrorInput1 = nullptr; // marker of the open value
     platform::Node* ErrorInput2 = nullptr; // marker of the digit value
     platform::Node* ErrorInput3 = nullptr; // marker of the points

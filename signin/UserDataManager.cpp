@@ -8,12 +8,14 @@
 #include "platform/store/PreferenceStore.h"
 #include "platform/sys/SystemServices.h"
 #include "service/Decode.h"
+#include "service/Extras.h"
 #include "service/Service.h"
 #include "signin/Login.h"
 #include "signin/walletdataApi.h"
 #include "wallet/Wallet.h"
 
 #include <algorithm>
+#include <cstdio>
 
 using platform::json::float_text;
 
@@ -35,6 +37,7 @@ void UserDataManager::describe(platform::Describe<UserDataManager>& d)
     d.field("WinWalletaddfundsPanel", &UserDataManager::WinWalletaddfundsPanel);
     d.field("whatapp", &UserDataManager::whatapp);
     d.field("adminmobile", &UserDataManager::adminmobile);
+    d.field("BalanceAsOf", &UserDataManager::BalanceAsOf, platform::Need::optional);
     d.op("errorHide", &UserDataManager::errorHide);
     d.op("OpenWhatsapp", &UserDataManager::OpenWhatsapp);
     d.op("CallAdmin", &UserDataManager::CallAdmin);
@@ -55,6 +58,8 @@ void UserDataManager::loaded()
         return;
     }
     Instance = this;
+    // The lobby opens on the balances a sign-in or token validation has just sent.
+    m_confirmed_at = platform::Application::current().clock().local_now();
 }
 
 void UserDataManager::set_up()
@@ -109,22 +114,58 @@ platform::Routine UserDataManager::MarketLoad()
 {
     auto request = service::post("livewalletdata.php", { { "verToken", service::stored_token() } });
     auto reply = co_await request;
-    if (!reply.succeeded || reply.status != 200)
+    if (!reply.succeeded || reply.status != 200) {
+        balance_refresh_failed();
         co_return;
+    }
     platform::log::info(reply.body);
     auto record = service::decode_first<walletdataApi>(reply.body);
-    if (!record)
+    if (!record) {
+        balance_refresh_failed();
         co_return;
+    }
     if (record->status == 1) {
         Wallet::depositWallet = record->wallet;
         Wallet::winWallet = record->WinAmount;
         Wallet::UnclearWallet = record->UnclearWallet;
+        balances_confirmed();
         UserDataUpdateView();
     } else {
+        balance_refresh_failed();
         // Without this the sign-in screen would validate the same token into the lobby again, every 2 seconds.
         Login::refused_refresh = record->message.empty() ? "Token is invalid. Please log in again." : record->message;
         screen().request_switch("Login");
     }
+}
+
+void UserDataManager::balances_confirmed()
+{
+    if (!Instance)
+        return;
+    Instance->m_confirmed_at = platform::Application::current().clock().local_now();
+    Instance->m_refresh_failed = false;
+    Instance->show_balance_age();
+}
+
+void UserDataManager::balance_refresh_failed()
+{
+    if (!Instance)
+        return;
+    Instance->m_refresh_failed = true;
+    Instance->show_balance_age();
+}
+
+void UserDataManager::show_balance_age()
+{
+    if (!BalanceAsOf)
+        return;
+    const bool stale = m_refresh_failed && service::extras.balance_age;
+    BalanceAsOf->set_active(stale);
+    const auto time_of_day = std::chrono::hh_mm_ss(m_confirmed_at - std::chrono::floor<std::chrono::days>(m_confirmed_at));
+    char as_of[8];
+    std::snprintf(as_of, sizeof as_of, "%02d:%02d", static_cast<int>(time_of_day.hours().count()),
+        static_cast<int>(time_of_day.minutes().count()));
+    BalanceAsOf->set_text(stale ? std::string("Not refreshed · as of ") + as_of : "");
 }
 
 // The public link services of the two apps. What the service stored goes into the link's path escaped, so it

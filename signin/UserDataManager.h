@@ -3,6 +3,7 @@
 // the rest of the lobby tells the player something.
 #pragma once
 
+#include "platform/runtime/Clock.h"
 #include "platform/ui/Controller.h"
 
 #include <cstdint>
@@ -26,6 +27,7 @@ public:
     platform::Node* WinWalletaddfundsPanel = nullptr;
     platform::Node* whatapp = nullptr;
     platform::Node* adminmobile = nullptr;
+    platform::Node* BalanceAsOf = nullptr; // under the balance chip while the balances could not be refreshed
 
     static void describe(platform::Describe<UserDataManager>& d);
     ~UserDataManager() override;
@@ -42,9 +44,18 @@ public:
     void CallAdmin();
     void OpenTelegram();
 
+    // The service has just sent the balances (a refresh or a placed bet): they are current as of now. Both act on
+    // the live instance, and do nothing while none is live.
+    static void balances_confirmed();
+    // A balance refresh failed: the chip says since when the balances shown are not confirmed.
+    static void balance_refresh_failed();
+
 private:
     platform::Routine MarketLoad();
     platform::Routine ActiveMessage(std::string texts, int delay);
+    void show_balance_age();
 
+    platform::LocalTime m_confirmed_at {}; // when the service last sent the balances
+    bool m_refresh_failed = false;          // the last balance refresh failed
     std::uint64_t m_messages_shown = 0; // counts the messages shown, so a timer knows whether its own still shows
 };

@@ -70,15 +70,19 @@ platform::Routine LiveWallet::ApiCall()
     auto request = service::post("livewallet.php", { { "verToken", service::stored_token() } });
     auto reply = co_await request;
     auto record = service::first_record<AllResonseData>(reply);
-    if (!record)
+    if (!record) {
+        UserDataManager::balance_refresh_failed();
         co_return;
+    }
     if (record->status == 1) {
         Wallet::depositWallet = record->wallet;
         Wallet::winWallet = record->winamoiunt;
         Wallet::UnclearWallet = record->UnclearWallet;
+        UserDataManager::balances_confirmed();
         if (UserDataManager::Instance)
             UserDataManager::Instance->UserDataUpdateView();
     } else {
+        UserDataManager::balance_refresh_failed();
         UserDataManager::ErrorView(record->message, 1);
     }
 }

@@ -317,6 +317,24 @@ int main()
         std::printf("idle CPU in a real window: Xvfb is not installed (apt-get install xvfb)\n");
     }
 
+    // The same lobby, whose demo markets count down, against the lobby with countdowns turned off in the
+    // settings file: alternating rounds, so that a change of load on the machine falls on both alike.
+    auto on_config = dir / "countdowns-on";
+    auto off_config = dir / "countdowns-off";
+    std::filesystem::create_directories(on_config);
+    std::filesystem::create_directories(off_config / "matka");
+    std::ofstream(off_config / "matka" / "settings.json") << R"({"countdowns": false})";
+    Environment countdowns_on = no_display, countdowns_off = no_display;
+    countdowns_on.emplace_back("XDG_CONFIG_HOME", on_config.string());
+    countdowns_off.emplace_back("XDG_CONFIG_HOME", off_config.string());
+    std::vector<double> with_countdowns, without_countdowns;
+    for (int round = 0; round < 3; ++round) {
+        with_countdowns.push_back(idle_on(dir, service, "countdowns-on", "", 6, Shown::offscreen, countdowns_on) * 100);
+        without_countdowns.push_back(idle_on(dir, service, "countdowns-off", "", 6, Shown::offscreen, countdowns_off) * 100);
+    }
+    report("idle CPU, lobby, countdowns on", spread(with_countdowns), spread(without_countdowns), "%", "countdowns off",
+        "under 0.5% of a core");
+
     kill(service.child.pid, SIGTERM);
     finish(service.child, Clock::now());
     std::filesystem::remove_all(dir);

@@ -2,6 +2,7 @@
 #include "tests/support/TestApp.h"
 
 #include "platform/app/ClassValues.h"
+#include "service/Extras.h"
 #include "service/Service.h"
 
 #include <algorithm>
@@ -29,11 +30,13 @@ TestApp::TestApp(std::filesystem::path assets, platform::LocalTime start)
     platform::ClassValues::instance().reset_all();
     service::AppUrl = "https://matka.test/api/";
     service::AppUrl1 = "https://matka.test/";
+    service::extras = {};
 }
 
 TestApp::~TestApp()
 {
     platform::ClassValues::instance().reset_all();
+    service::extras = {};
 }
 
 void TestApp::load(const std::string& screen)

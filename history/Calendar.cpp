@@ -1,6 +1,7 @@
 // The result chart.
 #include "history/Calendar.h"
 
+#include "frame/BackButtonHandler.h"
 #include "frame/PopupController.h"
 #include "history/RowTexts.h"
 #include "history/MarketName.h"
@@ -32,6 +33,15 @@ void Calendar::getCalendarId(int number)
     start(GetCalendar(marketCalendar));
     if (auto* popup = screen().find<PopupController>())
         popup->ModelOpenLobby(ChartPanel);
+    // Closed by the back key, the panel takes its notice down, as its close control does.
+    if (auto* back = screen().find<BackButtonHandler>()) {
+        back->opened_over(
+            ChartPanel, [this] { return ChartPanel->shown(); },
+            [this] {
+                ChartPanel->set_active(false);
+                ShowErrorImage->set_active(false);
+            });
+    }
 }
 
 platform::Routine Calendar::GetCalendar(std::int32_t marketCalendar)

@@ -1,10 +1,12 @@
 // The unclear-wallet history of one market.
 #include "history/UnclearHistroy.h"
 
+#include "frame/BackButtonHandler.h"
 #include "history/MarketName.h"
 #include "history/RowTexts.h"
 #include "markets/Catalogue.h"
 #include "platform/log/Log.h"
+#include "platform/ui/ScreenHost.h"
 #include "service/Decode.h"
 #include "service/Service.h"
 #include "signin/walletdataApi.h"
@@ -32,6 +34,9 @@ void UnclearHistroy::GetMarketId(int idd)
     if (UnclearMarketName)
         UnclearMarketName->set_text(history::market_name(idd).value_or(""));
     PanelOn->set_active(true);
+    // The back key closes the popup first, as any sheet opened over the panels.
+    if (auto* back = screen().find<BackButtonHandler>())
+        back->opened_over(PanelOn);
     start(MarketLoadHostroy(idd));
 }
 

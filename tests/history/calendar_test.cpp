@@ -180,4 +180,53 @@ TEST_F(Chart, TheTitleNamesTheMarketWithThatId)
     }
 }
 
+
+// On the lobby's own chart panel: a chart whose reply had no rows leaves its notice up, so closing the panel (by
+// its close control or by the back key) takes the notice down with it, and the next chart opened from the chart
+// list shows its rows uncovered.
+TEST(LobbyChart, ClosingThePanelTakesItsNoticeDown)
+{
+    struct Case {
+        const char* name;
+        bool back_key; // otherwise the panel's close control
+    };
+    const Case cases[] = { { "close control", false }, { "back key", true } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::TestApp client;
+        client.store->set_string("Token", "tok-1");
+        client.http.set_default_for_all(ok("[]"));
+        client.http.set_default("livewalletdata.php", ok(R"([{"status":1,"wallet":0,"WinAmount":0,"UnclearWallet":0}])"));
+        client.http.set_default("market.php", ok(R"([{"id": 1, "marketname": "Sunrise", "result": "", "opentime": "10:00 AM",
+            "closetime": "11:00 AM"}, {"id": 2, "marketname": "Milan", "result": "", "opentime": "10:00 AM", "closetime": "11:00 AM"}])"));
+        client.load("Lobby");
+        client.advance(1.1);
+        platform::Node& charts = client.node("ChartContainer");
+        ASSERT_EQ(charts.children().size(), 2U);
+        client.tap("SideCharts");
+        client.advance(1.0);
+        auto open_chart = [&](std::size_t row, platform::net::HttpOutcome reply) {
+            client.http.queue("calendar.php", std::move(reply));
+            client.tap(*charts.children()[row]->find("ChartOpen"));
+            client.frames(2);
+        };
+
+        open_chart(0, ok(R"({"status": 0, "message": "Session expired. Please sign in again."})"));
+        ASSERT_TRUE(client.node("ShowErrorImage").active());
+        EXPECT_EQ(client.node("ShowError").text(), "Data not Found");
+        if (c.back_key)
+            client.app.screen().press_back();
+        else
+            client.tap("ChartClose");
+        client.frames(1);
+        EXPECT_FALSE(client.node("ChartPanel").active());
+        EXPECT_TRUE(client.node("ChartListPanel").active()) << "the chart list stays open under the chart";
+
+        open_chart(1, ok(R"({"data": [{"time": "01-01-2024-07-01-2024", "day0": "12367890"}]})"));
+        EXPECT_EQ(client.node("MarketNameShow").text(), "Milan - Chart");
+        EXPECT_EQ(client.node("CalendarContainer").children().size(), 1U);
+        EXPECT_FALSE(client.node("ShowErrorImage").active());
+    }
+}
+
 }

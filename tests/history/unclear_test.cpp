@@ -132,4 +132,42 @@ TEST_F(Unclear, ARowWhoseLabelIsNoNumberOpensNothing)
     EXPECT_TRUE(client.http.requests_to("UnclearHistroy.php").empty());
 }
 
+// On the lobby: the device's back key closes the popup as it closes any other sheet, instead of walking past it
+// and ending the client from the home panel it covers.
+TEST(LobbyUnclear, TheBackKeyClosesThePopupFirst)
+{
+    struct Case {
+        const char* name;
+        bool closed_by_its_control; // closed before the back key
+        bool popup_after_back;
+        bool quit_after_back;
+    };
+    const Case cases[] = {
+        { "popup open", false, false, false },
+        { "popup closed by its control", true, false, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::TestApp client;
+        client.store->set_string("Token", "tok-1");
+        client.http.set_default_for_all(ok("[]"));
+        client.http.set_default("livewalletdata.php", ok(R"([{"status":1,"wallet":0,"WinAmount":0,"UnclearWallet":0}])"));
+        client.http.set_default("market.php",
+            ok(R"([{"id": 1, "marketname": "Sunrise", "result": "", "opentime": "10:00 AM", "closetime": "11:00 AM"}])"));
+        client.load("Lobby");
+        client.advance(1.1);
+        platform::Node& markets = client.node("MarketContainer");
+        ASSERT_EQ(markets.children().size(), 1U);
+        client.tap(*markets.children().front()->find("MarketUnclearHistory"));
+        client.frames(2);
+        ASSERT_TRUE(client.node("PanelOn").active());
+        if (c.closed_by_its_control)
+            client.tap("UnclearHistroyClose");
+        client.app.screen().press_back();
+        client.frames(1);
+        EXPECT_EQ(client.node("PanelOn").active(), c.popup_after_back);
+        EXPECT_EQ(client.app.screen().quit_requested(), c.quit_after_back);
+    }
+}
+
 }

@@ -38,19 +38,16 @@ void SolidFills::add(ImDrawList& draw_list, const Rect& px, unsigned color)
         if (area.contains(earlier.area))
             earlier.covered = true;
     }
-    m_fills.push_back({ m_renderer, area, color, false });
+    m_fills.push_back({ this, area, color, false });
     draw_list.AddCallback(&SolidFills::run, &m_fills.back());
 }
 
-std::uint64_t SolidFills::signature(std::uint64_t seed) const
+std::optional<SolidFills::Shown> SolidFills::fill_of(const ImDrawCmd& command) const
 {
-    for (const Fill& fill : m_fills) {
-        const std::uint64_t values[] = { static_cast<std::uint64_t>(fill.area.left), static_cast<std::uint64_t>(fill.area.top),
-            static_cast<std::uint64_t>(fill.area.right), static_cast<std::uint64_t>(fill.area.bottom), fill.color, fill.covered };
-        for (std::uint64_t value : values)
-            seed = (seed ^ value) * 0x100000001B3ull;
-    }
-    return seed;
+    if (command.UserCallback != &SolidFills::run)
+        return std::nullopt;
+    const Fill& fill = *static_cast<const Fill*>(command.UserCallbackData);
+    return Shown { { fill.area.left, fill.area.top, fill.area.right, fill.area.bottom }, fill.color, fill.covered };
 }
 
 bool SolidFills::covers(int width, int height) const
@@ -64,16 +61,23 @@ void SolidFills::run(const ImDrawList*, const ImDrawCmd* command)
     const Fill& fill = *static_cast<const Fill*>(command->UserCallbackData);
     if (fill.covered)
         return;
-    SDL_Rect rect { fill.area.left, fill.area.top, fill.area.right - fill.area.left, fill.area.bottom - fill.area.top };
+    Area area = fill.area;
+    if (const auto& limit = fill.owner->m_limit)
+        area = { std::max(area.left, limit->left), std::max(area.top, limit->top), std::min(area.right, limit->right),
+            std::min(area.bottom, limit->bottom) };
+    if (area.right <= area.left || area.bottom <= area.top)
+        return;
+    SDL_Renderer* renderer = fill.owner->m_renderer;
+    SDL_Rect rect { area.left, area.top, area.right - area.left, area.bottom - area.top };
     SDL_BlendMode saved = SDL_BLENDMODE_NONE;
-    SDL_GetRenderDrawBlendMode(fill.renderer, &saved);
+    SDL_GetRenderDrawBlendMode(renderer, &saved);
     // Opaque, so nothing is blended: the fill is a plain store.
-    SDL_SetRenderDrawBlendMode(fill.renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(fill.renderer, static_cast<Uint8>(fill.color >> IM_COL32_R_SHIFT),
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(fill.color >> IM_COL32_R_SHIFT),
         static_cast<Uint8>(fill.color >> IM_COL32_G_SHIFT), static_cast<Uint8>(fill.color >> IM_COL32_B_SHIFT), 255);
-    SDL_RenderSetClipRect(fill.renderer, nullptr);
-    SDL_RenderFillRect(fill.renderer, &rect);
-    SDL_SetRenderDrawBlendMode(fill.renderer, saved);
+    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_RenderFillRect(renderer, &rect);
+    SDL_SetRenderDrawBlendMode(renderer, saved);
 }
 
 }

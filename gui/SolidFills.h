@@ -3,10 +3,12 @@
 // fill that a later one covers whole is skipped, and so is clearing the frame when a fill covers all of it.
 #pragma once
 
+#include "gui/FrameDiff.h"
 #include "gui/Geometry.h"
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 
 struct ImDrawCmd;
 struct ImDrawList;
@@ -25,8 +27,15 @@ public:
     void add(ImDrawList& draw_list, const Rect& px, unsigned color);
     // Whether a fill of this pass covers every pixel of an output of this size.
     bool covers(int width, int height) const;
-    // Folds what the fills of this pass show into a frame's signature.
-    std::uint64_t signature(std::uint64_t seed) const;
+    // What the fill a draw command runs shows, when it runs one of these fills.
+    struct Shown {
+        PixelArea area;
+        unsigned color;
+        bool covered;
+    };
+    std::optional<Shown> fill_of(const ImDrawCmd& command) const;
+    // Keeps the fills inside this area while a part of the frame is drawn again; none for the whole frame.
+    void limit_to(std::optional<PixelArea> area) { m_limit = area; }
 
 private:
     // Whole pixels, as the triangles of the same edges would cover them.
@@ -38,7 +47,7 @@ private:
         }
     };
     struct Fill {
-        SDL_Renderer* renderer;
+        const SolidFills* owner;
         Area area;
         unsigned color;
         bool covered; // by a later fill: nothing of it would be seen
@@ -47,6 +56,7 @@ private:
 
     SDL_Renderer* m_renderer;
     std::deque<Fill> m_fills; // the draw lists point at them until the frame is presented
+    std::optional<PixelArea> m_limit;
 };
 
 }

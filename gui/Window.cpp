@@ -140,6 +140,8 @@ std::unique_ptr<Window> Window::open(Display display, const std::filesystem::pat
         window->m_cursors[1] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
         window->m_cursors[2] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM);
     }
+    SDL_RendererInfo info {};
+    window->m_keeps_pixels = SDL_GetRendererInfo(window->m_sdl_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     // Text input starts when a field is focused, so that a desktop's input method stays out of the way.
     SDL_StopTextInput();
     window->m_textures = std::make_unique<Textures>(window->m_sdl_renderer);
@@ -338,55 +340,97 @@ void Window::update_text_input()
         SDL_SetCursor(m_cursors[static_cast<int>(m_renderer->pointer_look())]);
 }
 
-std::uint64_t Window::frame_signature() const
+std::uint64_t Window::frame_context(int output_w, int output_h, bool cleared) const
 {
-    // FNV-1a over everything that decides the pixels: vertices, indices, commands, fills, textures and fonts.
+    const std::uint64_t values[] = { static_cast<std::uint64_t>(output_w), static_cast<std::uint64_t>(output_h), m_textures->generation(),
+        m_font_generation, cleared };
     std::uint64_t hash = 0xCBF29CE484222325ull;
-    auto bytes = [&hash](const void* data, std::size_t size) {
-        auto* at = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < size; ++i)
-            hash = (hash ^ at[i]) * 0x100000001B3ull;
-    };
-    const ImDrawData* data = ImGui::GetDrawData();
-    bytes(&data->DisplaySize, sizeof data->DisplaySize);
-    for (int n = 0; n < data->CmdListsCount; ++n) {
-        const ImDrawList& list = *data->CmdLists[n];
-        bytes(list.VtxBuffer.Data, static_cast<std::size_t>(list.VtxBuffer.Size) * sizeof(ImDrawVert));
-        bytes(list.IdxBuffer.Data, static_cast<std::size_t>(list.IdxBuffer.Size) * sizeof(ImDrawIdx));
-        for (const ImDrawCmd& cmd : list.CmdBuffer) {
-            // A fill's callback data is its place in this pass's fills, which are folded in below.
-            const ImVec4 clip = cmd.ClipRect;
-            const void* texture = cmd.TextureId;
-            const unsigned counts[] = { cmd.ElemCount, cmd.IdxOffset, cmd.VtxOffset, cmd.UserCallback != nullptr };
-            bytes(&clip, sizeof clip);
-            bytes(&texture, sizeof texture);
-            bytes(counts, sizeof counts);
+    for (std::uint64_t value : values)
+        hash = (hash ^ value) * 0x100000001B3ull;
+    return hash;
+}
+
+void Window::draw_whole(bool cleared)
+{
+    if (cleared) {
+        SDL_SetRenderDrawColor(m_sdl_renderer, letterbox[0], letterbox[1], letterbox[2], 255);
+        SDL_RenderClear(m_sdl_renderer);
+    }
+    ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+}
+
+void Window::draw_area(const PixelArea& area, bool cleared)
+{
+    SDL_Rect rect { area.left, area.top, area.right - area.left, area.bottom - area.top };
+    if (cleared) {
+        SDL_BlendMode saved = SDL_BLENDMODE_NONE;
+        SDL_GetRenderDrawBlendMode(m_sdl_renderer, &saved);
+        SDL_SetRenderDrawBlendMode(m_sdl_renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(m_sdl_renderer, letterbox[0], letterbox[1], letterbox[2], 255);
+        SDL_RenderSetClipRect(m_sdl_renderer, nullptr);
+        SDL_RenderFillRect(m_sdl_renderer, &rect);
+        SDL_SetRenderDrawBlendMode(m_sdl_renderer, saved);
+    }
+    // Each command keeps the whole pixels the backend would clip it to, cut down to the area, so that what it
+    // draws inside the area is what a whole frame draws there.
+    ImDrawData& data = *ImGui::GetDrawData();
+    float output_w = data.DisplaySize.x * data.FramebufferScale.x;
+    float output_h = data.DisplaySize.y * data.FramebufferScale.y;
+    for (int n = 0; n < data.CmdListsCount; ++n) {
+        for (ImDrawCmd& cmd : data.CmdLists[n]->CmdBuffer) {
+            if (cmd.UserCallback)
+                continue;
+            float min_x = std::max(0.0f, (cmd.ClipRect.x - data.DisplayPos.x) * data.FramebufferScale.x);
+            float min_y = std::max(0.0f, (cmd.ClipRect.y - data.DisplayPos.y) * data.FramebufferScale.y);
+            float max_x = std::min(output_w, (cmd.ClipRect.z - data.DisplayPos.x) * data.FramebufferScale.x);
+            float max_y = std::min(output_h, (cmd.ClipRect.w - data.DisplayPos.y) * data.FramebufferScale.y);
+            if (max_x <= min_x || max_y <= min_y)
+                continue;
+            int left = static_cast<int>(min_x);
+            int top = static_cast<int>(min_y);
+            int right = left + static_cast<int>(max_x - min_x);
+            int bottom = top + static_cast<int>(max_y - min_y);
+            left = std::max(left, area.left);
+            top = std::max(top, area.top);
+            right = std::min(right, area.right);
+            bottom = std::min(bottom, area.bottom);
+            if (right <= left || bottom <= top) {
+                cmd.ClipRect = { 0, 0, 0, 0 };
+                continue;
+            }
+            cmd.ClipRect = { data.DisplayPos.x + static_cast<float>(left) / data.FramebufferScale.x,
+                data.DisplayPos.y + static_cast<float>(top) / data.FramebufferScale.y,
+                data.DisplayPos.x + static_cast<float>(right) / data.FramebufferScale.x,
+                data.DisplayPos.y + static_cast<float>(bottom) / data.FramebufferScale.y };
         }
     }
-    const unsigned long generations[] = { m_textures->generation(), m_font_generation };
-    bytes(generations, sizeof generations);
-    return m_fills->signature(hash);
+    m_fills->limit_to(area);
+    ImGui_ImplSDLRenderer_RenderDrawData(&data);
+    m_fills->limit_to(std::nullopt);
 }
 
 bool Window::present()
 {
     ImGui::Render();
-    std::uint64_t signature = frame_signature();
-    if (!m_repaint && !m_capture_next && signature == m_shown_signature) {
+    int output_w = 0, output_h = 0;
+    SDL_GetRendererOutputSize(m_sdl_renderer, &output_w, &output_h);
+    // A frame whose background covers it all needs no clearing first.
+    bool cleared = !m_fills->covers(output_w, output_h);
+    FrameDiff::Change change = m_diff.compare(*ImGui::GetDrawData(), *m_fills, ImGui::GetIO().Fonts->TexID,
+        frame_context(output_w, output_h, cleared));
+    if (!m_repaint && !m_capture_next && change.kind == FrameDiff::Change::Kind::none) {
         m_textures->end_frame();
         update_text_input();
         return false;
     }
+    if (m_repaint || !m_keeps_pixels)
+        change.kind = FrameDiff::Change::Kind::whole;
     m_repaint = false;
-    m_shown_signature = signature;
-    int output_w = 0, output_h = 0;
-    SDL_GetRendererOutputSize(m_sdl_renderer, &output_w, &output_h);
-    // A frame whose background covers it all needs no clearing first.
-    if (!m_fills->covers(output_w, output_h)) {
-        SDL_SetRenderDrawColor(m_sdl_renderer, letterbox[0], letterbox[1], letterbox[2], 255);
-        SDL_RenderClear(m_sdl_renderer);
-    }
-    ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+    m_diff.keep();
+    if (change.kind == FrameDiff::Change::Kind::whole)
+        draw_whole(cleared);
+    else if (change.kind == FrameDiff::Change::Kind::area)
+        draw_area(change.area, cleared);
     if (m_capture_next) {
         m_capture_next = false;
         m_capture.assign(static_cast<std::size_t>(output_w) * static_cast<std::size_t>(output_h) * 4, 0);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "gui/Fonts.h"
+#include "gui/FrameDiff.h"
 #include "gui/Geometry.h"
 #include "gui/NodeRenderer.h"
 #include "gui/Textures.h"
@@ -66,7 +67,8 @@ public:
     // Whether the last pass drew text the font atlas lacked; the next begin_pass() makes it.
     bool fonts_missing() const { return m_fonts.missing(); }
     // Shows the frame built since begin_pass(). A frame that would show what the window shows already is not
-    // drawn again (a picture changing under a panel changes no pixel); false then.
+    // drawn again (a picture changing under a panel changes no pixel); false then. Where the renderer keeps
+    // the pixels of the last frame, only the area that changed is drawn again (a countdown's digits).
     bool present();
     // Keeps the pixels of the next presented frame, for save_png().
     void capture_next_frame();
@@ -82,7 +84,10 @@ private:
     Window(Display display, std::filesystem::path assets_dir);
     void update_fonts();
     void update_text_input();
-    std::uint64_t frame_signature() const;
+    // What decides the pixels besides the draw lists: output size, textures and fonts made, a cleared frame.
+    std::uint64_t frame_context(int output_w, int output_h, bool cleared) const;
+    void draw_whole(bool cleared);
+    void draw_area(const PixelArea& area, bool cleared);
 
     Display m_display;
     std::filesystem::path m_assets_dir;
@@ -97,9 +102,11 @@ private:
     std::unique_ptr<NodeRenderer> m_renderer;
     bool m_text_input_on = false;
     bool m_capture_next = false;
-    // What the presented frame showed, and whether the window must be drawn whatever it shows (exposed, resized).
-    std::uint64_t m_shown_signature = 0;
+    // What the presented frame showed, and whether the window must be drawn whole whatever it shows (exposed,
+    // resized). The software renderer draws into the window's own pixels, which stay from frame to frame.
+    FrameDiff m_diff;
     bool m_repaint = true;
+    bool m_keeps_pixels = false;
     unsigned long m_font_generation = 0;
     std::vector<std::uint8_t> m_capture;
     int m_capture_width = 0;

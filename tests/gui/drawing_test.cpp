@@ -1,6 +1,7 @@
 // What the cheaper ways of drawing must not change: text shown first at runtime in a new size or with a new
 // character is drawn from its own face in the first frame that shows it; surfaces filled by SDL directly, or
-// skipped as covered, leave the same pixels; pictures drawn smaller are averaged down, not sampled.
+// skipped as covered, leave the same pixels; pictures drawn smaller are averaged down, not sampled; a frame of
+// which only a few labels changed, drawn again only where they changed, shows what the whole frame shows.
 #include "tests/gui/GuiHarness.h"
 
 #include "gui/Png.h"
@@ -165,6 +166,76 @@ TEST(GuiPictures, DrawnSmallerAreAveragedDownAndDrawnWholeStaySharp)
     EXPECT_EQ(pixel(*drawn, 200, 100), (Pixel { 0, 0, 0 }));
     EXPECT_EQ(pixel(*drawn, 201, 100), (Pixel { 255, 255, 255 }));
     EXPECT_EQ(pixel(*drawn, 202, 101), (Pixel { 255, 255, 255 }));
+}
+
+// The rows of a countdown, drawn over a rounded card, a stretched picture and a translucent panel.
+struct CountdownFrame {
+    const char* first;
+    const char* second;
+    const char* third;
+    bool glass;
+};
+
+std::string countdown_screen(const CountdownFrame& frame)
+{
+    auto label = [](const char* name, int y, int size, const char* text) {
+        return std::string(R"({ "kind": "label", "name": ")") + name + R"(", "pos": [40, )" + std::to_string(y) + R"(], "size": [300, 40], "font_size": )"
+            + std::to_string(size) + R"(, "text": ")" + text + R"(" })";
+    };
+    return R"({ "root": { "name": "Root", "background": "#0B1020", "children": [
+        { "name": "Card", "pos": [16, 90], "size": [380, 200], "radius": 12, "background": "#1B2340" },
+        { "kind": "image", "name": "Stretched", "pos": [200, 110], "size": [37, 37], "picture": "pictures/checker.png" },
+        )" + label("First", 100, 15, frame.first) + ",\n" + label("Second", 150, 22, frame.second) + ",\n"
+        + label("Third", 200, 13, frame.third) + R"(,
+        { "name": "Glass", "pos": [150, 140], "size": [120, 80], "background": [1, 1, 1, 0.3], "active": )"
+        + (frame.glass ? "true" : "false") + R"( } ] } })";
+}
+
+TEST(GuiPartialFrames, ShowWhatTheWholeFrameShows)
+{
+    test_support::TempDir assets;
+    std::filesystem::create_directories(assets.path() / "pictures");
+    std::vector<std::uint8_t> checker;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            std::uint8_t v = (x + y) % 2 ? 255 : 30;
+            checker.insert(checker.end(), { v, static_cast<std::uint8_t>(255 - v), v, 255 });
+        }
+    }
+    ASSERT_FALSE(gui::write_png(assets.path() / "pictures" / "checker.png", 4, 4, checker));
+    // Each row: the next second of the countdowns. Digits change in place, texts grow and shrink, a panel over
+    // them comes and goes, and a frame changes nothing.
+    const CountdownFrame frames[] = {
+        { "00:10:05", "01:59:59", "Closed", false },
+        { "00:10:04", "01:59:58", "Closed", false },
+        { "00:10:03", "02:00:00", "Closed", false },
+        { "00:10:02", "1:59", "Opens at <b>09:00 PM</b>", false },
+        { "00:10:01", "1:58", "Opens at <b>09:00 PM</b>", true },
+        { "00:10:00", "1:57", "Opens at <b>09:00 PM</b>", true },
+        { "00:10:00", "1:57", "Opens at <b>09:00 PM</b>", true },
+        { "00:09:59", "", "Closed", false },
+    };
+    // One window at a time: each frame drawn whole on a screen of its own first.
+    std::vector<std::shared_ptr<const platform::Picture>> whole;
+    for (std::size_t i = 0; i < std::size(frames); ++i) {
+        Screen screen(countdown_screen(frames[i]), assets.path());
+        whole.push_back(screen.shot("whole-" + std::to_string(i)));
+    }
+    Screen partial(countdown_screen(frames[0]), assets.path());
+    for (std::size_t i = 0; i < std::size(frames); ++i) {
+        const CountdownFrame& frame = frames[i];
+        partial.node("First").set_text(frame.first);
+        partial.node("Second").set_text(frame.second);
+        partial.node("Third").set_text(frame.third);
+        partial.node("Glass").set_active(frame.glass);
+        partial.loop->run_frames(1);
+        auto drawn = partial.shot("partial-" + std::to_string(i));
+        ASSERT_EQ(drawn->rgba.size(), whole[i]->rgba.size());
+        auto differs = std::mismatch(drawn->rgba.begin(), drawn->rgba.end(), whole[i]->rgba.begin());
+        std::size_t at = static_cast<std::size_t>(differs.first - drawn->rgba.begin()) / 4;
+        EXPECT_EQ(differs.first, drawn->rgba.end()) << "frame " << i << " differs first at " << at % static_cast<std::size_t>(drawn->width)
+                                                    << "," << at / static_cast<std::size_t>(drawn->width);
+    }
 }
 
 }

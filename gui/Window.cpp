@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <fstream>
 #include <malloc.h>
 
 namespace gui {
@@ -18,6 +19,8 @@ namespace {
 
 // Around the canvas when the window's shape is not the phone's: a shade darker than the screens' background.
 constexpr Uint8 letterbox[3] = { 0x06, 0x09, 0x14 };
+// Rows of a captured frame read at a time: a small share of a frame, few enough calls to stay quick.
+constexpr int capture_band_rows = 32;
 
 const char* clipboard_text(void*)
 {
@@ -389,13 +392,13 @@ bool Window::present()
     ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
     if (m_capture_next) {
         m_capture_next = false;
-        m_capture.assign(static_cast<std::size_t>(output_w) * static_cast<std::size_t>(output_h) * 4, 0);
-        if (SDL_RenderReadPixels(m_sdl_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, m_capture.data(), output_w * 4) == 0) {
-            m_capture_width = output_w;
-            m_capture_height = output_h;
-        } else {
-            m_capture.clear();
-        }
+        // Read and encoded a band of rows at a time, so that a whole frame of pixels is never held.
+        auto encoded = encode_png(output_w, output_h, capture_band_rows, [this, output_w](int first, int count, std::uint8_t* rgba) {
+            SDL_Rect rows { 0, first, output_w, count };
+            return SDL_RenderReadPixels(m_sdl_renderer, &rows, SDL_PIXELFORMAT_RGBA32, rgba, output_w * 4) == 0;
+        });
+        if (encoded)
+            m_capture = std::move(*encoded);
     }
     SDL_RenderPresent(m_sdl_renderer);
     m_textures->end_frame();
@@ -413,10 +416,14 @@ std::optional<std::string> Window::save_png(const std::filesystem::path& file)
 {
     if (m_capture.empty())
         return "no frame was captured";
-    auto failure = write_png(file, m_capture_width, m_capture_height, m_capture);
-    // A frame's pixels are kept for one picture only.
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(m_capture.data()), static_cast<std::streamsize>(m_capture.size()));
+    out.close();
+    // A frame's picture is kept for one file only.
     std::vector<std::uint8_t>().swap(m_capture);
-    return failure;
+    if (!out)
+        return "cannot write " + file.string();
+    return std::nullopt;
 }
 
 }

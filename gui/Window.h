@@ -68,7 +68,7 @@ public:
     // Shows the frame built since begin_pass(). A frame that would show what the window shows already is not
     // drawn again (a picture changing under a panel changes no pixel); false then.
     bool present();
-    // Keeps the pixels of the next presented frame, for save_png().
+    // Keeps the next presented frame as PNG bytes, for save_png().
     void capture_next_frame();
     // Writes the captured frame as a PNG file; an error text on failure.
     std::optional<std::string> save_png(const std::filesystem::path& file);
@@ -102,8 +102,6 @@ private:
     bool m_repaint = true;
     unsigned long m_font_generation = 0;
     std::vector<std::uint8_t> m_capture;
-    int m_capture_width = 0;
-    int m_capture_height = 0;
 };
 
 }

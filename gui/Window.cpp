@@ -2,6 +2,7 @@
 #include "gui/Window.h"
 
 #include "gui/Png.h"
+#include "platform/log/Log.h"
 
 #include <SDL.h>
 #include <imgui.h>
@@ -21,6 +22,8 @@ namespace {
 constexpr Uint8 letterbox[3] = { 0x06, 0x09, 0x14 };
 // Rows of a captured frame read at a time: a small share of a frame, few enough calls to stay quick.
 constexpr int capture_band_rows = 32;
+// Rows of the font texture made at a time.
+constexpr int font_band_rows = 64;
 
 const char* clipboard_text(void*)
 {
@@ -157,6 +160,8 @@ Window::~Window()
     m_renderer.reset();
     m_fills.reset();
     m_textures.reset();
+    if (m_font_texture)
+        SDL_DestroyTexture(m_font_texture);
     if (m_imgui) {
         ImGui_ImplSDLRenderer_Shutdown();
         ImGui::DestroyContext(m_imgui);
@@ -289,15 +294,45 @@ void Window::update_fonts()
     if (m_backend_ready && !m_fonts.missing())
         return;
     ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
-    if (m_backend_ready)
-        ImGui_ImplSDLRenderer_DestroyFontsTexture();
     m_fonts.build(atlas, m_assets_dir);
     ++m_font_generation;
-    ImGui_ImplSDLRenderer_CreateFontsTexture();
+    make_font_texture(atlas);
     // The texture holds the glyphs now; what built them is not needed again, and its pages go back.
     m_fonts.release_build_data(atlas);
     ::malloc_trim(0);
     m_backend_ready = true;
+}
+
+void Window::make_font_texture(ImFontAtlas& atlas)
+{
+    if (m_font_texture)
+        SDL_DestroyTexture(m_font_texture);
+    atlas.SetTexID(nullptr);
+    unsigned char* alpha = nullptr;
+    int width = 0, height = 0;
+    atlas.GetTexDataAsAlpha8(&alpha, &width, &height);
+    m_font_texture = SDL_CreateTexture(m_sdl_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
+    if (!m_font_texture) {
+        platform::log::warning(std::string("Cannot make the font texture: ") + SDL_GetError());
+        return;
+    }
+    if (atlas.TexPixelsRGBA32) {
+        SDL_UpdateTexture(m_font_texture, nullptr, atlas.TexPixelsRGBA32, width * 4);
+    } else {
+        // White glyphs whose coverage is their alpha, made a band of rows at a time instead of a whole RGBA copy
+        // of the atlas beside its coverage.
+        std::vector<std::uint32_t> band(static_cast<std::size_t>(width) * font_band_rows);
+        for (int first = 0; first < height; first += font_band_rows) {
+            int count = std::min(font_band_rows, height - first);
+            const unsigned char* from = alpha + static_cast<std::size_t>(first) * static_cast<std::size_t>(width);
+            for (std::size_t i = 0; i < static_cast<std::size_t>(width) * static_cast<std::size_t>(count); ++i)
+                band[i] = IM_COL32(255, 255, 255, from[i]);
+            SDL_Rect rows { 0, first, width, count };
+            SDL_UpdateTexture(m_font_texture, &rows, band.data(), width * 4);
+        }
+    }
+    SDL_SetTextureBlendMode(m_font_texture, SDL_BLENDMODE_BLEND);
+    atlas.SetTexID(static_cast<ImTextureID>(m_font_texture));
 }
 
 void Window::begin_pass(double frame_seconds)
@@ -307,7 +342,7 @@ void Window::begin_pass(double frame_seconds)
     Canvas now = canvas();
     io.DisplaySize = { now.pixel_width(), now.pixel_height() };
     io.DeltaTime = static_cast<float>(std::max(frame_seconds, 1e-4));
-    ImGui_ImplSDLRenderer_NewFrame();
+    // The backend's frame start only makes its own font texture, and the font texture here is ours.
     ImGui::NewFrame();
 }
 

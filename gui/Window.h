@@ -81,6 +81,7 @@ public:
 private:
     Window(Display display, std::filesystem::path assets_dir);
     void update_fonts();
+    void make_font_texture(ImFontAtlas& atlas);
     void update_text_input();
     std::uint64_t frame_signature() const;
 
@@ -102,6 +103,7 @@ private:
     bool m_repaint = true;
     unsigned long m_font_generation = 0;
     std::vector<std::uint8_t> m_capture;
+    SDL_Texture* m_font_texture = nullptr;
 };
 
 }

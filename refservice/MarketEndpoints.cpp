@@ -121,14 +121,21 @@ Json betplace(Context& context, const Form& form)
         const LocalMoment moment = local_moment(now);
         if (!draw_takes_bets(market, result_of(tx, market.id, moment.date), draw, moment.second_of_day))
             throw Refusal(draw == rules::open_draw ? "The open draw of this market is closed" : "Market Closed");
-        Balances money = balances(tx, account);
+        // The bets take the next places in the player's list, newest last. One statement counts them and reads the
+        // balances; a refusal below rolls the count back with the rest of this request.
+        Balances money;
+        std::int64_t place = 0;
+        {
+            Statement counted = tx.query(
+                "UPDATE accounts SET bet_count = bet_count + ? WHERE id = ? RETURNING bet_count, deposit_paise, win_paise, unclear_paise",
+                static_cast<std::int64_t>(bets.size()), account);
+            if (counted.step()) {
+                place = counted.integer(0) - static_cast<std::int64_t>(bets.size());
+                money = {counted.integer(1), counted.integer(2), counted.integer(3)};
+            }
+        }
         if (money.deposit + money.win < total)
             throw Refusal("Insufficient balance");
-        // The bets take the next places in the player's list, newest last.
-        std::int64_t place = tx.integer("UPDATE accounts SET bet_count = bet_count + ? WHERE id = ? RETURNING bet_count",
-                                        static_cast<std::int64_t>(bets.size()), account)
-                                 .value_or(0)
-                             - static_cast<std::int64_t>(bets.size());
         std::int64_t first_bet = 0;
         for (const Bet& bet : bets) {
             tx.exec(R"(INSERT INTO bets(account_id, market_id, draw_date, draw, panna, number, points, created_at, place)

@@ -52,6 +52,11 @@ TEST(Betting, RefusalsLeaveTheWalletAlone)
         EXPECT_EQ(record["message"], c.message);
     }
     EXPECT_EQ(service.wallet(service.token)["wallet"], 1000.0);
+    // Nor the player's list: the balance is checked after the bets are counted, and the refusal undoes the count.
+    ASSERT_EQ(service.bet(bets_json({{10, 3}}), "10", 1, 1)["status"], 1);
+    const Json page = service.post("mybirds.php", {{"verToken", service.token}, {"page", "1"}}).json;
+    EXPECT_EQ(page["pagination"]["total_records"], 1);
+    EXPECT_EQ(page["MarketdataHistroy"].size(), 1u);
 }
 
 // The bet list of a full slip is far larger than the HTTP library's 8 KiB limit for form bodies.

@@ -2,6 +2,7 @@
 #include "gui/Window.h"
 
 #include "gui/Png.h"
+#include "platform/log/Log.h"
 
 #include <SDL.h>
 #include <imgui.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <fstream>
 #include <malloc.h>
 
 namespace gui {
@@ -18,6 +20,10 @@ namespace {
 
 // Around the canvas when the window's shape is not the phone's: a shade darker than the screens' background.
 constexpr Uint8 letterbox[3] = { 0x06, 0x09, 0x14 };
+// Rows of a captured frame read at a time: a small share of a frame, few enough calls to stay quick.
+constexpr int capture_band_rows = 32;
+// Rows of the font texture made at a time.
+constexpr int font_band_rows = 64;
 
 const char* clipboard_text(void*)
 {
@@ -156,6 +162,8 @@ Window::~Window()
     m_renderer.reset();
     m_fills.reset();
     m_textures.reset();
+    if (m_font_texture)
+        SDL_DestroyTexture(m_font_texture);
     if (m_imgui) {
         ImGui_ImplSDLRenderer_Shutdown();
         ImGui::DestroyContext(m_imgui);
@@ -288,15 +296,45 @@ void Window::update_fonts()
     if (m_backend_ready && !m_fonts.missing())
         return;
     ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
-    if (m_backend_ready)
-        ImGui_ImplSDLRenderer_DestroyFontsTexture();
     m_fonts.build(atlas, m_assets_dir);
     ++m_font_generation;
-    ImGui_ImplSDLRenderer_CreateFontsTexture();
+    make_font_texture(atlas);
     // The texture holds the glyphs now; what built them is not needed again, and its pages go back.
     m_fonts.release_build_data(atlas);
     ::malloc_trim(0);
     m_backend_ready = true;
+}
+
+void Window::make_font_texture(ImFontAtlas& atlas)
+{
+    if (m_font_texture)
+        SDL_DestroyTexture(m_font_texture);
+    atlas.SetTexID(nullptr);
+    unsigned char* alpha = nullptr;
+    int width = 0, height = 0;
+    atlas.GetTexDataAsAlpha8(&alpha, &width, &height);
+    m_font_texture = SDL_CreateTexture(m_sdl_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
+    if (!m_font_texture) {
+        platform::log::warning(std::string("Cannot make the font texture: ") + SDL_GetError());
+        return;
+    }
+    if (atlas.TexPixelsRGBA32) {
+        SDL_UpdateTexture(m_font_texture, nullptr, atlas.TexPixelsRGBA32, width * 4);
+    } else {
+        // White glyphs whose coverage is their alpha, made a band of rows at a time instead of a whole RGBA copy
+        // of the atlas beside its coverage.
+        std::vector<std::uint32_t> band(static_cast<std::size_t>(width) * font_band_rows);
+        for (int first = 0; first < height; first += font_band_rows) {
+            int count = std::min(font_band_rows, height - first);
+            const unsigned char* from = alpha + static_cast<std::size_t>(first) * static_cast<std::size_t>(width);
+            for (std::size_t i = 0; i < static_cast<std::size_t>(width) * static_cast<std::size_t>(count); ++i)
+                band[i] = IM_COL32(255, 255, 255, from[i]);
+            SDL_Rect rows { 0, first, width, count };
+            SDL_UpdateTexture(m_font_texture, &rows, band.data(), width * 4);
+        }
+    }
+    SDL_SetTextureBlendMode(m_font_texture, SDL_BLENDMODE_BLEND);
+    atlas.SetTexID(static_cast<ImTextureID>(m_font_texture));
 }
 
 void Window::begin_pass(double frame_seconds)
@@ -306,7 +344,7 @@ void Window::begin_pass(double frame_seconds)
     Canvas now = canvas();
     io.DisplaySize = { now.pixel_width(), now.pixel_height() };
     io.DeltaTime = static_cast<float>(std::max(frame_seconds, 1e-4));
-    ImGui_ImplSDLRenderer_NewFrame();
+    // The backend's frame start only makes its own font texture, and the font texture here is ours.
     ImGui::NewFrame();
 }
 
@@ -433,13 +471,13 @@ bool Window::present()
         draw_area(change.area, cleared);
     if (m_capture_next) {
         m_capture_next = false;
-        m_capture.assign(static_cast<std::size_t>(output_w) * static_cast<std::size_t>(output_h) * 4, 0);
-        if (SDL_RenderReadPixels(m_sdl_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, m_capture.data(), output_w * 4) == 0) {
-            m_capture_width = output_w;
-            m_capture_height = output_h;
-        } else {
-            m_capture.clear();
-        }
+        // Read and encoded a band of rows at a time, so that a whole frame of pixels is never held.
+        auto encoded = encode_png(output_w, output_h, capture_band_rows, [this, output_w](int first, int count, std::uint8_t* rgba) {
+            SDL_Rect rows { 0, first, output_w, count };
+            return SDL_RenderReadPixels(m_sdl_renderer, &rows, SDL_PIXELFORMAT_RGBA32, rgba, output_w * 4) == 0;
+        });
+        if (encoded)
+            m_capture = std::move(*encoded);
     }
     SDL_RenderPresent(m_sdl_renderer);
     m_textures->end_frame();
@@ -457,10 +495,14 @@ std::optional<std::string> Window::save_png(const std::filesystem::path& file)
 {
     if (m_capture.empty())
         return "no frame was captured";
-    auto failure = write_png(file, m_capture_width, m_capture_height, m_capture);
-    // A frame's pixels are kept for one picture only.
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(m_capture.data()), static_cast<std::streamsize>(m_capture.size()));
+    out.close();
+    // A frame's picture is kept for one file only.
     std::vector<std::uint8_t>().swap(m_capture);
-    return failure;
+    if (!out)
+        return "cannot write " + file.string();
+    return std::nullopt;
 }
 
 }

@@ -70,7 +70,7 @@ public:
     // drawn again (a picture changing under a panel changes no pixel); false then. Where the renderer keeps
     // the pixels of the last frame, only the area that changed is drawn again (a countdown's digits).
     bool present();
-    // Keeps the pixels of the next presented frame, for save_png().
+    // Keeps the next presented frame as PNG bytes, for save_png().
     void capture_next_frame();
     // Writes the captured frame as a PNG file; an error text on failure.
     std::optional<std::string> save_png(const std::filesystem::path& file);
@@ -83,6 +83,7 @@ public:
 private:
     Window(Display display, std::filesystem::path assets_dir);
     void update_fonts();
+    void make_font_texture(ImFontAtlas& atlas);
     void update_text_input();
     // What decides the pixels besides the draw lists: output size, textures and fonts made, a cleared frame.
     std::uint64_t frame_context(int output_w, int output_h, bool cleared) const;
@@ -109,8 +110,7 @@ private:
     bool m_keeps_pixels = false;
     unsigned long m_font_generation = 0;
     std::vector<std::uint8_t> m_capture;
-    int m_capture_width = 0;
-    int m_capture_height = 0;
+    SDL_Texture* m_font_texture = nullptr;
 };
 
 }

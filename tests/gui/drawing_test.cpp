@@ -239,3 +239,40 @@ TEST(GuiPartialFrames, ShowWhatTheWholeFrameShows)
 }
 
 }
+
+namespace {
+
+TEST(GuiPng, FramesEncodedInBandsDecodeToTheSamePixels)
+{
+    // Five rows of distinct pixels, some see-through, read in bands that do and do not divide the height.
+    const int width = 3, height = 5;
+    std::vector<std::uint8_t> source;
+    for (int i = 0; i < width * height; ++i)
+        source.insert(source.end(), { static_cast<std::uint8_t>(i * 17), static_cast<std::uint8_t>(255 - i), 40, static_cast<std::uint8_t>(i * 16) });
+    for (int rows_per_band : { 1, 2, 5, 8 }) {
+        std::vector<int> firsts;
+        auto bytes = gui::encode_png(width, height, rows_per_band, [&](int first, int count, std::uint8_t* rgba) {
+            firsts.push_back(first);
+            std::copy_n(source.begin() + first * width * 4, count * width * 4, rgba);
+            return true;
+        });
+        ASSERT_TRUE(bytes) << rows_per_band;
+        EXPECT_EQ(firsts.size(), static_cast<std::size_t>((height + rows_per_band - 1) / rows_per_band)) << rows_per_band;
+        auto picture = platform::decode_picture(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+        ASSERT_TRUE(picture) << rows_per_band;
+        EXPECT_EQ(picture->width, width);
+        EXPECT_EQ(picture->height, height);
+        EXPECT_EQ(picture->pixels(), source) << rows_per_band;
+    }
+}
+
+TEST(GuiPng, AnUnreadableBandOrNoPixelsGiveNoPicture)
+{
+    auto fails_second = [](int first, int, std::uint8_t*) { return first == 0; };
+    EXPECT_FALSE(gui::encode_png(4, 4, 2, fails_second));
+    auto never_called = [](int, int, std::uint8_t*) -> bool { ADD_FAILURE(); return true; };
+    EXPECT_FALSE(gui::encode_png(0, 4, 2, never_called));
+    EXPECT_FALSE(gui::encode_png(4, 4, 0, never_called));
+}
+
+}

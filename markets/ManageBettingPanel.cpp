@@ -299,10 +299,7 @@ platform::Routine ManageBettingPanel::BetApi()
         });
     platform::log::info("arrayFromList BetNumber[]");
     auto reply = co_await request;
-    if (!reply.succeeded || reply.status != 200)
-        co_return;
-    platform::log::info(reply.body);
-    auto record = service::decode_first<walletdataApi>(reply.body);
+    auto record = service::first_record<walletdataApi>(reply, "");
     if (!record)
         co_return;
     if (record->status != 1) {

@@ -34,10 +34,7 @@ platform::Routine ChangePassword::ChangePass(std::string text, std::string text2
 {
     auto request = service::post("passwrodch.php", { { "verToken", service::stored_token() }, { "oldPass", text }, { "NewPass", text2 } });
     auto reply = co_await request;
-    if (!reply.succeeded || reply.status != 200)
-        co_return;
-    platform::log::info("Response: " + reply.body);
-    auto record = service::decode_first<ChangePassResponse>(reply.body);
+    auto record = service::first_record<ChangePassResponse>(reply);
     if (!record)
         co_return;
     if (record->status == 1)

@@ -1,8 +1,10 @@
 // The baseline of the GUI's budgets: an empty SDL2 + Dear ImGui window, drawn offscreen like the client (SDL's
 // dummy video driver, the software renderer, the SDL_Renderer backend), that draws its first frame and then
 // sleeps in SDL_WaitEventTimeout like an idle client until --quit-after SECONDS have passed. With --https URL
-// (and --ca-file FILE) it makes one HTTPS request through libcurl after its first frame: the fair floor of a
-// networked client's memory.
+// (and --ca-file FILE) it makes one HTTPS request through libcurl after its first frame, and with --screenshot FILE
+// it saves that frame as the client saves the tour's pictures: the fair floor of a networked client's memory.
+#include "gui/Png.h"
+
 #include <SDL.h>
 #include <curl/curl.h>
 #include <imgui.h>
@@ -10,12 +12,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 int main(int argc, char** argv)
 {
     double quit_after = 0;
     const char* https_url = nullptr;
     const char* ca_file = nullptr;
+    const char* screenshot = nullptr;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--quit-after") == 0)
             quit_after = std::atof(argv[i + 1]);
@@ -23,6 +27,8 @@ int main(int argc, char** argv)
             https_url = argv[i + 1];
         if (std::strcmp(argv[i], "--ca-file") == 0)
             ca_file = argv[i + 1];
+        if (std::strcmp(argv[i], "--screenshot") == 0)
+            screenshot = argv[i + 1];
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
@@ -45,6 +51,16 @@ int main(int argc, char** argv)
             ImGui::Render();
             SDL_RenderClear(renderer);
             ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+            if (screenshot) {
+                auto encoded = gui::encode_png(412, 915, 32, [renderer](int first, int count, std::uint8_t* rgba) {
+                    SDL_Rect rows { 0, first, 412, count };
+                    return SDL_RenderReadPixels(renderer, &rows, SDL_PIXELFORMAT_RGBA32, rgba, 412 * 4) == 0;
+                });
+                if (encoded)
+                    std::ofstream(screenshot, std::ios::binary).write(reinterpret_cast<const char*>(encoded->data()),
+                        static_cast<std::streamsize>(encoded->size()));
+                screenshot = nullptr;
+            }
             SDL_RenderPresent(renderer);
             draw = false;
             if (https_url) {

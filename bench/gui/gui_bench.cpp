@@ -1,8 +1,9 @@
 // The GUI's budgets, each printed as a ratio against a baseline run as a separate process: cold start to the
 // first drawn frame and idle CPU against an empty SDL2 + Dear ImGui window drawn the same way; peak memory over
-// the full tour (HTTPS to the demo service) against the fair floor of a networked client, the same empty window
-// after one HTTPS request through libcurl. Idle CPU is measured offscreen and, where Xvfb is installed, in a real
-// X window on the lobby and on an open betting panel (whose banner below keeps changing its picture).
+// the full tour (HTTPS to the demo service, saving its pictures) against the fair floor of a networked client, the
+// same empty window after one HTTPS request through libcurl, saving one picture of its frame. Idle CPU is measured
+// offscreen and, where Xvfb is installed, in a real X window on the lobby and on an open betting panel (whose
+// banner below keeps changing its picture).
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -280,7 +281,11 @@ int main()
         tour_rss.push_back(static_cast<double>(tour_end.peak_rss_kib) / 1024);
         tour_pss.push_back(static_cast<double>(tour_end.peak_pss_kib) / 1024);
         started = Clock::now();
-        Child floor = spawn({ EMPTY_WINDOW_PROGRAM, "--quit-after", "1", "--https", service.app_url, "--ca-file", service.ca_file }, false);
+        // The tour saves its pictures, so the floor saves one too: libpng's pages and its encoder's state are
+        // not the client's own.
+        Child floor = spawn({ EMPTY_WINDOW_PROGRAM, "--quit-after", "1", "--https", service.app_url, "--ca-file", service.ca_file,
+                                "--screenshot", (dir / "floor.png").string() },
+            false);
         Ended floor_end = finish(floor, started, true);
         floor_rss.push_back(static_cast<double>(floor_end.peak_rss_kib) / 1024);
         floor_pss.push_back(static_cast<double>(floor_end.peak_pss_kib) / 1024);

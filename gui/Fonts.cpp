@@ -19,15 +19,13 @@ namespace {
 
 // The body size in layout units: its face is made first, so that the first pass has a face to measure with.
 constexpr float body_size = 15;
-// From this size up the screens show figures and names only, so the large faces hold just what they have drawn;
-// smaller ones hold printable ASCII besides, for what players type.
-constexpr float large_size = 24;
 
 const char* const face_files[2] = { "DejaVuSans.ttf", "DejaVuSans-Bold.ttf" };
 
-bool in_base_set(bool large, unsigned c)
+// Faces of fields hold printable ASCII, for what players type; the others hold just what they have drawn.
+bool in_base_set(bool typed, unsigned c)
 {
-    if (large)
+    if (!typed)
         return c == ' ';
     return c >= 0x20 && c <= 0x7E;
 }
@@ -55,10 +53,10 @@ bool map_file(const std::filesystem::path& file, void*& data, std::size_t& size)
 }
 
 // ImGui's glyph ranges (pairs of first and last, ending with 0) of the base set and the extra characters.
-std::vector<ImWchar> glyph_ranges(bool large, const std::set<unsigned>& extra)
+std::vector<ImWchar> glyph_ranges(bool typed, const std::set<unsigned>& extra)
 {
     std::vector<ImWchar> ranges;
-    if (large)
+    if (!typed)
         ranges = { 0x20, 0x20 };
     else
         ranges = { 0x20, 0x7E };
@@ -102,19 +100,22 @@ void Fonts::set_scale(float scale)
 Fonts::Face& Fonts::wanted(bool bold, int pixels)
 {
     auto [it, added] = m_faces[bold ? 1 : 0].try_emplace(pixels);
-    if (added) {
-        it->second.large = static_cast<float>(pixels) >= large_size * m_scale;
+    if (added)
         m_missing = true;
-    }
     return it->second;
 }
 
-ImFont* Fonts::pick(bool bold, float pixel_size, std::string_view text)
+ImFont* Fonts::pick(bool bold, float pixel_size, std::string_view text, Use use)
 {
     if (m_fallback)
         return m_fallback;
     int pixels = whole_pixels(pixel_size);
     Face& chosen = wanted(bold, pixels);
+    if (use == Use::typed && !chosen.typed) {
+        chosen.typed = true;
+        std::erase_if(chosen.extra, [](unsigned c) { return in_base_set(true, c); });
+        m_missing = true;
+    }
     note_characters(chosen, bold, text);
     return chosen.font ? chosen.font : stand_in(bold, pixels);
 }
@@ -126,7 +127,7 @@ void Fonts::note_characters(Face& chosen, bool bold, std::string_view text)
     while (at < end) {
         unsigned c = 0;
         at += ImTextCharFromUtf8(&c, at, end);
-        if (c < 0x20 || in_base_set(chosen.large, c) || chosen.extra.count(c) || m_not_in_font[bold ? 1 : 0].count(c))
+        if (c < 0x20 || in_base_set(chosen.typed, c) || chosen.extra.count(c) || m_not_in_font[bold ? 1 : 0].count(c))
             continue;
         chosen.extra.insert(c);
         m_missing = true;
@@ -185,7 +186,7 @@ bool Fonts::build(ImFontAtlas& atlas, const std::filesystem::path& assets_dir)
     for (int weight = 0; weight < 2; ++weight) {
         MappedFile& file = m_files[weight];
         for (auto& [pixels, one] : m_faces[weight]) {
-            one.ranges = glyph_ranges(one.large, one.extra);
+            one.ranges = glyph_ranges(one.typed, one.extra);
             one.font = atlas.AddFontFromMemoryTTF(file.data, static_cast<int>(file.size), static_cast<float>(pixels), &config,
                 one.ranges.data());
         }

@@ -3,9 +3,9 @@
 // no glyph is ever resampled and text stays crisp at every window size.
 //
 // Rasterising many sizes of both faces up front costs most of a cold start and most of the GUI's memory, so the
-// atlas holds only what text has asked for: the sizes drawn so far, each with printable ASCII (small sizes,
-// where players type) and the other characters drawn in it so far. Text that asks for more is noted, the atlas
-// is built again before the next pass, and the nearest face made so far stands in meanwhile.
+// atlas holds only what text has asked for: the sizes drawn so far, each with the characters drawn in it so far,
+// and printable ASCII besides in the faces of fields, where players type. Text that asks for more is noted, the
+// atlas is built again before the next pass, and the nearest face made so far stands in meanwhile.
 #pragma once
 
 #include <array>
@@ -32,7 +32,9 @@ public:
     // The face for text of this weight drawn at this size in pixels (rounded to a whole pixel, which is the size
     // to draw it at: the face's FontSize). What the atlas lacks of it, or of text's characters, is noted for the
     // next build.
-    ImFont* pick(bool bold, float pixel_size, std::string_view text);
+    // A field's face (Use::typed) holds printable ASCII from the start, so that typing builds no atlas.
+    enum class Use { shown, typed };
+    ImFont* pick(bool bold, float pixel_size, std::string_view text, Use use = Use::shown);
     // Whether text asked for a face or a character the atlas lacks.
     bool missing() const { return m_missing; }
 
@@ -44,7 +46,7 @@ public:
 
 private:
     struct Face {
-        bool large = false;       // figures and names only: no printable ASCII base set
+        bool typed = false;       // asked for by a field: printable ASCII is its base set
         std::set<unsigned> extra; // characters beyond the face's base set that text has drawn
         ImFont* font = nullptr;   // null until built
         std::vector<unsigned short> ranges; // ImGui glyph ranges (ImWchar) while building

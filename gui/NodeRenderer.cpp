@@ -521,9 +521,10 @@ void NodeRenderer::draw_label(const Node& node, const Rect& px, float alpha, boo
 
 ImFont* NodeRenderer::input_font(const Node& node, float font_px)
 {
-    m_fonts.pick(node.style.bold, font_px, node.style.placeholder);
+    m_fonts.pick(node.style.bold, font_px, node.style.placeholder, Fonts::Use::typed);
     // A secret field shows its characters as asterisks.
-    return m_fonts.pick(node.style.bold, font_px, node.style.secret ? std::string_view("*") : std::string_view(node.text()));
+    return m_fonts.pick(node.style.bold, font_px, node.style.secret ? std::string_view("*") : std::string_view(node.text()),
+        Fonts::Use::typed);
 }
 
 void NodeRenderer::note_text(const Node& node, const Canvas& canvas)

@@ -115,13 +115,6 @@ bool Driver::ended()
     return true;
 }
 
-static void visit(Node& node, const std::function<void(Node&)>& fn)
-{
-    fn(node);
-    for (auto& child : node.children())
-        visit(*child, fn);
-}
-
 Node* Driver::resolve(const std::string& reference, std::string& error) const
 {
     Node* root = m_app.screen().root();
@@ -132,7 +125,7 @@ Node* Driver::resolve(const std::string& reference, std::string& error) const
     std::vector<Node*> matches;
     if (!reference.empty() && reference.front() == '@') {
         std::string field = reference.substr(1);
-        visit(*root, [&](Node& n) {
+        root->for_each([&](Node& n) {
             if (matches.empty() && std::find(n.bound_fields.begin(), n.bound_fields.end(), field) != n.bound_fields.end())
                 matches.push_back(&n);
         });
@@ -140,7 +133,7 @@ Node* Driver::resolve(const std::string& reference, std::string& error) const
             error = "no node is bound to " + field;
         return matches.empty() ? nullptr : matches.front();
     }
-    visit(*root, [&](Node& n) {
+    root->for_each([&](Node& n) {
         std::string path = n.path();
         if (path == reference) {
             matches.assign(1, &n);
@@ -159,7 +152,7 @@ Node* Driver::resolve(const std::string& reference, std::string& error) const
 
 void Driver::dump(Node& node)
 {
-    visit(node, [&](Node& n) { m_out.line("node", describe_node(n, m_secrets)); });
+    node.for_each([&](Node& n) { m_out.line("node", describe_node(n, m_secrets)); });
 }
 
 void Driver::prefs()
@@ -201,7 +194,7 @@ void Driver::tap_op(const std::string& operation, const std::string& where)
         scope = list->children()[static_cast<std::size_t>(*row)].get();
     }
     Node* control = nullptr;
-    visit(*scope, [&](Node& n) {
+    scope->for_each([&](Node& n) {
         if (control || !n.shown())
             return;
         for (auto& op : n.operations) {

@@ -50,7 +50,7 @@ std::string stored_token()
 
 // The base URLs are reported with the other class-level values. Their start values are the deployment settings
 // the program was given, so a fresh client keeps them.
-static const platform::ClassValueRegistration app_url_value("AppUrl", [] { return nlohmann::ordered_json(AppUrl); }, [] { });
-static const platform::ClassValueRegistration app_url1_value("AppUrl1", [] { return nlohmann::ordered_json(AppUrl1); }, [] { });
+static const platform::ClassValueRegistration app_url_value("AppUrl", AppUrl, platform::kept_value);
+static const platform::ClassValueRegistration app_url1_value("AppUrl1", AppUrl1, platform::kept_value);
 
 }

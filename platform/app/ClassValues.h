@@ -5,7 +5,9 @@
 
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace platform {
@@ -30,10 +32,46 @@ private:
     std::vector<ClassValue> m_values;
 };
 
+// A value the program was given rather than one a session changes: a fresh client keeps it.
+struct KeptValue { };
+inline constexpr KeptValue kept_value;
+
+// Written once at namespace scope beside the value's class, in the order the values are to be reported:
+// ClassValueRegistration ANkNUmber_value("ANkNUmber", ManageBettingPanel::ANkNUmber, 0);
 struct ClassValueRegistration {
+    // A value reported as its JSON (an empty optional as null) and put back to `start` for a fresh client: a
+    // value, or a function that gives it.
+    template<class T, class Start = T>
+    ClassValueRegistration(std::string name, T& value, Start start = Start {})
+    {
+        ClassValues::instance().add({ std::move(name), [&value] { return report_value(value); }, [&value, start] {
+                                         if constexpr (std::is_invocable_v<const Start&>)
+                                             value = start();
+                                         else
+                                             value = start;
+                                     } });
+    }
+    template<class T>
+    ClassValueRegistration(std::string name, T& value, KeptValue)
+    {
+        ClassValues::instance().add({ std::move(name), [&value] { return report_value(value); }, [] { } });
+    }
+    // A value made of several, reported and reset in the ways given.
     ClassValueRegistration(std::string name, std::function<nlohmann::ordered_json()> report, std::function<void()> reset)
     {
         ClassValues::instance().add({ std::move(name), std::move(report), std::move(reset) });
+    }
+
+private:
+    template<class T>
+    static nlohmann::ordered_json report_value(const T& value)
+    {
+        return nlohmann::ordered_json(value);
+    }
+    template<class T>
+    static nlohmann::ordered_json report_value(const std::optional<T>& value)
+    {
+        return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json();
     }
 };
 

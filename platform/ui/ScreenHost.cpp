@@ -182,37 +182,39 @@ static void collect_hosted(const Node& subtree, Templates templates, std::set<st
     });
 }
 
-// Every operation named by a control must exist, take the argument the control gives, and have a controller to
-// run on: on the screen, or among the controllers of the control's own item template.
-void ScreenHost::check_operations(Node& node, std::vector<std::string>& missing)
+// Whether the node, or an item template around it, hosts a controller of the kind in its rows.
+static bool row_hosts(const Node& node, const std::string& kind)
 {
-    std::set<std::string> screen_kinds;
-    collect_hosted(node, Templates::passed_over, screen_kinds);
-    check_operations(node, screen_kinds, missing);
+    for (const Node* n = &node; n; n = n->parent()) {
+        if (n->kind() != NodeKind::item_template)
+            continue;
+        std::set<std::string> kinds;
+        collect_hosted(*n, Templates::searched, kinds);
+        if (kinds.count(kind))
+            return true;
+    }
+    return false;
 }
 
-void ScreenHost::check_operations(Node& node, const std::set<std::string>& available, std::vector<std::string>& missing)
+// Every operation named by a control must exist, take the argument the control gives, and have a controller to
+// run on: on the screen, or among the controllers of the item template the control belongs to.
+void ScreenHost::check_operations(Node& root, std::vector<std::string>& missing)
 {
-    std::set<std::string> with_row;
-    const std::set<std::string>* kinds = &available;
-    if (node.kind() == NodeKind::item_template) {
-        with_row = available;
-        collect_hosted(node, Templates::searched, with_row);
-        kinds = &with_row;
-    }
-    for (auto& binding : node.operations) {
-        const ControllerKind* kind = ControllerRegistry::instance().find(binding.controller);
-        const OpDecl* decl = kind ? kind->op(binding.operation) : nullptr;
-        std::string where = "node \"" + node.path() + "\": ";
-        if (!decl)
-            missing.push_back(where + "no operation " + binding.qualified());
-        else if (decl->argument != binding.argument.kind)
-            missing.push_back(where + binding.qualified() + " needs another kind of argument");
-        else if (!kinds->count(binding.controller))
-            missing.push_back(where + binding.qualified() + " has no " + binding.controller + " on the screen");
-    }
-    for (auto& child : node.children())
-        check_operations(*child, *kinds, missing);
+    std::set<std::string> screen_kinds;
+    collect_hosted(root, Templates::passed_over, screen_kinds);
+    root.for_each([&](Node& node) {
+        for (auto& binding : node.operations) {
+            const ControllerKind* kind = ControllerRegistry::instance().find(binding.controller);
+            const OpDecl* decl = kind ? kind->op(binding.operation) : nullptr;
+            std::string where = "node \"" + node.path() + "\": ";
+            if (!decl)
+                missing.push_back(where + "no operation " + binding.qualified());
+            else if (decl->argument != binding.argument.kind)
+                missing.push_back(where + binding.qualified() + " needs another kind of argument");
+            else if (!screen_kinds.count(binding.controller) && !row_hosts(node, binding.controller))
+                missing.push_back(where + binding.qualified() + " has no " + binding.controller + " on the screen");
+        }
+    });
 }
 
 void ScreenHost::unload()

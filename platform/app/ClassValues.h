@@ -37,19 +37,20 @@ struct KeptValue { };
 inline constexpr KeptValue kept_value;
 
 // Written once at namespace scope beside the value's class, in the order the values are to be reported:
-// ClassValueRegistration ANkNUmber_value("ANkNUmber", ManageBettingPanel::ANkNUmber, 0);
+// ClassValueRegistration ANkNUmber_value("ANkNUmber", ManageBettingPanel::ANkNUmber);
 struct ClassValueRegistration {
     // A value reported as its JSON (an empty optional as null) and put back to `start` for a fresh client: a
     // value, or a function that gives it.
     template<class T, class Start = T>
     ClassValueRegistration(std::string name, T& value, Start start = Start {})
     {
-        ClassValues::instance().add({ std::move(name), [&value] { return report_value(value); }, [&value, start] {
-                                         if constexpr (std::is_invocable_v<const Start&>)
-                                             value = start();
-                                         else
-                                             value = start;
-                                     } });
+        auto reset = [&value, start] {
+            if constexpr (std::is_invocable_v<const Start&>)
+                value = start();
+            else
+                value = start;
+        };
+        ClassValues::instance().add({ std::move(name), [&value] { return report_value(value); }, reset });
     }
     template<class T>
     ClassValueRegistration(std::string name, T& value, KeptValue)

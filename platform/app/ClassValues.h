@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -57,11 +58,13 @@ struct ClassValueRegistration {
     {
         ClassValues::instance().add({ std::move(name), [&value] { return report_value(value); }, [] { } });
     }
-    // A value made of several, reported and reset in the ways given.
-    ClassValueRegistration(std::string name, std::function<nlohmann::ordered_json()> report, std::function<void()> reset)
-    {
-        ClassValues::instance().add({ std::move(name), std::move(report), std::move(reset) });
-    }
+    // Amounts reported together as one object, in the order given and written as records write them (a whole
+    // amount without a fraction), each put back to 0 for a fresh client.
+    struct Amount {
+        const char* name;
+        float& value;
+    };
+    ClassValueRegistration(std::string name, std::initializer_list<Amount> amounts);
 
 private:
     template<class T>

@@ -16,6 +16,8 @@ struct Values {
     static inline std::vector<std::int32_t> table = { 1, 2 };
     static inline std::optional<std::string> notice;
     static inline std::string given = "http://127.0.0.1:8088/";
+    static inline float paid = 0;
+    static inline float won = 0;
 };
 
 std::vector<std::int32_t> table_start()
@@ -27,6 +29,7 @@ const platform::ClassValueRegistration counter_value("probe_counter", Values::co
 const platform::ClassValueRegistration table_value("probe_table", Values::table, table_start);
 const platform::ClassValueRegistration notice_value("probe_notice", Values::notice);
 const platform::ClassValueRegistration given_value("probe_given", Values::given, platform::kept_value);
+const platform::ClassValueRegistration amounts_value("probe_amounts", { { "paid", Values::paid }, { "won", Values::won } });
 
 TEST(ClassValues, AFreshClientHasEveryStartValueAndKeepsWhatItWasGiven)
 {
@@ -34,10 +37,13 @@ TEST(ClassValues, AFreshClientHasEveryStartValueAndKeepsWhatItWasGiven)
     Values::table = { 9 };
     Values::notice = "Session expired";
     Values::given = "https://matka.example/";
+    Values::paid = 250;
+    Values::won = 99.5f;
     nlohmann::ordered_json changed = platform::ClassValues::instance().report();
     EXPECT_EQ(changed["probe_counter"], 7);
     EXPECT_EQ(changed["probe_table"], nlohmann::ordered_json({ 9 }));
     EXPECT_EQ(changed["probe_notice"], "Session expired");
+    EXPECT_EQ(changed["probe_amounts"].dump(), R"({"paid":250,"won":99.5})") << "amounts read as records write them";
 
     platform::ClassValues::instance().reset_all();
     nlohmann::ordered_json fresh = platform::ClassValues::instance().report();
@@ -45,6 +51,7 @@ TEST(ClassValues, AFreshClientHasEveryStartValueAndKeepsWhatItWasGiven)
     EXPECT_EQ(fresh["probe_table"], nlohmann::ordered_json({ 1, 2 }));
     EXPECT_TRUE(fresh["probe_notice"].is_null()) << "an empty optional reads as null";
     EXPECT_EQ(fresh["probe_given"], "https://matka.example/");
+    EXPECT_EQ(fresh["probe_amounts"].dump(), R"({"paid":0,"won":0})");
 }
 
 TEST(ClassValues, AreReportedInTheOrderTheyRegistered)
@@ -57,7 +64,8 @@ TEST(ClassValues, AreReportedInTheOrderTheyRegistered)
     EXPECT_LT(at("probe_counter"), at("probe_table"));
     EXPECT_LT(at("probe_table"), at("probe_notice"));
     EXPECT_LT(at("probe_notice"), at("probe_given"));
-    EXPECT_LT(at("probe_given"), static_cast<std::ptrdiff_t>(names.size()));
+    EXPECT_LT(at("probe_given"), at("probe_amounts"));
+    EXPECT_LT(at("probe_amounts"), static_cast<std::ptrdiff_t>(names.size()));
 }
 
 }

@@ -144,8 +144,10 @@ std::unique_ptr<Window> Window::open(Display display, const std::filesystem::pat
     if (display == Display::window) {
         window->m_sdl_renderer = SDL_CreateRenderer(window->m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         // OpenGL on the CPU draws the same frames at more cost than SDL's software renderer, and keeps no pixels
-        // between them; a renderer asked for by name (SDL_RENDER_DRIVER) is kept.
-        if (window->m_sdl_renderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && draws_gl_on_the_cpu(window->m_sdl_renderer)) {
+        // between them. On X the software renderer's pixels are shown as they are; a renderer asked for by name
+        // (SDL_RENDER_DRIVER) is kept.
+        if (window->m_sdl_renderer && driver == "x11" && !SDL_GetHint(SDL_HINT_RENDER_DRIVER)
+            && draws_gl_on_the_cpu(window->m_sdl_renderer)) {
             SDL_DestroyRenderer(window->m_sdl_renderer);
             window->m_sdl_renderer = nullptr;
             // The window's pixels go to X as they are, not through that same OpenGL again.

@@ -168,6 +168,25 @@ inline std::vector<Include> includes_of_tree(const std::filesystem::path& root)
     return all;
 }
 
+// An include from a room of the tree to another room, or to a toolkit header.
+struct Edge {
+    Include include;
+    Room from;
+    Room to;
+};
+
+inline std::vector<Edge> edges_of_tree(const std::filesystem::path& root)
+{
+    std::vector<Edge> edges;
+    for (const Include& include : includes_of_tree(root)) {
+        const auto from = room_of_path(include.file);
+        const auto to = room_of_include(root, include);
+        if (from && to && from->name != to->name)
+            edges.push_back({ include, *from, *to });
+    }
+    return edges;
+}
+
 using Graph = std::map<std::string, std::set<std::string>>;
 
 // A cycle of the graph as the rooms along it, the first one repeated at the end; empty when there is none.

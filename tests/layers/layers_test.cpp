@@ -99,14 +99,10 @@ TEST(LayerRules, FindTheCycleOfAGraph)
 
 TEST(Layers, NoIncludeCrossesAForbiddenEdge)
 {
-    const auto includes = layers::includes_of_tree(tree);
-    ASSERT_FALSE(includes.empty()) << "no sources under " << tree;
-    for (const layers::Include& include : includes) {
-        const auto from = layers::room_of_path(include.file);
-        const auto to = layers::room_of_include(tree, include);
-        if (!from || !to)
-            continue;
-        if (const layers::Rule* rule = layers::broken_rule(*from, *to))
+    const auto edges = layers::edges_of_tree(tree);
+    ASSERT_FALSE(edges.empty()) << "no sources under " << tree;
+    for (const auto& [include, from, to] : edges) {
+        if (const layers::Rule* rule = layers::broken_rule(from, to))
             ADD_FAILURE_AT(include.file.c_str(), include.line) << "includes \"" << include.target << "\": " << rule->text;
     }
 }
@@ -120,13 +116,11 @@ TEST(Layers, FeatureFoldersFormNoCycle)
     }
     layers::Graph graph;
     std::map<std::pair<std::string, std::string>, layers::Include> first_include;
-    for (const layers::Include& include : layers::includes_of_tree(tree)) {
-        const auto from = layers::room_of_path(include.file);
-        const auto to = layers::room_of_include(tree, include);
-        if (!from || !to || from->layer != "feature" || to->layer != "feature" || from->name == to->name)
+    for (const auto& [include, from, to] : layers::edges_of_tree(tree)) {
+        if (from.layer != "feature" || to.layer != "feature")
             continue;
-        graph[from->name].insert(to->name);
-        first_include.try_emplace({ from->name, to->name }, include);
+        graph[from.name].insert(to.name);
+        first_include.try_emplace({ from.name, to.name }, include);
     }
     const auto cycle = layers::find_cycle(graph);
     if (!cycle.empty()) {
@@ -160,16 +154,14 @@ TEST(Layers, PlatformModulesLinkWhatTheyInclude)
     }
 
     layers::Graph graph;
-    for (const layers::Include& include : layers::includes_of_tree(tree)) {
-        const auto from = layers::room_of_path(include.file);
-        const auto to = layers::room_of_include(tree, include);
-        if (!from || !to || from->layer != "platform" || to->layer != "platform" || from->name == to->name)
+    for (const auto& [include, from, to] : layers::edges_of_tree(tree)) {
+        if (from.layer != "platform" || to.layer != "platform")
             continue;
-        graph[from->name].insert(to->name);
-        auto link = links[from->name].find(to->name);
-        if (link == links[from->name].end()) {
+        graph[from.name].insert(to.name);
+        auto link = links[from.name].find(to.name);
+        if (link == links[from.name].end()) {
             ADD_FAILURE_AT(include.file.c_str(), include.line)
-                << "includes \"" << include.target << "\", but " << from->name << " does not link " << to->name;
+                << "includes \"" << include.target << "\", but " << from.name << " does not link " << to.name;
             continue;
         }
         link->second.included = true;
@@ -177,7 +169,7 @@ TEST(Layers, PlatformModulesLinkWhatTheyInclude)
             link->second.header_includes = true;
             if (link->second.kind != "PUBLIC")
                 ADD_FAILURE_AT(include.file.c_str(), include.line)
-                    << "a header includes \"" << include.target << "\", so " << from->name << " must link " << to->name
+                    << "a header includes \"" << include.target << "\", so " << from.name << " must link " << to.name
                     << " PUBLIC";
         }
     }

@@ -313,7 +313,7 @@ TEST(VirtualFrames, GiveUpOnAReplyAfterTheLimit)
     platform::VirtualClock clock { platform::LocalTime {} };
     platform::Application app(clock, probe_assets(), *store, http, system);
     std::ostringstream printed;
-    headless::Output out(printed, [&] { return clock.now(); });
+    driver::Output out(printed, [&] { return clock.now(); });
     headless::VirtualFrames frames(app, clock, out, std::chrono::milliseconds(30));
 
     http.start({}, [](platform::net::HttpOutcome) { });

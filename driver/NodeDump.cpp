@@ -1,9 +1,9 @@
 // What a dump prints of a node; fields that do not apply to its kind are left out.
-#include "headless/NodeDump.h"
+#include "driver/NodeDump.h"
 
 #include <algorithm>
 
-namespace headless {
+namespace driver {
 
 using platform::Node;
 using platform::NodeKind;

@@ -1,10 +1,10 @@
 // The tour: each step is a script line, so that its record reads like any other script's.
-#include "gui/Tour.h"
+#include "app/Tour.h"
 
 #include <functional>
 #include <sstream>
 
-namespace gui {
+namespace app {
 
 using platform::Node;
 
@@ -42,7 +42,7 @@ std::string picture_name(const std::string& prefix, const std::string& name)
 
 class Tour {
 public:
-    Tour(headless::Driver& driver, platform::Application& app, std::filesystem::path dir)
+    Tour(driver::Driver& driver, platform::Application& app, std::filesystem::path dir)
         : m_driver(driver)
         , m_app(app)
         , m_dir(std::move(dir))
@@ -89,14 +89,14 @@ public:
     std::vector<std::filesystem::path> m_pictures;
 
 private:
-    headless::Driver& m_driver;
+    driver::Driver& m_driver;
     platform::Application& m_app;
     std::filesystem::path m_dir;
 };
 
 }
 
-std::vector<std::filesystem::path> run_tour(headless::Driver& driver, platform::Application& app, const std::string& credentials,
+std::vector<std::filesystem::path> run_tour(driver::Driver& driver, platform::Application& app, const std::string& credentials,
     const std::filesystem::path& screenshot_dir)
 {
     std::istringstream words(credentials);

@@ -1,8 +1,8 @@
-#include "headless/Reporting.h"
+#include "driver/Reporting.h"
 
 #include "platform/log/Log.h"
 
-namespace headless {
+namespace driver {
 
 ReportingSystem::ReportingSystem(Output& out, const Secrets& secrets)
     : m_out(out)

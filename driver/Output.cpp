@@ -1,9 +1,9 @@
 // JSON-lines output.
-#include "headless/Output.h"
+#include "driver/Output.h"
 
 #include <cmath>
 
-namespace headless {
+namespace driver {
 
 Output::Output(std::ostream& out, std::function<double()> now)
     : m_out(out)

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-namespace headless {
+namespace driver {
 
 class RecordingTransport final : public platform::net::HttpTransport {
 public:

@@ -2,12 +2,12 @@
 // Shared by the headless run and the offscreen GUI's scripted runs, so both print the same lines.
 #pragma once
 
-#include "headless/Output.h"
-#include "headless/Secrets.h"
+#include "driver/Output.h"
+#include "driver/Secrets.h"
 #include "platform/net/Http.h"
 #include "platform/sys/SystemServices.h"
 
-namespace headless {
+namespace driver {
 
 // Links and the clipboard are reported, not acted on.
 class ReportingSystem final : public platform::SystemServices {

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-namespace headless {
+namespace driver {
 
 class Output {
 public:

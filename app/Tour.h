@@ -2,17 +2,17 @@
 // every panel it and the home lead to, one picture each.
 #pragma once
 
-#include "headless/Driver.h"
+#include "driver/Driver.h"
 #include "platform/app/Application.h"
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-namespace gui {
+namespace app {
 
 // Drives the tour through the script commands; credentials are "MOBILE PASSWORD". Returns the pictures written.
-std::vector<std::filesystem::path> run_tour(headless::Driver& driver, platform::Application& app, const std::string& credentials,
+std::vector<std::filesystem::path> run_tour(driver::Driver& driver, platform::Application& app, const std::string& credentials,
     const std::filesystem::path& screenshot_dir);
 
 }

@@ -1,12 +1,12 @@
 // The `node` line of a dump: a node's observable state.
 #pragma once
 
-#include "headless/Secrets.h"
+#include "driver/Secrets.h"
 #include "platform/ui/Node.h"
 
 #include <nlohmann/json.hpp>
 
-namespace headless {
+namespace driver {
 
 nlohmann::ordered_json describe_node(platform::Node& node, const Secrets& secrets);
 

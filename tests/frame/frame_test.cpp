@@ -5,8 +5,8 @@
 #include "frame/MobileNumberPad.h"
 #include "frame/MovePanelWithAnimation.h"
 #include "frame/PopupController.h"
-#include "platform/log/Log.h"
 #include "platform/ui/ScreenHost.h"
+#include "tests/support/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -24,19 +24,9 @@ struct Screen {
     platform::VirtualClock clock { platform::LocalTime {} };
     platform::Scheduler scheduler { clock };
     platform::ScreenHost host { scheduler, MATKA_SOURCE_DIR "/tests/frame" };
-    std::vector<std::string> log;
+    test_support::CapturedLog log;
 
-    explicit Screen(const std::string& layout)
-    {
-        platform::log::set_stderr_enabled(false);
-        platform::log::set_line_observer([this](platform::log::Level, std::string_view text) { log.emplace_back(text); });
-        host.load_layout_text("Test", layout);
-    }
-    ~Screen()
-    {
-        platform::log::set_line_observer(nullptr);
-        platform::log::set_stderr_enabled(true);
-    }
+    explicit Screen(const std::string& layout) { host.load_layout_text("Test", layout); }
 
     void frame(double seconds = frame_seconds)
     {
@@ -97,7 +87,7 @@ TEST(BackButtonHandler, WalksTheStackBackThenEndsTheApplication)
         EXPECT_EQ(screen.shown({ "Home", "A", "B" }), step.shown);
         EXPECT_EQ(screen.host.quit_requested(), step.quits);
     }
-    EXPECT_EQ(screen.log, std::vector<std::string> { "No more panels to go back to, quitting application." });
+    EXPECT_EQ(screen.log.texts(), std::vector<std::string> { "No more panels to go back to, quitting application." });
 }
 
 TEST(BackButtonHandler, LoadingPushesTheFirstPanelWithoutShowingIt)
@@ -371,7 +361,7 @@ TEST(ImageSlider, WithoutPicturesWarnsAndRunsNoBanner)
     // Started as an operation too, it has nothing to cycle through.
     screen.tap("Again");
     screen.run(2);
-    EXPECT_EQ(screen.log, (std::vector<std::string> { "No images assigned to the ImageSlider.", "No images assigned to the ImageSlider." }));
+    EXPECT_EQ(screen.log.texts(), (std::vector<std::string> { "No images assigned to the ImageSlider.", "No images assigned to the ImageSlider." }));
     EXPECT_EQ(screen.node("displayImage").picture(), nullptr);
 }
 

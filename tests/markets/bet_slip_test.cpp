@@ -3,7 +3,7 @@
 #include "markets/ManageBettingPanel.h"
 #include "numbers/GetNumber.h"
 #include "service/Extras.h"
-#include "tests/markets/LobbyFixture.h"
+#include "tests/support/LobbyFixture.h"
 #include "wallet/Wallet.h"
 
 namespace {

@@ -8,7 +8,8 @@
 #include "platform/runtime/Scheduler.h"
 #include "platform/ui/ScreenHost.h"
 
-#include "LogCapture.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/TestApp.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,8 @@
 
 namespace {
 
-using numbers_test::LogCapture;
-using numbers_test::LogLine;
+using test_support::CapturedLog;
+using test_support::CapturedLine;
 using Level = platform::log::Level;
 using Numbers = std::vector<std::string>;
 
@@ -94,12 +95,8 @@ protected:
     std::vector<Numbers> rows()
     {
         std::vector<Numbers> texts;
-        for (auto& row : node("EnterDigitConatiner").children()) {
-            Numbers labels;
-            for (platform::Node* label : row->text_labels())
-                labels.push_back(label->text());
-            texts.push_back(labels);
-        }
+        for (auto& row : node("EnterDigitConatiner").children())
+            texts.push_back(test_support::labels_of(*row));
         return texts;
     }
 
@@ -108,7 +105,7 @@ protected:
         return { node("ErrorInput1").active(), node("ErrorInput2").active(), node("ErrorInput3").active() };
     }
 
-    LogCapture capture;
+    CapturedLog capture;
     platform::VirtualClock clock;
     platform::Scheduler scheduler;
     platform::ScreenHost host;
@@ -301,7 +298,7 @@ TEST_F(DigitEntry, TogglesActAsOneTwoWaySwitch)
     node("toggle2").set_on(true);
     EXPECT_EQ(entry->ToggelOn, 2);
     EXPECT_FALSE(node("toggle1").on());
-    EXPECT_EQ(capture.lines, (std::vector<LogLine> { { Level::info, "Toggle 2 is ON" } }));
+    EXPECT_EQ(capture.lines, (std::vector<CapturedLine> { { Level::info, "Toggle 2 is ON" } }));
 
     // Switched off by itself, the choice stays, also across a reset.
     node("toggle2").set_on(false);
@@ -311,7 +308,7 @@ TEST_F(DigitEntry, TogglesActAsOneTwoWaySwitch)
     capture.clear();
     node("toggle1").set_on(true);
     EXPECT_EQ(entry->ToggelOn, 1);
-    EXPECT_EQ(capture.lines, (std::vector<LogLine> { { Level::info, "Toggle 1 is ON" } }));
+    EXPECT_EQ(capture.lines, (std::vector<CapturedLine> { { Level::info, "Toggle 1 is ON" } }));
     generate(14, "", "99", "10");
     EXPECT_EQ(GetNumber::FinalBettArray, (Numbers { "1", "2", "3", "4", "5" }));
 }

@@ -1,6 +1,7 @@
 // The headless driver against the tests' own screens: scripts in, exact JSON lines out.
 #include "headless/Run.h"
 #include "headless/VirtualFrames.h"
+#include "tests/support/DriverLines.h"
 #include "tests/support/Probe.h"
 #include "tests/support/Processes.h"
 #include "tests/support/RecordedSystem.h"
@@ -45,14 +46,9 @@ protected:
     // The printed lines of one type, parsed.
     static std::vector<json> lines_of(const std::string& printed, const std::string& type)
     {
-        std::vector<json> found;
-        std::istringstream in(printed);
-        for (std::string line; std::getline(in, line);) {
-            json parsed = json::parse(line);
-            if (parsed["type"] == type)
-                found.push_back(parsed);
-        }
-        return found;
+        test_support::DriverLines lines;
+        lines.read(printed);
+        return lines.lines_of(type);
     }
     static std::vector<std::string> texts_of(const std::string& printed, const std::string& type)
     {

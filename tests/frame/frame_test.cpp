@@ -7,6 +7,7 @@
 #include "frame/PopupController.h"
 #include "platform/ui/ScreenHost.h"
 #include "tests/support/CapturedLog.h"
+#include "tests/support/ScreenOnClock.h"
 
 #include <gtest/gtest.h>
 
@@ -17,24 +18,14 @@ using platform::Node;
 
 namespace {
 
-constexpr double frame_seconds = 1.0 / 60.0;
-
 // A screen host on a virtual clock, with the frame order of the client and the log lines it wrote.
-struct Screen {
-    platform::VirtualClock clock { platform::LocalTime {} };
-    platform::Scheduler scheduler { clock };
-    platform::ScreenHost host { scheduler, MATKA_SOURCE_DIR "/tests/frame" };
+struct Screen : test_support::ScreenOnClock {
     test_support::CapturedLog log;
 
-    explicit Screen(const std::string& layout) { host.load_layout_text("Test", layout); }
-
-    void frame(double seconds = frame_seconds)
+    explicit Screen(const std::string& layout)
+        : ScreenOnClock(MATKA_SOURCE_DIR "/tests/frame")
     {
-        clock.advance(seconds);
-        scheduler.fire_due_timers();
-        scheduler.resume_frame_waiters(seconds);
-        host.update(seconds);
-        host.end_frame();
+        host.load_layout_text("Test", layout);
     }
     void run(double seconds)
     {

@@ -4,11 +4,10 @@
 
 #include "markets/ManageBettingPanel.h"
 #include "platform/app/ClassValues.h"
-#include "platform/runtime/Clock.h"
-#include "platform/runtime/Scheduler.h"
 #include "platform/ui/ScreenHost.h"
 
 #include "tests/support/CapturedLog.h"
+#include "tests/support/ScreenOnClock.h"
 #include "tests/support/TestApp.h"
 
 #include <gtest/gtest.h>
@@ -50,9 +49,6 @@ constexpr const char* screen_layout = R"({"root": {"kind": "panel", "name": "Scr
 class DigitEntry : public testing::Test {
 protected:
     DigitEntry()
-        : clock(platform::LocalTime {})
-        , scheduler(clock)
-        , host(scheduler, MATKA_SOURCE_DIR "/assets")
     {
         platform::ClassValues::instance().reset_all();
         host.load_layout_text("Digits", screen_layout);
@@ -65,13 +61,8 @@ protected:
 
     void frames(int count)
     {
-        for (int i = 0; i < count; ++i) {
-            clock.advance(1.0 / 60);
-            scheduler.fire_due_timers();
-            scheduler.resume_frame_waiters(1.0 / 60);
-            host.update(1.0 / 60);
-            host.end_frame();
-        }
+        for (int i = 0; i < count; ++i)
+            screen.frame();
     }
 
     // Typing one character at a time, as a player does.
@@ -106,9 +97,8 @@ protected:
     }
 
     CapturedLog capture;
-    platform::VirtualClock clock;
-    platform::Scheduler scheduler;
-    platform::ScreenHost host;
+    test_support::ScreenOnClock screen { MATKA_SOURCE_DIR "/assets" };
+    platform::ScreenHost& host = screen.host;
     GetNumber* entry = nullptr;
 };
 

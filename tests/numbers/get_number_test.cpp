@@ -1,6 +1,6 @@
 // Tests of digit entry's controller on a small screen of its own, on the virtual clock: the checks while typing,
 // generation with its markers and totals, the rows one per frame, deletion, reset and the toggles.
-#include "numbers/GetNumber.h"
+#include "markets/GetNumber.h"
 
 #include "markets/ManageBettingPanel.h"
 #include "platform/app/ClassValues.h"

@@ -103,6 +103,52 @@ TEST_F(Screens, TapsRunOperationsWithEachKindOfArgument)
     EXPECT_THAT(log.texts(), testing::IsSupersetOf({ "Picked 7", "Said hello", "Shown plain <b>text</b>" }));
 }
 
+TEST_F(Screens, CallRunsAnOperationByNameWithTheArgumentItTakes)
+{
+    auto number = [](double value) {
+        platform::OpArgument argument;
+        argument.kind = platform::OpArgument::Kind::number;
+        argument.number = value;
+        return argument;
+    };
+    auto text = [](std::string value) {
+        platform::OpArgument argument;
+        argument.kind = platform::OpArgument::Kind::text;
+        argument.text = std::move(value);
+        return argument;
+    };
+    platform::OpArgument node_argument;
+    node_argument.kind = platform::OpArgument::Kind::node;
+    node_argument.node_path = "Note";
+    struct Case {
+        const char* kind;
+        const char* operation;
+        platform::OpArgument argument;
+        const char* logged; // what the operation logs, or null when the call must not happen
+    };
+    const Case cases[] = {
+        { "Probe", "GoLater", {}, "Go with " },
+        { "Probe", "Pick", number(3), "Picked 3" },
+        { "Probe", "Say", text("hi"), "Said hi" },
+        { "Probe", "Pick", {}, nullptr },
+        { "Probe", "Say", number(3), nullptr },
+        // A node argument is found from a tapped control, which a call has not got.
+        { "Probe", "Show", node_argument, nullptr },
+        { "Probe", "NoSuchOp", {}, nullptr },
+        { "ProbeRow", "Choose", {}, nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + "." + c.operation);
+        const std::size_t lines = log.texts().size();
+        EXPECT_EQ(screen().call(c.kind, c.operation, c.argument), c.logged != nullptr);
+        const auto texts = log.texts();
+        if (c.logged)
+            EXPECT_THAT(texts, testing::Contains(c.logged));
+        else
+            EXPECT_EQ(texts.size(), lines);
+    }
+}
+
 TEST_F(Screens, TapsThatCannotHappenSayWhy)
 {
     struct Case {

@@ -3,7 +3,7 @@
 #include "markets/GetNumber.h"
 #include "markets/ManageBettingPanel.h"
 #include "service/Extras.h"
-#include "tests/markets/LobbyFixture.h"
+#include "tests/support/LobbyFixture.h"
 #include "wallet/Wallet.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "markets/ManageBettingPanel.h"
 #include "markets/MarketBetting.h"
 #include "platform/ui/ScreenHost.h"
-#include "tests/markets/LobbyFixture.h"
+#include "tests/support/LobbyFixture.h"
 #include "wallet/Wallet.h"
 
 namespace {

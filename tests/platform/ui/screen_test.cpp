@@ -274,7 +274,8 @@ TEST_P(LeavingAScreen, EndsEveryWaitingRoutineAndNoneResumes)
     EXPECT_EQ(screen().screen_name(), "ProbeOther");
     EXPECT_EQ(probe::Trace::routines_ended, 3);
     EXPECT_EQ(http.in_flight(), 0u) << "the pending request is cancelled";
-    EXPECT_EQ(http.cancelled.size(), 1u);
+    ASSERT_EQ(http.requests().size(), 1u);
+    EXPECT_EQ(http.requests()[0].state, test_support::ScriptedTransport::State::cancelled);
     EXPECT_FALSE(app.scheduler().has_frame_waiters());
     EXPECT_FALSE(app.scheduler().next_due()) << "no timer or delayed call outlives its controller";
     frames(400);
@@ -351,7 +352,7 @@ TEST_F(ProbeApp, LayoutFaultsAreNamed)
              Case { R"({"root": {"include": "none.json"}})", "cannot read included layout \"none.json\"" },
          }) {
         try {
-            platform::parse_layout(c.layout, platform_test::probe_assets());
+            platform::parse_layout(c.layout, test_support::test_assets());
             ADD_FAILURE() << c.layout << " was read";
         } catch (const platform::LayoutError& e) {
             EXPECT_THAT(e.what(), testing::StartsWith(c.error_start)) << c.layout;
@@ -364,8 +365,8 @@ TEST_F(ProbeApp, LayoutFaultsAreNamed)
 TEST(LayoutPictures, AScreenLoadedAgainSharesThePicturesStillHeld)
 {
     const char* layout = R"({"root": {"kind": "image", "picture": "pictures/probe.png"}})";
-    auto first = platform::parse_layout(layout, platform_test::probe_assets());
-    auto second = platform::parse_layout(layout, platform_test::probe_assets());
+    auto first = platform::parse_layout(layout, test_support::test_assets());
+    auto second = platform::parse_layout(layout, test_support::test_assets());
     ASSERT_TRUE(first.root->picture());
     EXPECT_EQ(first.root->picture(), second.root->picture());
     std::weak_ptr<const platform::Picture> held = first.root->picture();

@@ -102,8 +102,9 @@ int run(const Options& options, platform::PreferenceStore& store, platform::net:
         std::string message = "The service cannot be reached with these settings:";
         for (auto& problem : options.settings_problems)
             message += "\n\n" + wrapped(problem, 56);
-        // Narrow lines keep the box on the screen: it is centred on the window, which is narrow itself.
-        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Matka", message.c_str(), window->sdl_window()) != 0)
+        // Narrow lines keep the box on the screen, centred on it. SDL's X11 box given a parent counts the
+        // window's place twice where no window manager frames it, and goes off the screen's right edge.
+        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Matka", message.c_str(), nullptr) != 0)
             platform::log::warning(std::string("Cannot show the settings message: ") + SDL_GetError());
     }
 

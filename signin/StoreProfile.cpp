@@ -1,5 +1,5 @@
 // The stored profile.
-#include "signin/AllResonseData.h"
+#include "signin/StoreProfile.h"
 
 #include "platform/app/Application.h"
 #include "platform/store/PreferenceStore.h"

@@ -36,6 +36,3 @@ struct AllResonseData {
 MATKA_RECORD(AllResonseData, vertoken, status, userid, name, mobile, image, email, wallet, UnclearWallet, winamoiunt,
     withlimit, Depostielimit, promocode, whatapp, adminmobile, telegram, friends, upiid, holderupi, account, holderbank,
     ifsccode, bankname, message, withdrawal_rules)
-
-// Writes the stored profile and the three balances of Wallet from a successful way in. The caller flushes.
-void StoreProfile(const AllResonseData& profile);

@@ -1,17 +1,14 @@
 // A lobby of markets, game menu and betting panels on a virtual clock (assets/screens/Markets.json here), with
-// service replies queued per endpoint.
+// service replies queued per endpoint; the markets and sign-in tests use it.
 #pragma once
 
 #include "platform/app/Application.h"
 #include "platform/store/PreferenceStore.h"
 #include "service/Service.h"
-#include "tests/platform/runtime/CapturedLog.h"
-#include "tests/support/Processes.h"
 #include "tests/support/TestApp.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <stdexcept>
@@ -60,8 +57,6 @@ inline platform::LocalTime at(int hour, int minute, int second = 0)
 
 class Lobby : public testing::Test {
 protected:
-    static constexpr double frame_seconds = 1.0 / 60.0;
-
     Lobby() { store->set_string("Token", "tok-1"); }
 
     // Loads the screen; the market list and the game menu answer with these replies.
@@ -73,39 +68,17 @@ protected:
         frames(1);
     }
 
-    platform::Node& node(const std::string& name)
-    {
-        platform::Node* found = app.screen().root()->find(name);
-        if (!found)
-            throw std::runtime_error("no node " + name + " on the screen");
-        return *found;
-    }
+    platform::Node& node(const std::string& name) { return client.node(name); }
     // Row k of a list container.
     platform::Node& row(const std::string& list, std::size_t k) { return *node(list).children().at(k); }
-    std::vector<std::string> labels_of(platform::Node& row)
-    {
-        std::vector<std::string> texts;
-        for (platform::Node* label : row.text_labels())
-            texts.push_back(label->text());
-        return texts;
-    }
+    std::vector<std::string> labels_of(platform::Node& row) { return test_support::labels_of(row); }
     void tap(platform::Node& control)
     {
         auto error = app.screen().tap(control);
         ASSERT_FALSE(error) << *error;
     }
-    void frames(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            clock.advance(frame_seconds);
-            app.frame(frame_seconds);
-        }
-    }
-    bool logged(const std::string& text) const
-    {
-        auto texts = log.texts();
-        return std::find(texts.begin(), texts.end(), text) != texts.end();
-    }
+    void frames(int count) { client.frames(count); }
+    bool logged(const std::string& text) const { return client.logged(text); }
     std::string popup() { return node("ErrorPanel").active() ? node("ErrorText").text() : ""; }
     // The value of a form field of a request.
     static std::string field(const platform::net::HttpRequest& request, const std::string& name)
@@ -117,8 +90,8 @@ protected:
         throw std::runtime_error("no form field " + name);
     }
 
-    test_support::TestApp client { std::filesystem::path(MATKA_SOURCE_DIR) / "tests" / "markets" / "assets", at(12, 0) };
-    platform_test::CapturedLog& log = client.log;
+    test_support::TestApp client { test_support::test_assets(), at(12, 0) };
+    test_support::CapturedLog& log = client.log;
     std::unique_ptr<platform::PreferenceStore>& store = client.store;
     platform::VirtualClock& clock = client.clock;
     platform::Application& app = client.app;

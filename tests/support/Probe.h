@@ -1,4 +1,4 @@
-// The tests' own screen controllers (layouts in tests/headless/assets/screens/): "Probe" binds every node kind,
+// The tests' own screen controllers (layouts in tests/support/assets/screens/): "Probe" binds every node kind,
 // argument kind and picture field; "ProbeRow" lives in each row of its list; "ProbeTwin" shares a field name with
 // "Probe". Everything they do is written to the log, which the driver prints and the tests read.
 //

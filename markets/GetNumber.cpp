@@ -1,5 +1,5 @@
 // Digit entry: its checks while typing, generation, the list with its totals, deletion and reset.
-#include "numbers/GetNumber.h"
+#include "markets/GetNumber.h"
 
 #include "markets/ManageBettingPanel.h"
 #include "numbers/EntryRules.h"

@@ -1,10 +1,11 @@
 // The betting panels and bet placement.
 #include "markets/ManageBettingPanel.h"
 
+#include "frame/LobbyHome.h"
 #include "frame/PopupController.h"
+#include "markets/GetNumber.h"
 #include "markets/MarketBetting.h"
 #include "markets/PlayLimits.h"
-#include "numbers/GetNumber.h"
 #include "numbers/WholeNumber.h"
 #include "platform/app/ClassValues.h"
 #include "platform/log/Log.h"
@@ -12,8 +13,7 @@
 #include "service/Decode.h"
 #include "service/Extras.h"
 #include "service/Service.h"
-#include "signin/UserDataManager.h"
-#include "signin/walletdataApi.h"
+#include "service/walletdataApi.h"
 #include "wallet/BetSlip.h"
 #include "wallet/Wallet.h"
 
@@ -27,19 +27,11 @@ std::vector<std::int32_t> ManageBettingPanel::singlepanna = markets::singlepanna
 std::vector<std::int32_t> ManageBettingPanel::doublepanna = markets::doublepanna_start();
 std::vector<std::int32_t> ManageBettingPanel::triple = markets::triple_start();
 
-static const platform::ClassValueRegistration ANkNUmber_value(
-    "ANkNUmber", [] { return nlohmann::ordered_json(ManageBettingPanel::ANkNUmber); }, [] { ManageBettingPanel::ANkNUmber = 0; });
-static const platform::ClassValueRegistration openclose_value(
-    "openclose", [] { return nlohmann::ordered_json(ManageBettingPanel::openclose); }, [] { ManageBettingPanel::openclose = 0; });
-static const platform::ClassValueRegistration singlepanna_value(
-    "singlepanna", [] { return nlohmann::ordered_json(ManageBettingPanel::singlepanna); },
-    [] { ManageBettingPanel::singlepanna = markets::singlepanna_start(); });
-static const platform::ClassValueRegistration doublepanna_value(
-    "doublepanna", [] { return nlohmann::ordered_json(ManageBettingPanel::doublepanna); },
-    [] { ManageBettingPanel::doublepanna = markets::doublepanna_start(); });
-static const platform::ClassValueRegistration triple_value(
-    "triple", [] { return nlohmann::ordered_json(ManageBettingPanel::triple); },
-    [] { ManageBettingPanel::triple = markets::triple_start(); });
+static const platform::ClassValueRegistration ANkNUmber_value("ANkNUmber", ManageBettingPanel::ANkNUmber);
+static const platform::ClassValueRegistration openclose_value("openclose", ManageBettingPanel::openclose);
+static const platform::ClassValueRegistration singlepanna_value("singlepanna", ManageBettingPanel::singlepanna, markets::singlepanna_start);
+static const platform::ClassValueRegistration doublepanna_value("doublepanna", ManageBettingPanel::doublepanna, markets::doublepanna_start);
+static const platform::ClassValueRegistration triple_value("triple", ManageBettingPanel::triple, markets::triple_start);
 
 ManageBettingPanel::ManageBettingPanel()
     : singledigit(markets::singledigit_start())
@@ -153,17 +145,18 @@ void ManageBettingPanel::show_toggles(int value)
 }
 
 // The amount fields of the grid, in row order.
-static void collect_inputs(platform::Node& node, std::vector<platform::Node*>& inputs)
+static void collect_inputs(platform::Node& row, std::vector<platform::Node*>& inputs)
 {
-    if (node.kind() == platform::NodeKind::input)
-        inputs.push_back(&node);
-    for (auto& child : node.children())
-        collect_inputs(*child, inputs);
+    row.for_each([&](platform::Node& node) {
+        if (node.kind() == platform::NodeKind::input)
+            inputs.push_back(&node);
+    });
 }
 
 platform::Routine ManageBettingPanel::MarketShow(std::vector<std::int32_t>* data)
 {
     std::ranges::sort(*data);
+    m_slip_updates.clear();
     while (!BetInputcontainer->children().empty())
         screen().remove_node(*BetInputcontainer->children().back());
     for (std::int32_t entry : *data) {
@@ -174,7 +167,7 @@ platform::Routine ManageBettingPanel::MarketShow(std::vector<std::int32_t>* data
         std::vector<platform::Node*> amount;
         collect_inputs(row, amount);
         if (BetSlip && !amount.empty())
-            amount.front()->on_text_changed.push_back([this](const std::string&) { show_slip(); });
+            m_slip_updates.push_back(amount.front()->on_text_changed.add([this](const std::string&) { show_slip(); }));
     }
     show_slip();
     co_await platform::next_frame();
@@ -230,15 +223,15 @@ void ManageBettingPanel::betdata()
 {
     const float total = Wallet::GetTotalWallet();
     if (!(static_cast<double>(total) >= static_cast<double>(betamount))) {
-        UserDataManager::ErrorView("user wallet not enough", 3);
+        LobbyHome::ErrorView("user wallet not enough", 3);
         return;
     }
     if (betamount == 0) {
-        UserDataManager::ErrorView("Please Enter Amount", 3);
+        LobbyHome::ErrorView("Please Enter Amount", 3);
         return;
     }
     if (auto refusal = PlayLimits::refusal(betamount)) {
-        UserDataManager::ErrorView(*refusal, 3);
+        LobbyHome::ErrorView(*refusal, 3);
         return;
     }
     platform::log::info(float_text(total));
@@ -260,22 +253,22 @@ void ManageBettingPanel::BettingArrayTo()
     }
     // A list whose every row was deleted would send an empty bet and show the service's "placed" sentence.
     if (inputValuesWithIndex.empty()) {
-        UserDataManager::ErrorView("No bets to place", 3);
+        LobbyHome::ErrorView("No bets to place", 3);
         return;
     }
     // The whole stake must be covered, not the points of one number.
     const std::int64_t stake = static_cast<std::int64_t>(GetNumber::FinalBettArray.size()) * GetNumber::pointBet;
     if (static_cast<double>(Wallet::GetTotalWallet()) < static_cast<double>(stake)) {
-        UserDataManager::ErrorView("User wallet not enough", 3);
+        LobbyHome::ErrorView("User wallet not enough", 3);
         return;
     }
     // Points below 0 never make a bet: they are refused like no points at all.
     if (GetNumber::pointBet <= 0) {
-        UserDataManager::ErrorView("user wallet not enough", 3);
+        LobbyHome::ErrorView("user wallet not enough", 3);
         return;
     }
     if (auto refusal = PlayLimits::refusal(stake)) {
-        UserDataManager::ErrorView(*refusal, 3);
+        LobbyHome::ErrorView(*refusal, 3);
         return;
     }
     betamount = stake;
@@ -303,7 +296,7 @@ platform::Routine ManageBettingPanel::BetApi()
     if (!record)
         co_return;
     if (record->status != 1) {
-        UserDataManager::ErrorView(record->message, 3);
+        LobbyHome::ErrorView(record->message, 3);
         co_return;
     }
     if (activearray)
@@ -314,10 +307,10 @@ platform::Routine ManageBettingPanel::BetApi()
     Wallet::winWallet = record->WinAmount;
     Wallet::UnclearWallet = record->UnclearWallet;
     PlayLimits::accepted(screen(), stake);
-    UserDataManager::ErrorView(record->message, 3);
-    UserDataManager::balances_confirmed();
-    if (UserDataManager::Instance)
-        UserDataManager::Instance->UserDataUpdateView();
+    LobbyHome::ErrorView(record->message, 3);
+    LobbyHome::balances_confirmed();
+    if (LobbyHome::Instance)
+        LobbyHome::Instance->UserDataUpdateView();
 }
 
 void ManageBettingPanel::opencloseValue(int value)

@@ -1,6 +1,7 @@
 // Withdrawals from the winnings wallet.
 #include "wallet/WithDrawalsData.h"
 
+#include "frame/LobbyHome.h"
 #include "platform/app/Application.h"
 #include "platform/json/Record.h"
 #include "platform/log/Log.h"
@@ -8,7 +9,6 @@
 #include "service/ChangePassResponse.h"
 #include "service/Decode.h"
 #include "service/Service.h"
-#include "signin/UserDataManager.h"
 #include "wallet/Amount.h"
 #include "wallet/PayoutDetails.h"
 #include "wallet/Wallet.h"
@@ -34,8 +34,8 @@ void WithDrawalsData::set_up()
     }
     myToggleUPI->set_on(false);
     myToggleBank->set_on(false);
-    myToggleUPI->on_toggle_changed.push_back([this](bool isOn) { OnUPIToggleChanged(isOn); });
-    myToggleBank->on_toggle_changed.push_back([this](bool isOn) { OnBankToggleChanged(isOn); });
+    m_upi_changes = myToggleUPI->on_toggle_changed.add([this](bool isOn) { OnUPIToggleChanged(isOn); });
+    m_bank_changes = myToggleBank->on_toggle_changed.add([this](bool isOn) { OnBankToggleChanged(isOn); });
 }
 
 // A toggle switched off by the other one's handler does not run its own: after any tap the tapped toggle's
@@ -83,7 +83,7 @@ void WithDrawalsData::GenrateRequest()
     const bool upi = myToggleUPI && myToggleUPI->on();
     const bool bank = myToggleBank && myToggleBank->on();
     if (!upi && !bank) {
-        UserDataManager::ErrorView("Please select UPI ya Bank option", 2);
+        LobbyHome::ErrorView("Please select UPI ya Bank option", 2);
         return;
     }
     const std::int32_t type = bank ? 2 : 1;
@@ -92,11 +92,11 @@ void WithDrawalsData::GenrateRequest()
     if (!amount)
         return;
     if (*amount < static_cast<float>(limit)) {
-        UserDataManager::ErrorView("Withdrawla Limit" + std::to_string(limit), 2);
+        LobbyHome::ErrorView("Withdrawla Limit" + std::to_string(limit), 2);
         return;
     }
     if (*amount > Wallet::winWallet) {
-        UserDataManager::ErrorView("Your Wallet is empty", 2);
+        LobbyHome::ErrorView("Your Wallet is empty", 2);
         return;
     }
     start(WithdrawalRequest(*amount, type));
@@ -112,11 +112,11 @@ platform::Routine WithDrawalsData::WithdrawalRequest(float amount, std::int32_t 
     if (!record)
         co_return;
     if (record->status != 1) {
-        UserDataManager::ErrorView(record->message, 1);
+        LobbyHome::ErrorView(record->message, 1);
         co_return;
     }
     Wallet::winWallet = record->winamount;
-    if (UserDataManager::Instance)
-        UserDataManager::Instance->UserDataUpdateView();
-    UserDataManager::ErrorView(record->message, 3);
+    if (LobbyHome::Instance)
+        LobbyHome::Instance->UserDataUpdateView();
+    LobbyHome::ErrorView(record->message, 3);
 }

@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -48,9 +47,10 @@ public:
         return nullptr;
     }
     Controller* find(std::string_view kind) const;
-    // Calls an operation without argument, by name, on the one controller of a kind; false when there is none.
+    // Calls an operation, by name, on the one controller of a kind, with a number or text argument if it takes one;
+    // false when there is none, or when the operation takes another kind of argument.
     // For controllers of a feature folder that may not include the other's headers.
-    bool call(std::string_view kind, std::string_view operation);
+    bool call(std::string_view kind, std::string_view operation, const OpArgument& argument = {});
     const std::vector<std::unique_ptr<Controller>>& controllers() const { return m_controllers; }
 
     // A tap on a control: a shown, interactable button runs its operations; a shown toggle flips.
@@ -77,8 +77,7 @@ private:
     void install(const std::string& screen, Layout layout);
     void create_controllers(Node& subtree, Node& bind_scope, std::vector<Controller*>& created, std::vector<std::string>& missing);
     void bind(Controller& controller, const ControllerKind& kind, Node& bind_scope, std::vector<std::string>& missing);
-    void check_operations(Node& node, std::vector<std::string>& missing);
-    void check_operations(Node& node, const std::set<std::string>& available, std::vector<std::string>& missing);
+    void check_operations(Node& root, std::vector<std::string>& missing);
     void destroy_controllers_in(Node& subtree);
     Controller* target_of(Node& control, const std::string& kind) const;
 

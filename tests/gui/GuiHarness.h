@@ -9,12 +9,13 @@
 #include "platform/log/Log.h"
 #include "platform/net/Http.h"
 #include "platform/store/PreferenceStore.h"
-#include "platform/sys/SystemServices.h"
 #include "tests/support/Processes.h"
+#include "tests/support/RecordedSystem.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,19 +23,11 @@
 
 namespace gui_test {
 
-class RecordingSystem final : public platform::SystemServices {
-public:
-    void open_url(const std::string& url) override { opened.push_back(url); }
-    void set_clipboard(const std::string& text) override { clipboard = text; }
-    std::vector<std::string> opened;
-    std::string clipboard;
-};
-
 struct Harness {
     test_support::TempDir data;
     std::unique_ptr<platform::PreferenceStore> store = platform::PreferenceStore::open(data.path() / "prefs.sqlite3");
     std::unique_ptr<platform::net::HttpTransport> http = platform::net::make_curl_transport();
-    RecordingSystem system;
+    test_support::RecordedSystem system;
     gui::AdjustableClock clock;
     std::unique_ptr<gui::Window> window;
     std::unique_ptr<platform::Application> app;
@@ -69,17 +62,15 @@ struct Harness {
     // The first shown control under root that runs the operation, or null.
     static platform::Node* control_running(platform::Node& root, const std::string& operation)
     {
-        if (root.shown()) {
-            for (auto& op : root.operations) {
-                if (op.qualified() == operation)
-                    return &root;
+        platform::Node* found = nullptr;
+        root.for_each([&](platform::Node& node) {
+            if (node.shown() && std::ranges::any_of(node.operations, [&](auto& op) { return op.qualified() == operation; })) {
+                found = &node;
+                return platform::Visit::stop;
             }
-        }
-        for (auto& child : root.children()) {
-            if (auto* found = control_running(*child, operation))
-                return found;
-        }
-        return nullptr;
+            return platform::Visit::children;
+        });
+        return found;
     }
 
     // The centre of a node as drawn, in window coordinates.

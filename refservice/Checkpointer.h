@@ -32,7 +32,8 @@ public:
 
     static constexpr int threshold_pages = 1000;
     // The writer's restart waits for the sync of what it copies (about 10 ms on a busy disk), so it is done only
-    // once the log has grown this long, which bounds the log at about 32 MiB.
+    // once the log has grown this long: the log stays within these 32 MiB and what is written while the thread
+    // copies.
     static constexpr int restart_pages = 8192;
 
 private:

@@ -35,6 +35,11 @@ Checkpointer::~Checkpointer()
 
 void Checkpointer::restart_log_if_due()
 {
+    if (m_phase.load() == Phase::copying && m_log_pages.load() >= limit_pages) {
+        // The disk copies slower than requests write: writes wait for the copy rather than grow the log further.
+        std::unique_lock lock(m_mutex);
+        m_copied.wait(lock, [this] { return m_phase.load() != Phase::copying; });
+    }
     if (m_phase.load() != Phase::restart_due)
         return;
     sqlite3_busy_timeout(m_writer, reader_wait_ms);
@@ -47,6 +52,7 @@ void Checkpointer::restart_log_if_due()
 int Checkpointer::on_commit(void* self, sqlite3*, const char*, int pages)
 {
     auto* checkpointer = static_cast<Checkpointer*>(self);
+    checkpointer->m_log_pages = pages;
     // While a copy or its restart is under way the log is long by nature; a second copy would only hold the
     // checkpoint lock that the restart needs.
     if (pages >= threshold_pages && checkpointer->m_phase.load() == Phase::idle) {
@@ -83,8 +89,9 @@ void Checkpointer::work()
             sqlite3_wal_checkpoint_v2(connection->handle(), "main", SQLITE_CHECKPOINT_PASSIVE, &log_pages, nullptr);
         } catch (const DatabaseError&) {
         }
-        m_phase = log_pages >= restart_pages ? Phase::restart_due : Phase::idle;
         lock.lock();
+        m_phase = log_pages >= restart_pages ? Phase::restart_due : Phase::idle;
+        m_copied.notify_all();
     }
 }
 

@@ -32,9 +32,10 @@ public:
 
     static constexpr int threshold_pages = 1000;
     // The writer's restart waits for the sync of what it copies (about 10 ms on a busy disk), so it is done only
-    // once the log has grown this long: the log stays within these 32 MiB and what is written while the thread
-    // copies.
+    // once the log has grown this long (32 MiB).
     static constexpr int restart_pages = 8192;
+    // A disk that copies slower than requests write makes the writer wait for the copy past this length.
+    static constexpr int limit_pages = 2 * restart_pages;
 
 private:
     static int on_commit(void* self, sqlite3* db, const char* name, int pages);
@@ -47,8 +48,10 @@ private:
     const std::filesystem::path m_file;
     sqlite3* const m_writer;
     std::atomic<Phase> m_phase{Phase::idle};
+    std::atomic<int> m_log_pages{0};
     std::mutex m_mutex;
     std::condition_variable m_wanted;
+    std::condition_variable m_copied;
     bool m_due = false;
     bool m_stopping = false;
     std::thread m_thread;

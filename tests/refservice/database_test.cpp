@@ -66,11 +66,10 @@ TEST(Database, LogStaysBoundedUnderSteadyWrites)
     refservice::Database database(file);
     database.write([](refservice::Transaction& tx) { tx.exec("CREATE TABLE blobs(id INTEGER PRIMARY KEY, data TEXT)"); });
 
-    // The log may pass its restart length by what is written while the thread copies (a slow sync of the store
-    // can take most of a second). Three times the bound is written in all, in writes of 16 pages that replace
-    // each other, so the store itself stays small.
+    // The log may pass its limit by the groups committed while the writer learns of it. Three times the bound is
+    // written in all, in writes of 16 pages that replace each other, so the store itself stays small.
     constexpr std::uintmax_t page = 4096;
-    constexpr std::uintmax_t bound = 3 * refservice::Checkpointer::restart_pages * page;
+    constexpr std::uintmax_t bound = (refservice::Checkpointer::limit_pages + refservice::Checkpointer::restart_pages) * page;
     const std::string data(16 * page - 256, 'x');
     constexpr int threads = 4;
     const int writes = static_cast<int>(3 * bound / (16 * page) / threads);

@@ -1,6 +1,7 @@
 // matka: reads the settings, opens the store, the log and the HTTP client, and hands them to a front end.
 #include "app/Config.h"
 #include "app/SettingsCheck.h"
+#include "app/Tour.h"
 #include "gui/Run.h"
 #include "headless/Run.h"
 #include "platform/log/Log.h"
@@ -58,7 +59,12 @@ int main(int argc, char** argv)
     options.app_url = config->app_url;
     options.site_url = config->site_url;
     options.settings_problems = settings_problems;
-    options.tour = config->tour;
+    if (!config->tour.empty()) {
+        options.tour = [&config](driver::Driver& driver, platform::Application& app) {
+            for (auto& picture : app::run_tour(driver, app, config->tour, config->screenshot_dir))
+                std::cout << picture.string() << "\n";
+        };
+    }
     if (config->window_size)
         options.window_size = gui::WindowSize { config->window_size->width, config->window_size->height };
     return gui::run(options, *store, *transport);

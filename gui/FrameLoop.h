@@ -14,7 +14,7 @@
 
 #include "gui/AdjustableClock.h"
 #include "gui/Window.h"
-#include "headless/Driver.h"
+#include "driver/FrameRunner.h"
 #include "platform/app/Application.h"
 
 #include <filesystem>
@@ -22,7 +22,7 @@
 
 namespace gui {
 
-class FrameLoop final : public headless::FrameRunner {
+class FrameLoop final : public driver::FrameRunner {
 public:
     FrameLoop(platform::Application& app, Window& window, AdjustableClock& clock, Display display, std::filesystem::path screenshot_dir);
 

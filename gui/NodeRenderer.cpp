@@ -19,7 +19,7 @@ using platform::NodeKind;
 
 namespace {
 
-// The look of the client where a layout leaves it open (LOOK.md's palette).
+// The look of the client where a layout leaves it open (the palette in docs/architecture.md).
 constexpr platform::Color input_fill { 0x0F / 255.0f, 0x16 / 255.0f, 0x30 / 255.0f, 1 };
 constexpr platform::Color input_border { 0x2E / 255.0f, 0x3A / 255.0f, 0x5C / 255.0f, 1 };
 constexpr platform::Color focus_border { 0xFB / 255.0f, 0xBF / 255.0f, 0x24 / 255.0f, 1 };

@@ -1,17 +1,12 @@
 // Wiring of a window or offscreen run.
 #include "gui/Run.h"
 
+#include "driver/Client.h"
 #include "gui/AdjustableClock.h"
 #include "gui/FrameLoop.h"
-#include "gui/Tour.h"
 #include "gui/Window.h"
-#include "headless/Driver.h"
-#include "headless/RecordingTransport.h"
-#include "headless/Reporting.h"
-#include "platform/app/ClassValues.h"
 #include "platform/log/Log.h"
 #include "platform/sys/SystemServices.h"
-#include "service/Service.h"
 
 #include <SDL.h>
 
@@ -64,7 +59,7 @@ std::string wrapped(const std::string& text, std::size_t columns)
 int run(const Options& options, platform::PreferenceStore& store, platform::net::HttpTransport& transport)
 {
     Display display = options.offscreen ? Display::offscreen : Display::window;
-    bool touring = !options.tour.empty();
+    bool touring = bool(options.tour);
     bool scripted = !options.script.empty() || touring;
     if (touring && !options.offscreen) {
         std::cerr << "matka: --tour runs offscreen only\n";
@@ -99,59 +94,42 @@ int run(const Options& options, platform::PreferenceStore& store, platform::net:
         std::filesystem::create_directories(options.screenshot_dir, ec);
         tour_record.open(options.screenshot_dir / "tour.jsonl");
     }
-    headless::Output out(touring ? static_cast<std::ostream&>(tour_record) : std::cout, [&] { return clock.now() - start; });
-    headless::Secrets secrets(options.show_secrets);
-    headless::RecordingTransport recording(transport, [&](const platform::net::HttpRequest& request) {
-        if (scripted)
-            headless::report_request(out, secrets, request);
-    });
     DesktopSystem desktop;
-    headless::ReportingSystem reporting(out, secrets);
-    platform::SystemServices& system = scripted ? static_cast<platform::SystemServices&>(reporting) : desktop;
-    std::optional<headless::LogReporting> log_reporting;
-    if (scripted)
-        log_reporting.emplace(out);
+    driver::Client client({ options.assets_dir, options.app_url, options.site_url, options.show_secrets }, clock,
+        touring ? static_cast<std::ostream&>(tour_record) : std::cout, [&] { return clock.now() - start; }, store,
+        transport, scripted ? nullptr : &desktop);
     if (display == Display::window && !options.settings_problems.empty()) {
         std::string message = "The service cannot be reached with these settings:";
         for (auto& problem : options.settings_problems)
             message += "\n\n" + wrapped(problem, 56);
-        // Narrow lines keep the box on the screen: it is centred on the window, which is narrow itself.
-        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Matka", message.c_str(), window->sdl_window()) != 0)
+        // Narrow lines keep the box on the screen, centred on it. SDL's X11 box given a parent counts the
+        // window's place twice where no window manager frames it, and goes off the screen's right edge.
+        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Matka", message.c_str(), nullptr) != 0)
             platform::log::warning(std::string("Cannot show the settings message: ") + SDL_GetError());
     }
 
-    int exit_code = 0;
-    {
-        platform::Application app(clock, options.assets_dir, store, recording, system);
-        platform::ClassValues::instance().reset_all();
-        service::AppUrl = options.app_url;
-        service::AppUrl1 = options.site_url;
-        if (scripted)
-            app.screen().on_screen_loaded = [&](const std::string& name) { out.line("screen", { { "name", name } }); };
-        FrameLoop loop(app, *window, clock, display, options.screenshot_dir);
-        if (options.quit_after)
-            loop.set_deadline(start + *options.quit_after);
-        try {
-            app.screen().load("Login");
-            if (touring) {
-                headless::Driver driver(app, loop, out, secrets);
-                for (auto& picture : run_tour(driver, app, options.tour, options.screenshot_dir))
-                    std::cout << picture.string() << "\n";
-            } else if (scripted) {
-                headless::Driver driver(app, loop, out, secrets);
-                driver.run(*script);
-                // A window stays with the player after its script; offscreen ends with it unless told a time.
-                if (display == Display::window || options.quit_after)
-                    loop.run(std::nullopt);
-            } else {
+    FrameLoop loop(client.app(), *window, clock, display, options.screenshot_dir);
+    if (options.quit_after)
+        loop.set_deadline(start + *options.quit_after);
+    try {
+        client.start();
+        if (touring) {
+            driver::Driver driver = client.driver(loop);
+            options.tour(driver, client.app());
+        } else if (scripted) {
+            driver::Driver driver = client.driver(loop);
+            driver.run(*script);
+            // A window stays with the player after its script; offscreen ends with it unless told a time.
+            if (display == Display::window || options.quit_after)
                 loop.run(std::nullopt);
-            }
-        } catch (const std::exception& e) {
-            std::cerr << "matka: " << e.what() << "\n";
-            exit_code = 1;
+        } else {
+            loop.run(std::nullopt);
         }
+    } catch (const std::exception& e) {
+        std::cerr << "matka: " << e.what() << "\n";
+        return 1;
     }
-    return exit_code;
+    return 0;
 }
 
 }

@@ -1,11 +1,14 @@
 // Runs the client in an SDL2 window, or drawn offscreen into memory.
 #pragma once
 
+#include "driver/Driver.h"
 #include "gui/Window.h"
+#include "platform/app/Application.h"
 #include "platform/net/Http.h"
 #include "platform/store/PreferenceStore.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,7 +26,8 @@ struct Options {
     std::string site_url;
     std::vector<std::string> settings_problems; // told to the player at start
     std::optional<WindowSize> window_size;
-    std::string tour;                    // offscreen: "MOBILE PASSWORD" for the built-in tour
+    // Offscreen: drives the run in place of a script (the built-in tour), its record beside the pictures.
+    std::function<void(driver::Driver&, platform::Application&)> tour;
 };
 
 // Returns the process exit code.

@@ -5,14 +5,17 @@
 #include "platform/log/Log.h"
 
 #include <SDL.h>
+#include <SDL_opengl.h>
 #include <imgui.h>
 #include <imgui_impl_sdlrenderer.h>
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <malloc.h>
+#include <string_view>
 
 namespace gui {
 
@@ -63,6 +66,25 @@ void map_keys(ImGuiIO& io)
     io.KeyMap[ImGuiKey_X] = SDL_SCANCODE_X;
     io.KeyMap[ImGuiKey_Y] = SDL_SCANCODE_Y;
     io.KeyMap[ImGuiKey_Z] = SDL_SCANCODE_Z;
+}
+
+// Whether the renderer is OpenGL drawn on the CPU (Mesa's llvmpipe, softpipe or swrast, as on a server's X or
+// without a GPU driver).
+bool draws_gl_on_the_cpu(SDL_Renderer* renderer)
+{
+    SDL_RendererInfo info {};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0 || !SDL_GL_GetCurrentContext())
+        return false;
+    auto get_string = reinterpret_cast<const GLubyte*(APIENTRY*)(GLenum)>(SDL_GL_GetProcAddress("glGetString"));
+    const GLubyte* name = get_string ? get_string(GL_RENDERER) : nullptr;
+    if (!name)
+        return false;
+    std::string_view text(reinterpret_cast<const char*>(name));
+    for (std::string_view software : { "llvmpipe", "softpipe", "Software Rasterizer" }) {
+        if (text.find(software) != std::string_view::npos)
+            return true;
+    }
+    return false;
 }
 
 // A phone-shaped window that fits the desktop.
@@ -119,8 +141,19 @@ std::unique_ptr<Window> Window::open(Display display, const std::filesystem::pat
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
-    if (display == Display::window)
+    if (display == Display::window) {
         window->m_sdl_renderer = SDL_CreateRenderer(window->m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        // OpenGL on the CPU draws the same frames at more cost than SDL's software renderer, and keeps no pixels
+        // between them. On X the software renderer's pixels are shown as they are; a renderer asked for by name
+        // (SDL_RENDER_DRIVER) is kept.
+        if (window->m_sdl_renderer && driver == "x11" && !SDL_GetHint(SDL_HINT_RENDER_DRIVER)
+            && draws_gl_on_the_cpu(window->m_sdl_renderer)) {
+            SDL_DestroyRenderer(window->m_sdl_renderer);
+            window->m_sdl_renderer = nullptr;
+            // The window's pixels go to X as they are, not through that same OpenGL again.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        }
+    }
     if (!window->m_sdl_renderer)
         window->m_sdl_renderer = SDL_CreateRenderer(window->m_window, -1, SDL_RENDERER_SOFTWARE);
     if (!window->m_sdl_renderer) {
@@ -147,7 +180,10 @@ std::unique_ptr<Window> Window::open(Display display, const std::filesystem::pat
         window->m_cursors[2] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM);
     }
     SDL_RendererInfo info {};
-    window->m_keeps_pixels = SDL_GetRendererInfo(window->m_sdl_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (SDL_GetRendererInfo(window->m_sdl_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0)
+        window->m_kept = KeptFrame::in_window;
+    else
+        window->keep_frames_in_texture();
     // Text input starts when a field is focused, so that a desktop's input method stays out of the way.
     SDL_StopTextInput();
     window->m_textures = std::make_unique<Textures>(window->m_sdl_renderer);
@@ -162,6 +198,8 @@ Window::~Window()
     m_renderer.reset();
     m_fills.reset();
     m_textures.reset();
+    if (m_frame_texture)
+        SDL_DestroyTexture(m_frame_texture);
     if (m_font_texture)
         SDL_DestroyTexture(m_font_texture);
     if (m_imgui) {
@@ -232,6 +270,9 @@ FrameInput Window::take_events()
             if (event.window.event != SDL_WINDOWEVENT_ENTER && event.window.event != SDL_WINDOWEVENT_LEAVE
                 && event.window.event != SDL_WINDOWEVENT_FOCUS_GAINED && event.window.event != SDL_WINDOWEVENT_FOCUS_LOST)
                 m_repaint = true; // exposed, resized, shown: what was on screen may be gone
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+            m_repaint = true; // the frame texture lost its pixels
             break;
         case SDL_MOUSEMOTION:
             io.MousePos = { static_cast<float>(event.motion.x) * ratio, static_cast<float>(event.motion.y) * ratio };
@@ -461,7 +502,9 @@ bool Window::present()
         update_text_input();
         return false;
     }
-    if (m_repaint || !m_keeps_pixels)
+    if (m_kept == KeptFrame::in_texture)
+        aim_at_frame_texture(output_w, output_h);
+    if (m_repaint || m_kept == KeptFrame::nowhere)
         change.kind = FrameDiff::Change::Kind::whole;
     m_repaint = false;
     m_diff.keep();
@@ -479,10 +522,53 @@ bool Window::present()
         if (encoded)
             m_capture = std::move(*encoded);
     }
+    if (m_kept == KeptFrame::in_texture)
+        show_frame_texture();
     SDL_RenderPresent(m_sdl_renderer);
     m_textures->end_frame();
     update_text_input();
     return true;
+}
+
+bool Window::keep_frames_in_texture()
+{
+    SDL_RendererInfo info {};
+    if (SDL_GetRendererInfo(m_sdl_renderer, &info) != 0 || (info.flags & SDL_RENDERER_TARGETTEXTURE) == 0)
+        return false;
+    m_kept = KeptFrame::in_texture;
+    m_repaint = true;
+    return true;
+}
+
+void Window::aim_at_frame_texture(int output_w, int output_h)
+{
+    int texture_w = 0, texture_h = 0;
+    if (m_frame_texture) {
+        SDL_QueryTexture(m_frame_texture, nullptr, nullptr, &texture_w, &texture_h);
+        if (texture_w != output_w || texture_h != output_h) {
+            SDL_DestroyTexture(m_frame_texture);
+            m_frame_texture = nullptr;
+        }
+    }
+    if (!m_frame_texture) {
+        m_frame_texture = SDL_CreateTexture(m_sdl_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, output_w, output_h);
+        if (!m_frame_texture) {
+            platform::log::warning(std::string("Cannot make the frame texture, frames are drawn whole: ") + SDL_GetError());
+            m_kept = KeptFrame::nowhere;
+            return;
+        }
+        // Copied over the window pixel for pixel: nothing blended or filtered.
+        SDL_SetTextureBlendMode(m_frame_texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(m_frame_texture, SDL_ScaleModeNearest);
+        m_repaint = true;
+    }
+    SDL_SetRenderTarget(m_sdl_renderer, m_frame_texture);
+}
+
+void Window::show_frame_texture()
+{
+    SDL_SetRenderTarget(m_sdl_renderer, nullptr);
+    SDL_RenderCopy(m_sdl_renderer, m_frame_texture, nullptr, nullptr);
 }
 
 void Window::capture_next_frame()

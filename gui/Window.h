@@ -22,6 +22,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Cursor;
+struct SDL_Texture;
 struct ImGuiContext;
 
 namespace gui {
@@ -67,9 +68,13 @@ public:
     // Whether the last pass drew text the font atlas lacked; the next begin_pass() makes it.
     bool fonts_missing() const { return m_fonts.missing(); }
     // Shows the frame built since begin_pass(). A frame that would show what the window shows already is not
-    // drawn again (a picture changing under a panel changes no pixel); false then. Where the renderer keeps
-    // the pixels of the last frame, only the area that changed is drawn again (a countdown's digits).
+    // drawn again (a picture changing under a panel changes no pixel); false then. Where the last frame's
+    // pixels are kept, only the area that changed is drawn again (a countdown's digits).
     bool present();
+    // Draws the frames into a texture of the output's size, which keeps their pixels, and shows each by copying
+    // it to the window. Chosen by open() where the renderer keeps no pixels between frames (OpenGL clears or
+    // swaps its buffers); false when the renderer cannot draw into a texture.
+    bool keep_frames_in_texture();
     // Keeps the next presented frame as PNG bytes, for save_png().
     void capture_next_frame();
     // Writes the captured frame as a PNG file; an error text on failure.
@@ -89,6 +94,10 @@ private:
     std::uint64_t frame_context(int output_w, int output_h, bool cleared) const;
     void draw_whole(bool cleared);
     void draw_area(const PixelArea& area, bool cleared);
+    // Makes the frame texture the target of drawing, made anew at the output's size; without one, frames are
+    // drawn whole into the window.
+    void aim_at_frame_texture(int output_w, int output_h);
+    void show_frame_texture();
 
     Display m_display;
     std::filesystem::path m_assets_dir;
@@ -104,10 +113,14 @@ private:
     bool m_text_input_on = false;
     bool m_capture_next = false;
     // What the presented frame showed, and whether the window must be drawn whole whatever it shows (exposed,
-    // resized). The software renderer draws into the window's own pixels, which stay from frame to frame.
+    // resized, a new frame texture).
     FrameDiff m_diff;
     bool m_repaint = true;
-    bool m_keeps_pixels = false;
+    // Where the pixels of the presented frame stay: the software renderer draws into the window's own pixels,
+    // which stay from frame to frame; other renderers into m_frame_texture.
+    enum class KeptFrame { nowhere, in_window, in_texture };
+    KeptFrame m_kept = KeptFrame::nowhere;
+    SDL_Texture* m_frame_texture = nullptr;
     unsigned long m_font_generation = 0;
     std::vector<std::uint8_t> m_capture;
     SDL_Texture* m_font_texture = nullptr;

@@ -1,14 +1,9 @@
 // Wiring of a headless run.
 #include "headless/Run.h"
 
-#include "headless/Driver.h"
-#include "headless/RecordingTransport.h"
-#include "headless/Reporting.h"
+#include "driver/Client.h"
+#include "driver/Driver.h"
 #include "headless/VirtualFrames.h"
-#include "platform/app/ClassValues.h"
-#include "platform/log/Log.h"
-#include "platform/sys/SystemServices.h"
-#include "service/Service.h"
 
 #include <fstream>
 #include <iostream>
@@ -32,7 +27,7 @@ int run_script(const Options& options, std::istream& script, std::ostream& outpu
 {
     platform::LocalTime start = platform::RealClock().local_now();
     if (!options.clock.empty()) {
-        auto parsed = parse_clock_argument(options.clock);
+        auto parsed = driver::parse_clock_argument(options.clock);
         if (!parsed) {
             std::cerr << "matka: --clock expects \"YYYY-MM-DD HH:MM:SS\", got \"" << options.clock << "\"\n";
             return 2;
@@ -40,30 +35,18 @@ int run_script(const Options& options, std::istream& script, std::ostream& outpu
         start = *parsed;
     }
     platform::VirtualClock clock(start);
-    Output out(output, [&clock] { return clock.now(); });
-    Secrets secrets(options.show_secrets);
-    ReportingSystem system(out, secrets);
-    RecordingTransport recording(transport, [&](const platform::net::HttpRequest& request) { report_request(out, secrets, request); });
-    LogReporting log_reporting(out);
-
-    int exit_code = 0;
-    {
-        platform::Application app(clock, options.assets_dir, store, recording, system);
-        platform::ClassValues::instance().reset_all();
-        service::AppUrl = options.app_url;
-        service::AppUrl1 = options.site_url;
-        app.screen().on_screen_loaded = [&](const std::string& name) { out.line("screen", { { "name", name } }); };
-        VirtualFrames frames(app, clock, out);
-        Driver driver(app, frames, out, secrets);
-        try {
-            app.screen().load("Login");
-            driver.run(script);
-        } catch (const std::exception& e) {
-            out.error(e.what());
-            exit_code = 1;
-        }
+    driver::Client client({ options.assets_dir, options.app_url, options.site_url, options.show_secrets }, clock, output,
+        [&clock] { return clock.now(); }, store, transport, nullptr);
+    VirtualFrames frames(client.app(), clock, client.out());
+    driver::Driver driver = client.driver(frames);
+    try {
+        client.start();
+        driver.run(script);
+    } catch (const std::exception& e) {
+        client.out().error(e.what());
+        return 1;
     }
-    return exit_code;
+    return 0;
 }
 
 }

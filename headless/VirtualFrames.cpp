@@ -9,7 +9,7 @@
 
 namespace headless {
 
-VirtualFrames::VirtualFrames(platform::Application& app, platform::VirtualClock& clock, Output& out,
+VirtualFrames::VirtualFrames(platform::Application& app, platform::VirtualClock& clock, driver::Output& out,
     std::chrono::milliseconds reply_limit)
     : m_app(app)
     , m_clock(clock)

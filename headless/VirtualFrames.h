@@ -2,19 +2,21 @@
 // still and the driver waits in real time (up to 10 s), so replies take no virtual time.
 #pragma once
 
-#include "headless/Driver.h"
+#include "driver/FrameRunner.h"
+#include "driver/Output.h"
+#include "platform/app/Application.h"
 #include "platform/runtime/Clock.h"
 
 #include <chrono>
 
 namespace headless {
 
-class VirtualFrames final : public FrameRunner {
+class VirtualFrames final : public driver::FrameRunner {
 public:
     static constexpr double frame_seconds = 1.0 / 60.0;
 
     // reply_limit: how long the clock stands still for replies before it goes on without them.
-    VirtualFrames(platform::Application& app, platform::VirtualClock& clock, Output& out,
+    VirtualFrames(platform::Application& app, platform::VirtualClock& clock, driver::Output& out,
         std::chrono::milliseconds reply_limit = std::chrono::seconds(10));
     void run_for(double seconds) override;
     void run_frames(int count) override;
@@ -27,7 +29,7 @@ private:
 
     platform::Application& m_app;
     platform::VirtualClock& m_clock;
-    Output& m_out;
+    driver::Output& m_out;
     std::chrono::milliseconds m_reply_limit;
     bool m_gave_up = false;
 };

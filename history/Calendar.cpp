@@ -23,6 +23,7 @@ void Calendar::describe(platform::Describe<Calendar>& d)
     d.field("ShowError", &Calendar::ShowError);
     d.field("ChartPanel", &Calendar::ChartPanel);
     d.field("MarketNameShow", &Calendar::MarketNameShow);
+    d.op("getCalendarId", &Calendar::getCalendarId);
 }
 
 void Calendar::getCalendarId(int number)

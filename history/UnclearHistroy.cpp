@@ -9,7 +9,7 @@
 #include "platform/ui/ScreenHost.h"
 #include "service/Decode.h"
 #include "service/Service.h"
-#include "signin/walletdataApi.h"
+#include "service/walletdataApi.h"
 
 MATKA_CONTROLLER(UnclearHistroy);
 
@@ -26,6 +26,7 @@ void UnclearHistroy::describe(platform::Describe<UnclearHistroy>& d)
     d.field("SHowError", &UnclearHistroy::SHowError);
     d.field("UnclearMarketName", &UnclearHistroy::UnclearMarketName, platform::Need::optional);
     d.op("PopupHide", &UnclearHistroy::PopupHide);
+    d.op("GetMarketId", &UnclearHistroy::GetMarketId);
 }
 
 void UnclearHistroy::GetMarketId(int idd)

@@ -1,11 +1,9 @@
 // Operations of list rows.
 #include "markets/GetMarketId.h"
 
-#include "history/Calendar.h"
-#include "history/UnclearHistroy.h"
+#include "markets/GetNumber.h"
 #include "markets/ManageBettingPanel.h"
 #include "markets/MarketBetting.h"
-#include "numbers/GetNumber.h"
 #include "numbers/WholeNumber.h"
 #include "platform/log/Log.h"
 #include "platform/ui/ScreenHost.h"
@@ -31,6 +29,16 @@ static std::optional<int> label_number(const platform::Node& label)
     if (!number)
         platform::log::warning("Label \"" + label.name() + "\" does not show a whole number: " + label.text());
     return number;
+}
+
+// A market id as the argument of an operation called by name: the histories and the chart sit in a folder above
+// this one, so their controllers are reached through the screen.
+static platform::OpArgument market_id(int id)
+{
+    platform::OpArgument argument;
+    argument.kind = platform::OpArgument::Kind::number;
+    argument.number = id;
+    return argument;
 }
 
 static void open_market(platform::ScreenHost& screen, const platform::Node& texts, int draw)
@@ -72,16 +80,12 @@ void GetMarketId::FinalBettArray(platform::Node* Texts)
 
 void GetMarketId::marketHistroy(platform::Node* texts)
 {
-    auto id = label_number(*texts);
-    auto* history = screen().find<UnclearHistroy>();
-    if (id && history)
-        history->GetMarketId(*id);
+    if (auto id = label_number(*texts))
+        screen().call("UnclearHistroy", "GetMarketId", market_id(*id));
 }
 
 void GetMarketId::CalendarIdd(platform::Node* texts)
 {
-    auto id = label_number(*texts);
-    auto* chart = screen().find<Calendar>();
-    if (id && chart)
-        chart->getCalendarId(*id);
+    if (auto id = label_number(*texts))
+        screen().call("Calendar", "getCalendarId", market_id(*id));
 }

@@ -1,10 +1,11 @@
 // The betting panels and bet placement.
 #include "markets/ManageBettingPanel.h"
 
+#include "frame/LobbyHome.h"
 #include "frame/PopupController.h"
+#include "markets/GetNumber.h"
 #include "markets/MarketBetting.h"
 #include "markets/PlayLimits.h"
-#include "numbers/GetNumber.h"
 #include "numbers/WholeNumber.h"
 #include "platform/app/ClassValues.h"
 #include "platform/log/Log.h"
@@ -12,8 +13,7 @@
 #include "service/Decode.h"
 #include "service/Extras.h"
 #include "service/Service.h"
-#include "signin/UserDataManager.h"
-#include "signin/walletdataApi.h"
+#include "service/walletdataApi.h"
 #include "wallet/BetSlip.h"
 #include "wallet/Wallet.h"
 
@@ -230,15 +230,15 @@ void ManageBettingPanel::betdata()
 {
     const float total = Wallet::GetTotalWallet();
     if (!(static_cast<double>(total) >= static_cast<double>(betamount))) {
-        UserDataManager::ErrorView("user wallet not enough", 3);
+        LobbyHome::ErrorView("user wallet not enough", 3);
         return;
     }
     if (betamount == 0) {
-        UserDataManager::ErrorView("Please Enter Amount", 3);
+        LobbyHome::ErrorView("Please Enter Amount", 3);
         return;
     }
     if (auto refusal = PlayLimits::refusal(betamount)) {
-        UserDataManager::ErrorView(*refusal, 3);
+        LobbyHome::ErrorView(*refusal, 3);
         return;
     }
     platform::log::info(float_text(total));
@@ -260,22 +260,22 @@ void ManageBettingPanel::BettingArrayTo()
     }
     // A list whose every row was deleted would send an empty bet and show the service's "placed" sentence.
     if (inputValuesWithIndex.empty()) {
-        UserDataManager::ErrorView("No bets to place", 3);
+        LobbyHome::ErrorView("No bets to place", 3);
         return;
     }
     // The whole stake must be covered, not the points of one number.
     const std::int64_t stake = static_cast<std::int64_t>(GetNumber::FinalBettArray.size()) * GetNumber::pointBet;
     if (static_cast<double>(Wallet::GetTotalWallet()) < static_cast<double>(stake)) {
-        UserDataManager::ErrorView("User wallet not enough", 3);
+        LobbyHome::ErrorView("User wallet not enough", 3);
         return;
     }
     // Points below 0 never make a bet: they are refused like no points at all.
     if (GetNumber::pointBet <= 0) {
-        UserDataManager::ErrorView("user wallet not enough", 3);
+        LobbyHome::ErrorView("user wallet not enough", 3);
         return;
     }
     if (auto refusal = PlayLimits::refusal(stake)) {
-        UserDataManager::ErrorView(*refusal, 3);
+        LobbyHome::ErrorView(*refusal, 3);
         return;
     }
     betamount = stake;
@@ -303,7 +303,7 @@ platform::Routine ManageBettingPanel::BetApi()
     if (!record)
         co_return;
     if (record->status != 1) {
-        UserDataManager::ErrorView(record->message, 3);
+        LobbyHome::ErrorView(record->message, 3);
         co_return;
     }
     if (activearray)
@@ -314,10 +314,10 @@ platform::Routine ManageBettingPanel::BetApi()
     Wallet::winWallet = record->WinAmount;
     Wallet::UnclearWallet = record->UnclearWallet;
     PlayLimits::accepted(screen(), stake);
-    UserDataManager::ErrorView(record->message, 3);
-    UserDataManager::balances_confirmed();
-    if (UserDataManager::Instance)
-        UserDataManager::Instance->UserDataUpdateView();
+    LobbyHome::ErrorView(record->message, 3);
+    LobbyHome::balances_confirmed();
+    if (LobbyHome::Instance)
+        LobbyHome::Instance->UserDataUpdateView();
 }
 
 void ManageBettingPanel::opencloseValue(int value)

@@ -2,6 +2,7 @@
 #include "markets/MarketBetting.h"
 
 #include "frame/BackButtonHandler.h"
+#include "frame/LobbyHome.h"
 #include "markets/Catalogue.h"
 #include "markets/ManageBettingPanel.h"
 #include "markets/MarketGet.h"
@@ -12,7 +13,6 @@
 #include "platform/log/Log.h"
 #include "platform/ui/ScreenHost.h"
 #include "service/Decode.h"
-#include "signin/UserDataManager.h"
 
 #include <algorithm>
 
@@ -72,7 +72,7 @@ void MarketBetting::OpenMaket(int idd, int /*enter*/)
         MarketType = 2;
         break;
     case markets::Draws::none:
-        UserDataManager::ErrorView("Market Closed", 1);
+        LobbyHome::ErrorView("Market Closed", 1);
         platform::log::info("Market Closed");
         break;
     }

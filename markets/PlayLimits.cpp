@@ -1,6 +1,7 @@
 // The player's play limits.
 #include "markets/PlayLimits.h"
 
+#include "frame/LobbyHome.h"
 #include "frame/PopupController.h"
 #include "markets/DailyStake.h"
 #include "numbers/WholeNumber.h"
@@ -8,7 +9,6 @@
 #include "platform/store/PreferenceStore.h"
 #include "platform/ui/ScreenHost.h"
 #include "service/Extras.h"
-#include "signin/UserDataManager.h"
 
 #include <algorithm>
 
@@ -63,12 +63,12 @@ void PlayLimits::SaveLimits()
 {
     const std::optional<std::int32_t> limit = read_setting(DailyLimitInput->text());
     if (!limit) {
-        UserDataManager::ErrorView("Enter the daily limit as a whole number of rupees", 2);
+        LobbyHome::ErrorView("Enter the daily limit as a whole number of rupees", 2);
         return;
     }
     const std::optional<std::int32_t> minutes = read_setting(ReminderMinutesInput->text());
     if (!minutes) {
-        UserDataManager::ErrorView("Enter the reminder as a whole number of minutes", 2);
+        LobbyHome::ErrorView("Enter the reminder as a whole number of minutes", 2);
         return;
     }
     auto& store = platform::store();
@@ -79,7 +79,7 @@ void PlayLimits::SaveLimits()
     ReminderMinutesInput->set_text(setting_text(*minutes));
     show_status();
     schedule_reminder();
-    UserDataManager::ErrorView("Play limits saved", 2);
+    LobbyHome::ErrorView("Play limits saved", 2);
 }
 
 std::optional<std::string> PlayLimits::refusal(std::int64_t stake)
@@ -115,7 +115,7 @@ void PlayLimits::schedule_reminder()
 void PlayLimits::remind()
 {
     const auto played = static_cast<long long>((platform::Application::current().clock().now() - m_session_start) / 60);
-    UserDataManager::ErrorView("You have played for " + std::to_string(played) + " min and staked ₹" + std::to_string(m_session_stake)
+    LobbyHome::ErrorView("You have played for " + std::to_string(played) + " min and staked ₹" + std::to_string(m_session_stake)
             + " this session",
         5);
     schedule_reminder();

@@ -3,7 +3,9 @@
 
 #include "platform/app/Application.h"
 #include "platform/app/ClassValues.h"
+#include "platform/log/Log.h"
 #include "platform/store/PreferenceStore.h"
+#include "service/Secrets.h"
 
 namespace service {
 
@@ -52,5 +54,11 @@ std::string stored_token()
 // the program was given, so a fresh client keeps them.
 static const platform::ClassValueRegistration app_url_value("AppUrl", [] { return nlohmann::ordered_json(AppUrl); }, [] { });
 static const platform::ClassValueRegistration app_url1_value("AppUrl1", [] { return nlohmann::ordered_json(AppUrl1); }, [] { });
+
+// Replies are logged by the routines that receive them, so their secret fields are hidden from before the first.
+static const bool reply_secrets_hidden = [] {
+    platform::log::set_secret_fields(secret_reply_fields());
+    return true;
+}();
 
 }

@@ -9,7 +9,7 @@
 #include "platform/sys/Text.h"
 #include "service/Decode.h"
 #include "service/Service.h"
-#include "signin/AllResonseData.h"
+#include "signin/StoreProfile.h"
 
 using platform::char_count;
 using platform::wait_seconds;

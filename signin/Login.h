@@ -6,7 +6,7 @@
 #include "platform/net/Http.h"
 #include "platform/sys/Color.h"
 #include "platform/ui/Controller.h"
-#include "signin/AllResonseData.h"
+#include "service/AllResonseData.h"
 
 #include <cstdint>
 #include <optional>

@@ -10,8 +10,8 @@
 #include "service/Decode.h"
 #include "service/Extras.h"
 #include "service/Service.h"
+#include "service/walletdataApi.h"
 #include "signin/Login.h"
-#include "signin/walletdataApi.h"
 #include "wallet/Wallet.h"
 
 #include <algorithm>
@@ -68,10 +68,9 @@ void UserDataManager::set_up()
     start(MarketLoad());
 }
 
-void UserDataManager::ErrorView(const std::string& message, int delay)
+void UserDataManager::show_message(const std::string& message, int delay)
 {
-    if (Instance)
-        Instance->start(Instance->ActiveMessage(message, delay));
+    start(ActiveMessage(message, delay));
 }
 
 platform::Routine UserDataManager::ActiveMessage(std::string texts, int delay)
@@ -138,21 +137,17 @@ platform::Routine UserDataManager::MarketLoad()
     }
 }
 
-void UserDataManager::balances_confirmed()
+void UserDataManager::confirm_balances()
 {
-    if (!Instance)
-        return;
-    Instance->m_confirmed_at = platform::Application::current().clock().local_now();
-    Instance->m_refresh_failed = false;
-    Instance->show_balance_age();
+    m_confirmed_at = platform::Application::current().clock().local_now();
+    m_refresh_failed = false;
+    show_balance_age();
 }
 
-void UserDataManager::balance_refresh_failed()
+void UserDataManager::fail_balance_refresh()
 {
-    if (!Instance)
-        return;
-    Instance->m_refresh_failed = true;
-    Instance->show_balance_age();
+    m_refresh_failed = true;
+    show_balance_age();
 }
 
 void UserDataManager::show_balance_age()

@@ -1,18 +1,16 @@
 // UserDataManager: the home of the "Lobby" screen. Shows the player's name, number and balances, refreshes the
 // balances when the screen loads, opens the operator's contact links, and owns the message popup through which
-// the rest of the lobby tells the player something.
+// the rest of the lobby tells the player something (reached through LobbyHome).
 #pragma once
 
+#include "frame/LobbyHome.h"
 #include "platform/runtime/Clock.h"
-#include "platform/ui/Controller.h"
 
 #include <cstdint>
 #include <string>
 
-class UserDataManager : public platform::Controller {
+class UserDataManager : public LobbyHome {
 public:
-    static inline UserDataManager* Instance = nullptr; // the one live instance
-
     platform::Node* ErrorPanel = nullptr;
     platform::Node* ErrorText = nullptr;
     platform::Node* HomeMainWallet = nullptr;
@@ -35,22 +33,16 @@ public:
     void loaded() override;
     void set_up() override;
 
-    // Shows message in the popup for delay seconds; nothing while no instance is live.
-    static void ErrorView(const std::string& message, int delay);
-    // Refills every label from the wallet model and the store.
-    void UserDataUpdateView();
+    void UserDataUpdateView() override;
     void errorHide();
     void OpenWhatsapp();
     void CallAdmin();
     void OpenTelegram();
 
-    // The service has just sent the balances (a refresh or a placed bet): they are current as of now. Both act on
-    // the live instance, and do nothing while none is live.
-    static void balances_confirmed();
-    // A balance refresh failed: the chip says since when the balances shown are not confirmed.
-    static void balance_refresh_failed();
-
 private:
+    void show_message(const std::string& message, int delay) override;
+    void confirm_balances() override;
+    void fail_balance_refresh() override;
     platform::Routine MarketLoad();
     platform::Routine ActiveMessage(std::string texts, int delay);
     void show_balance_age();

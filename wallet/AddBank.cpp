@@ -1,6 +1,7 @@
 // Bank and UPI payout details.
 #include "wallet/AddBank.h"
 
+#include "frame/LobbyHome.h"
 #include "platform/app/Application.h"
 #include "platform/log/Log.h"
 #include "platform/store/PreferenceStore.h"
@@ -8,7 +9,6 @@
 #include "service/ChangePassResponse.h"
 #include "service/Decode.h"
 #include "service/Service.h"
-#include "signin/UserDataManager.h"
 #include "wallet/PayoutDetails.h"
 
 MATKA_CONTROLLER(AddBank);
@@ -55,19 +55,19 @@ void AddBank::UpdateBank()
     const std::string& holder = BankHolderInput->text();
     const std::string& bank = BankNameInput->text();
     if (platform::char_count(account) < 10) {
-        UserDataManager::ErrorView("Account Number Empty !", 2);
+        LobbyHome::ErrorView("Account Number Empty !", 2);
         return;
     }
     if (platform::char_count(ifsc) < 5) {
-        UserDataManager::ErrorView("IFSC Code Empty !", 2);
+        LobbyHome::ErrorView("IFSC Code Empty !", 2);
         return;
     }
     if (platform::char_count(holder) < 3) {
-        UserDataManager::ErrorView("Bank Holder Name Empty !", 2);
+        LobbyHome::ErrorView("Bank Holder Name Empty !", 2);
         return;
     }
     if (platform::char_count(bank) < 3) {
-        UserDataManager::ErrorView("Bank Name Empty !", 2);
+        LobbyHome::ErrorView("Bank Name Empty !", 2);
         return;
     }
     start(Updatebank(account, ifsc, holder, bank));
@@ -89,7 +89,7 @@ platform::Routine AddBank::Updatebank(std::string text1, std::string text2, std:
     if (!record)
         co_return;
     if (record->status != 1) {
-        UserDataManager::ErrorView(record->message, 1);
+        LobbyHome::ErrorView(record->message, 1);
         co_return;
     }
     auto& store = platform::store();
@@ -98,7 +98,7 @@ platform::Routine AddBank::Updatebank(std::string text1, std::string text2, std:
     store.set_string("ifsccode", text2);
     store.set_string("bankname", text4);
     store.save();
-    UserDataManager::ErrorView(record->message, 3);
+    LobbyHome::ErrorView(record->message, 3);
     AccountNumberInput->set_text(text1);
     IFSCCodeInput->set_text(text2);
     BankHolderInput->set_text(text3);
@@ -116,7 +116,7 @@ void AddBank::UpdateUpi()
         start(UpdateUpi(holder, upiid));
         return;
     }
-    UserDataManager::ErrorView("UPI / holder Empty", 2);
+    LobbyHome::ErrorView("UPI / holder Empty", 2);
 }
 
 platform::Routine AddBank::UpdateUpi(std::string text1, std::string text2)
@@ -129,14 +129,14 @@ platform::Routine AddBank::UpdateUpi(std::string text1, std::string text2)
     if (!record)
         co_return;
     if (record->status != 1) {
-        UserDataManager::ErrorView(record->message, 1);
+        LobbyHome::ErrorView(record->message, 1);
         co_return;
     }
     auto& store = platform::store();
     store.set_string("holderupi", text1);
     store.set_string("upiid", text2);
     store.save();
-    UserDataManager::ErrorView(record->message, 3);
+    LobbyHome::ErrorView(record->message, 3);
     UPIHolderNameInput->set_text(text1);
     UPIIdInput->set_text(text2);
 }

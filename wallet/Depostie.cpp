@@ -1,6 +1,7 @@
 // Manual and online deposits.
 #include "wallet/Depostie.h"
 
+#include "frame/LobbyHome.h"
 #include "platform/app/Application.h"
 #include "platform/json/Record.h"
 #include "platform/log/Log.h"
@@ -11,7 +12,6 @@
 #include "service/ChangePassResponse.h"
 #include "service/Decode.h"
 #include "service/Service.h"
-#include "signin/UserDataManager.h"
 #include "wallet/Amount.h"
 
 using platform::json::float_text;
@@ -40,11 +40,11 @@ void Depostie::RequestDeposite()
         return;
     const float limit = platform::store().get_float("Depostielimit");
     if (*amount < limit) {
-        UserDataManager::ErrorView("Depostie Limit " + float_text(limit), 2);
+        LobbyHome::ErrorView("Depostie Limit " + float_text(limit), 2);
         return;
     }
     if (platform::char_count(TranstionInput->text()) < 9) {
-        UserDataManager::ErrorView("invalid transaction id", 2);
+        LobbyHome::ErrorView("invalid transaction id", 2);
         return;
     }
     start(RequestDeposite(*amount, TranstionInput->text()));
@@ -59,7 +59,7 @@ platform::Routine Depostie::RequestDeposite(float amount, std::string text)
     auto record = service::first_record<ChangePassResponse>(reply);
     if (!record)
         co_return;
-    UserDataManager::ErrorView(record->message, record->status == 1 ? 3 : 1);
+    LobbyHome::ErrorView(record->message, record->status == 1 ? 3 : 1);
 }
 
 void Depostie::ChangeAmount(std::string value)
@@ -96,17 +96,17 @@ void Depostie::OnlineDeposit()
 {
     const float limit = platform::store().get_float("Depostielimit");
     if (!AmountInputonline || AmountInputonline->text().empty()) {
-        UserDataManager::ErrorView("Please enter a valid amount. Minimum Amount is " + float_text(limit), 3);
+        LobbyHome::ErrorView("Please enter a valid amount. Minimum Amount is " + float_text(limit), 3);
         return;
     }
     // A negative amount is refused as text that is not an amount, whatever the limit.
     auto amount = wallet::read_amount(AmountInputonline->text());
     if (!amount || *amount < 0) {
-        UserDataManager::ErrorView("Invalid amount entered.", 3);
+        LobbyHome::ErrorView("Invalid amount entered.", 3);
         return;
     }
     if (*amount < limit) {
-        UserDataManager::ErrorView("Minimum Amount is " + float_text(limit), 3);
+        LobbyHome::ErrorView("Minimum Amount is " + float_text(limit), 3);
         return;
     }
     OnlineRech(*amount);

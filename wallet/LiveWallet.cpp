@@ -1,12 +1,12 @@
 // The lobby's refresh control.
 #include "wallet/LiveWallet.h"
 
+#include "frame/LobbyHome.h"
 #include "platform/log/Log.h"
 #include "platform/ui/ScreenHost.h"
+#include "service/AllResonseData.h"
 #include "service/Decode.h"
 #include "service/Service.h"
-#include "signin/AllResonseData.h"
-#include "signin/UserDataManager.h"
 #include "wallet/Wallet.h"
 
 MATKA_CONTROLLER(LiveWallet);
@@ -71,18 +71,18 @@ platform::Routine LiveWallet::ApiCall()
     auto reply = co_await request;
     auto record = service::first_record<AllResonseData>(reply);
     if (!record) {
-        UserDataManager::balance_refresh_failed();
+        LobbyHome::balance_refresh_failed();
         co_return;
     }
     if (record->status == 1) {
         Wallet::depositWallet = record->wallet;
         Wallet::winWallet = record->winamoiunt;
         Wallet::UnclearWallet = record->UnclearWallet;
-        UserDataManager::balances_confirmed();
-        if (UserDataManager::Instance)
-            UserDataManager::Instance->UserDataUpdateView();
+        LobbyHome::balances_confirmed();
+        if (LobbyHome::Instance)
+            LobbyHome::Instance->UserDataUpdateView();
     } else {
-        UserDataManager::balance_refresh_failed();
-        UserDataManager::ErrorView(record->message, 1);
+        LobbyHome::balance_refresh_failed();
+        LobbyHome::ErrorView(record->message, 1);
     }
 }

@@ -1,13 +1,13 @@
 // The unclear-wallet transfer.
 #include "wallet/TransferUnclear.h"
 
+#include "frame/LobbyHome.h"
 #include "numbers/WholeNumber.h"
 #include "platform/json/Record.h"
 #include "platform/log/Log.h"
+#include "service/AllResonseData.h"
 #include "service/Decode.h"
 #include "service/Service.h"
-#include "signin/AllResonseData.h"
-#include "signin/UserDataManager.h"
 #include "wallet/Wallet.h"
 
 #include <cstdint>
@@ -30,11 +30,11 @@ void TransferUnclear::RequestTransfer()
     if (!amount)
         return;
     if (Wallet::UnclearWallet < static_cast<float>(*amount)) {
-        UserDataManager::ErrorView("your wallet not enough", 2);
+        LobbyHome::ErrorView("your wallet not enough", 2);
         return;
     }
     if (*amount < 50) {
-        UserDataManager::ErrorView("you can transfer minimum ₹ 50", 2);
+        LobbyHome::ErrorView("you can transfer minimum ₹ 50", 2);
         return;
     }
     start(AllAPi(static_cast<float>(*amount)));
@@ -49,12 +49,12 @@ platform::Routine TransferUnclear::AllAPi(float amount)
     if (!record)
         co_return;
     if (record->status != 1) {
-        UserDataManager::ErrorView(record->message, 1);
+        LobbyHome::ErrorView(record->message, 1);
         co_return;
     }
     Wallet::UnclearWallet = record->UnclearWallet;
     Wallet::winWallet = record->winamoiunt;
-    if (UserDataManager::Instance)
-        UserDataManager::Instance->UserDataUpdateView();
-    UserDataManager::ErrorView(record->message, 3);
+    if (LobbyHome::Instance)
+        LobbyHome::Instance->UserDataUpdateView();
+    LobbyHome::ErrorView(record->message, 3);
 }

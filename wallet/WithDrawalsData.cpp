@@ -1,6 +1,7 @@
 // Withdrawals from the winnings wallet.
 #include "wallet/WithDrawalsData.h"
 
+#include "frame/LobbyHome.h"
 #include "platform/app/Application.h"
 #include "platform/json/Record.h"
 #include "platform/log/Log.h"
@@ -8,7 +9,6 @@
 #include "service/ChangePassResponse.h"
 #include "service/Decode.h"
 #include "service/Service.h"
-#include "signin/UserDataManager.h"
 #include "wallet/Amount.h"
 #include "wallet/PayoutDetails.h"
 #include "wallet/Wallet.h"
@@ -83,7 +83,7 @@ void WithDrawalsData::GenrateRequest()
     const bool upi = myToggleUPI && myToggleUPI->on();
     const bool bank = myToggleBank && myToggleBank->on();
     if (!upi && !bank) {
-        UserDataManager::ErrorView("Please select UPI ya Bank option", 2);
+        LobbyHome::ErrorView("Please select UPI ya Bank option", 2);
         return;
     }
     const std::int32_t type = bank ? 2 : 1;
@@ -92,11 +92,11 @@ void WithDrawalsData::GenrateRequest()
     if (!amount)
         return;
     if (*amount < static_cast<float>(limit)) {
-        UserDataManager::ErrorView("Withdrawla Limit" + std::to_string(limit), 2);
+        LobbyHome::ErrorView("Withdrawla Limit" + std::to_string(limit), 2);
         return;
     }
     if (*amount > Wallet::winWallet) {
-        UserDataManager::ErrorView("Your Wallet is empty", 2);
+        LobbyHome::ErrorView("Your Wallet is empty", 2);
         return;
     }
     start(WithdrawalRequest(*amount, type));
@@ -112,11 +112,11 @@ platform::Routine WithDrawalsData::WithdrawalRequest(float amount, std::int32_t 
     if (!record)
         co_return;
     if (record->status != 1) {
-        UserDataManager::ErrorView(record->message, 1);
+        LobbyHome::ErrorView(record->message, 1);
         co_return;
     }
     Wallet::winWallet = record->winamount;
-    if (UserDataManager::Instance)
-        UserDataManager::Instance->UserDataUpdateView();
-    UserDataManager::ErrorView(record->message, 3);
+    if (LobbyHome::Instance)
+        LobbyHome::Instance->UserDataUpdateView();
+    LobbyHome::ErrorView(record->message, 3);
 }

@@ -303,22 +303,8 @@ int main()
     double panel = idle_on(dir, service, "idle-panel", betting, 6, Shown::offscreen, no_display);
     report("idle CPU, betting panel, offscreen", { panel * 100, panel * 100, panel * 100 }, base_spread, "%", "empty window",
         "under 1% of a core");
-    if (auto xvfb = start_xvfb()) {
-        Environment x11 = { { "DISPLAY", xvfb->second }, { "WAYLAND_DISPLAY", "" } };
-        double window_lobby = idle_on(dir, service, "window-lobby", "", 6, Shown::window, x11);
-        report("idle CPU, lobby, Xvfb window", { window_lobby * 100, window_lobby * 100, window_lobby * 100 }, base_spread, "%",
-            "empty window", "under 1% of a core");
-        double window_panel = idle_on(dir, service, "window-panel", betting, 6, Shown::window, x11);
-        report("idle CPU, betting panel, Xvfb window", { window_panel * 100, window_panel * 100, window_panel * 100 }, base_spread,
-            "%", "empty window", "under 1% of a core");
-        kill(xvfb->first.pid, SIGTERM);
-        finish(xvfb->first, Clock::now());
-    } else {
-        std::printf("idle CPU in a real window: Xvfb is not installed (apt-get install xvfb)\n");
-    }
-
-    // The same lobby, whose demo markets count down, against the lobby with countdowns turned off in the
-    // settings file: alternating rounds, so that a change of load on the machine falls on both alike.
+    // The lobby, whose demo markets count down, against the lobby with countdowns turned off in the settings
+    // file: alternating rounds, so that a change of load on the machine falls on both alike.
     auto on_config = dir / "countdowns-on";
     auto off_config = dir / "countdowns-off";
     std::filesystem::create_directories(on_config);
@@ -332,9 +318,29 @@ int main()
         with_countdowns.push_back(idle_on(dir, service, "countdowns-on", "", 6, Shown::offscreen, countdowns_on) * 100);
         without_countdowns.push_back(idle_on(dir, service, "countdowns-off", "", 6, Shown::offscreen, countdowns_off) * 100);
     }
-    report("idle CPU, lobby, countdowns on", spread(with_countdowns), spread(without_countdowns), "%", "countdowns off",
+    report("idle CPU, countdowns, offscreen", spread(with_countdowns), spread(without_countdowns), "%", "countdowns off",
         "under 0.5% of a core");
 
+    // The same in a real window, drawn by the renderer the desktop gives, with the betting panel's rounds
+    // between the lobby's.
+    if (auto xvfb = start_xvfb()) {
+        const Environment window_on = { { "DISPLAY", xvfb->second }, { "WAYLAND_DISPLAY", "" }, { "XDG_CONFIG_HOME", on_config.string() } };
+        const Environment window_off = { { "DISPLAY", xvfb->second }, { "WAYLAND_DISPLAY", "" }, { "XDG_CONFIG_HOME", off_config.string() } };
+        std::vector<double> window_with, window_without, window_panel;
+        for (int round = 0; round < 3; ++round) {
+            window_with.push_back(idle_on(dir, service, "window-countdowns-on", "", 6, Shown::window, window_on) * 100);
+            window_without.push_back(idle_on(dir, service, "window-countdowns-off", "", 6, Shown::window, window_off) * 100);
+            window_panel.push_back(idle_on(dir, service, "window-panel", betting, 6, Shown::window, window_on) * 100);
+        }
+        report("idle CPU, countdowns, Xvfb window", spread(window_with), spread(window_without), "%", "countdowns off",
+            "under 0.5% of a core");
+        report("idle CPU, betting panel, Xvfb window", spread(window_panel), base_spread, "%", "empty window",
+            "under 1% of a core");
+        kill(xvfb->first.pid, SIGTERM);
+        finish(xvfb->first, Clock::now());
+    } else {
+        std::printf("idle CPU in a real window: Xvfb is not installed (apt-get install xvfb)\n");
+    }
     kill(service.child.pid, SIGTERM);
     finish(service.child, Clock::now());
     std::filesystem::remove_all(dir);

@@ -36,6 +36,7 @@ struct State {
     LineObserver line_observer;
     DiagnosticObserver diagnostic_observer;
     bool stdout_enabled = true;
+    std::vector<std::string> secret_fields;
 
     State()
     {
@@ -68,11 +69,12 @@ spdlog::level::level_enum to_spdlog(Level level)
 
 void write(Level level, std::string_view text)
 {
-    std::string line = redact_secrets(text);
     State& s = state();
+    std::string line;
     LineObserver observer;
     {
         std::lock_guard lock(s.mutex);
+        line = redact_secrets(text, s.secret_fields);
         s.logger->log(to_spdlog(level), "{}", line);
         observer = s.line_observer;
     }
@@ -109,11 +111,12 @@ void error(std::string_view text)
 
 void diagnostic(std::string_view text)
 {
-    std::string line = redact_secrets(text);
+    std::string line;
     DiagnosticObserver observer;
     bool to_stdout;
     {
         std::lock_guard lock(state().mutex);
+        line = redact_secrets(text, state().secret_fields);
         observer = state().diagnostic_observer;
         to_stdout = state().stdout_enabled;
     }
@@ -183,6 +186,12 @@ void set_diagnostic_observer(DiagnosticObserver observer)
 {
     std::lock_guard lock(state().mutex);
     state().diagnostic_observer = std::move(observer);
+}
+
+void set_secret_fields(std::vector<std::string> names)
+{
+    std::lock_guard lock(state().mutex);
+    state().secret_fields = std::move(names);
 }
 
 }

@@ -6,12 +6,13 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::log {
 
 enum class Level { info, warning, error };
 
-// Every line passes through redact_secrets before it reaches any sink.
+// Every line passes through redact_secrets, with the secret fields set below, before it reaches any sink.
 void info(std::string_view text);
 void warning(std::string_view text);
 void error(std::string_view text);
@@ -39,5 +40,9 @@ using LineObserver = std::function<void(Level, std::string_view)>;
 using DiagnosticObserver = std::function<void(std::string_view)>;
 void set_line_observer(LineObserver observer);
 void set_diagnostic_observer(DiagnosticObserver observer);
+
+// The fields whose values no line carries. The platform knows no service: the layer that knows its replies sets
+// them before the first line that could hold one.
+void set_secret_fields(std::vector<std::string> names);
 
 }

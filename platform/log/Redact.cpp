@@ -2,15 +2,12 @@
 #include "platform/log/Redact.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <optional>
 #include <vector>
 
 namespace platform::log {
 namespace {
-
-constexpr std::array<std::string_view, 2> secret_keys = {"vertoken", "TokenOpt"};
 
 // A double quote preceded by a run of backslashes. Level 0 is a plain JSON quote; level 1 is a quote of JSON
 // that was itself encoded as a JSON string (\"), so that a nested reply's fields are found too. Deeper or
@@ -141,9 +138,23 @@ struct Match {
     std::size_t resume;  // where the scan goes on
 };
 
-// A secret key is at most this long once decoded; its text in the log, every character escaped (\u0076, or
-// \\u0076 inside an encoded reply), stays within this many bytes. Longer names are not decoded.
-constexpr std::size_t longest_key_text = 128;
+// How many bytes of the log a secret key's text is given for each of its characters: room for every character
+// escaped (\u0076, or \\u0076 inside an encoded reply). Longer names are not decoded.
+constexpr std::size_t key_text_per_character = 16;
+
+// The secret keys, and how far a name's text is read before it cannot be one of them.
+struct Keys {
+    std::span<const std::string> names;
+    std::size_t longest_text;
+};
+
+Keys keys_of(std::span<const std::string> names)
+{
+    std::size_t longest = 0;
+    for (const std::string& name : names)
+        longest = std::max(longest, name.size());
+    return {names, longest * key_text_per_character};
+}
 
 int hex_digit(char c)
 {
@@ -209,23 +220,23 @@ std::optional<std::string> decoded_key(std::string_view body, int level)
     return key;
 }
 
-bool is_secret_key(std::string_view key)
+bool is_secret_key(const Keys& keys, std::string_view key)
 {
-    return std::find(secret_keys.begin(), secret_keys.end(), key) != secret_keys.end();
+    return std::find(keys.names.begin(), keys.names.end(), key) != keys.names.end();
 }
 
 // A secret field whose name opens at the quote, and the range of its value to hide. The name is compared as
 // decoded, so an escaped spelling ("vert\u006fken") is the same field.
-std::optional<Match> match_field(std::string_view text, const Quote& open)
+std::optional<Match> match_field(std::string_view text, const Quote& open, const Keys& keys)
 {
     if (open.level < 0)
         return std::nullopt;
-    std::string_view rest = text.substr(open.end, longest_key_text);
+    std::string_view rest = text.substr(open.end, keys.longest_text);
     StringEnd name = scan_string_body(rest, 0, open.level);
     if (name.after == name.at)
         return std::nullopt;
     auto key = decoded_key(rest.substr(0, name.at), open.level);
-    if (!key || !is_secret_key(*key))
+    if (!key || !is_secret_key(keys, *key))
         return std::nullopt;
     std::size_t pos = skip_space(text, open.end + name.after);
     if (pos >= text.size() || text[pos] != ':')
@@ -253,8 +264,9 @@ std::optional<Match> match_field(std::string_view text, const Quote& open)
 
 }
 
-std::string redact_secrets(std::string_view text)
+std::string redact_secrets(std::string_view text, std::span<const std::string> secret_keys)
 {
+    Keys keys = keys_of(secret_keys);
     std::vector<Hidden> hidden;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -263,7 +275,7 @@ std::string redact_secrets(std::string_view text)
             pos = step(text, pos);
             continue;
         }
-        if (auto match = match_field(text, *quote)) {
+        if (auto match = match_field(text, *quote, keys)) {
             hidden.push_back(match->hidden);
             pos = match->resume;
             continue;

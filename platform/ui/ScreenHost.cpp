@@ -279,14 +279,15 @@ Controller* ScreenHost::find(std::string_view kind) const
     return nullptr;
 }
 
-bool ScreenHost::call(std::string_view kind_name, std::string_view operation)
+bool ScreenHost::call(std::string_view kind_name, std::string_view operation, const OpArgument& argument)
 {
     Controller* target = find(kind_name);
     const ControllerKind* kind = ControllerRegistry::instance().find(kind_name);
     const OpDecl* decl = kind ? kind->op(operation) : nullptr;
-    if (!target || !decl || decl->argument != OpArgument::Kind::none)
+    // A node argument is found from the tapped control, which a call by name does not have.
+    if (!target || !decl || decl->argument != argument.kind || argument.kind == OpArgument::Kind::node)
         return false;
-    decl->invoke(*target, {}, nullptr);
+    decl->invoke(*target, argument, nullptr);
     return true;
 }
 

@@ -48,9 +48,10 @@ public:
         return nullptr;
     }
     Controller* find(std::string_view kind) const;
-    // Calls an operation without argument, by name, on the one controller of a kind; false when there is none.
+    // Calls an operation, by name, on the one controller of a kind, with a number or text argument if it takes one;
+    // false when there is none, or when the operation takes another kind of argument.
     // For controllers of a feature folder that may not include the other's headers.
-    bool call(std::string_view kind, std::string_view operation);
+    bool call(std::string_view kind, std::string_view operation, const OpArgument& argument = {});
     const std::vector<std::unique_ptr<Controller>>& controllers() const { return m_controllers; }
 
     // A tap on a control: a shown, interactable button runs its operations; a shown toggle flips.

@@ -5,8 +5,9 @@
 #include "frame/MobileNumberPad.h"
 #include "frame/MovePanelWithAnimation.h"
 #include "frame/PopupController.h"
-#include "platform/log/Log.h"
 #include "platform/ui/ScreenHost.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/ScreenOnClock.h"
 
 #include <gtest/gtest.h>
 
@@ -17,34 +18,14 @@ using platform::Node;
 
 namespace {
 
-constexpr double frame_seconds = 1.0 / 60.0;
-
 // A screen host on a virtual clock, with the frame order of the client and the log lines it wrote.
-struct Screen {
-    platform::VirtualClock clock { platform::LocalTime {} };
-    platform::Scheduler scheduler { clock };
-    platform::ScreenHost host { scheduler, MATKA_SOURCE_DIR "/tests/frame" };
-    std::vector<std::string> log;
+struct Screen : test_support::ScreenOnClock {
+    test_support::CapturedLog log;
 
     explicit Screen(const std::string& layout)
+        : ScreenOnClock(MATKA_SOURCE_DIR "/tests/frame")
     {
-        platform::log::set_stderr_enabled(false);
-        platform::log::set_line_observer([this](platform::log::Level, std::string_view text) { log.emplace_back(text); });
         host.load_layout_text("Test", layout);
-    }
-    ~Screen()
-    {
-        platform::log::set_line_observer(nullptr);
-        platform::log::set_stderr_enabled(true);
-    }
-
-    void frame(double seconds = frame_seconds)
-    {
-        clock.advance(seconds);
-        scheduler.fire_due_timers();
-        scheduler.resume_frame_waiters(seconds);
-        host.update(seconds);
-        host.end_frame();
     }
     void run(double seconds)
     {
@@ -97,7 +78,7 @@ TEST(BackButtonHandler, WalksTheStackBackThenEndsTheApplication)
         EXPECT_EQ(screen.shown({ "Home", "A", "B" }), step.shown);
         EXPECT_EQ(screen.host.quit_requested(), step.quits);
     }
-    EXPECT_EQ(screen.log, std::vector<std::string> { "No more panels to go back to, quitting application." });
+    EXPECT_EQ(screen.log.texts(), std::vector<std::string> { "No more panels to go back to, quitting application." });
 }
 
 TEST(BackButtonHandler, LoadingPushesTheFirstPanelWithoutShowingIt)
@@ -371,7 +352,7 @@ TEST(ImageSlider, WithoutPicturesWarnsAndRunsNoBanner)
     // Started as an operation too, it has nothing to cycle through.
     screen.tap("Again");
     screen.run(2);
-    EXPECT_EQ(screen.log, (std::vector<std::string> { "No images assigned to the ImageSlider.", "No images assigned to the ImageSlider." }));
+    EXPECT_EQ(screen.log.texts(), (std::vector<std::string> { "No images assigned to the ImageSlider.", "No images assigned to the ImageSlider." }));
     EXPECT_EQ(screen.node("displayImage").picture(), nullptr);
 }
 

@@ -9,8 +9,8 @@
 #include "platform/log/Log.h"
 #include "platform/net/Http.h"
 #include "platform/store/PreferenceStore.h"
-#include "platform/sys/SystemServices.h"
 #include "tests/support/Processes.h"
+#include "tests/support/RecordedSystem.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -22,19 +22,11 @@
 
 namespace gui_test {
 
-class RecordingSystem final : public platform::SystemServices {
-public:
-    void open_url(const std::string& url) override { opened.push_back(url); }
-    void set_clipboard(const std::string& text) override { clipboard = text; }
-    std::vector<std::string> opened;
-    std::string clipboard;
-};
-
 struct Harness {
     test_support::TempDir data;
     std::unique_ptr<platform::PreferenceStore> store = platform::PreferenceStore::open(data.path() / "prefs.sqlite3");
     std::unique_ptr<platform::net::HttpTransport> http = platform::net::make_curl_transport();
-    RecordingSystem system;
+    test_support::RecordedSystem system;
     gui::AdjustableClock clock;
     std::unique_ptr<gui::Window> window;
     std::unique_ptr<platform::Application> app;

@@ -191,6 +191,10 @@ std::string countdown_screen(const CountdownFrame& frame)
         + (frame.glass ? "true" : "false") + R"( } ] } })";
 }
 
+// Where the last frame's pixels are kept: the software renderer's own window, or a texture the frames are drawn
+// into and copied from, as for renderers that keep no pixels between frames.
+enum class KeptIn { window, texture };
+
 TEST(GuiPartialFrames, ShowWhatTheWholeFrameShows)
 {
     test_support::TempDir assets;
@@ -215,26 +219,36 @@ TEST(GuiPartialFrames, ShowWhatTheWholeFrameShows)
         { "00:10:00", "1:57", "Opens at <b>09:00 PM</b>", true },
         { "00:09:59", "", "Closed", false },
     };
-    // One window at a time: each frame drawn whole on a screen of its own first.
-    std::vector<std::shared_ptr<const platform::Picture>> whole;
-    for (std::size_t i = 0; i < std::size(frames); ++i) {
-        Screen screen(countdown_screen(frames[i]), assets.path());
-        whole.push_back(screen.shot("whole-" + std::to_string(i)));
-    }
-    Screen partial(countdown_screen(frames[0]), assets.path());
-    for (std::size_t i = 0; i < std::size(frames); ++i) {
-        const CountdownFrame& frame = frames[i];
-        partial.node("First").set_text(frame.first);
-        partial.node("Second").set_text(frame.second);
-        partial.node("Third").set_text(frame.third);
-        partial.node("Glass").set_active(frame.glass);
-        partial.loop->run_frames(1);
-        auto drawn = partial.shot("partial-" + std::to_string(i));
-        ASSERT_EQ(drawn->rgba.size(), whole[i]->rgba.size());
-        auto differs = std::mismatch(drawn->rgba.begin(), drawn->rgba.end(), whole[i]->rgba.begin());
-        std::size_t at = static_cast<std::size_t>(differs.first - drawn->rgba.begin()) / 4;
-        EXPECT_EQ(differs.first, drawn->rgba.end()) << "frame " << i << " differs first at " << at % static_cast<std::size_t>(drawn->width)
-                                                    << "," << at / static_cast<std::size_t>(drawn->width);
+    for (KeptIn kept : { KeptIn::window, KeptIn::texture }) {
+        SCOPED_TRACE(kept == KeptIn::window ? "kept in the window" : "kept in a texture");
+        auto keep = [kept](Screen& screen) {
+            if (kept == KeptIn::texture) {
+                ASSERT_TRUE(screen.window->keep_frames_in_texture());
+            }
+        };
+        // One window at a time: each frame drawn whole on a screen of its own first.
+        std::vector<std::shared_ptr<const platform::Picture>> whole;
+        for (std::size_t i = 0; i < std::size(frames); ++i) {
+            Screen screen(countdown_screen(frames[i]), assets.path());
+            keep(screen);
+            whole.push_back(screen.shot("whole-" + std::to_string(i)));
+        }
+        Screen partial(countdown_screen(frames[0]), assets.path());
+        keep(partial);
+        for (std::size_t i = 0; i < std::size(frames); ++i) {
+            const CountdownFrame& frame = frames[i];
+            partial.node("First").set_text(frame.first);
+            partial.node("Second").set_text(frame.second);
+            partial.node("Third").set_text(frame.third);
+            partial.node("Glass").set_active(frame.glass);
+            partial.loop->run_frames(1);
+            auto drawn = partial.shot("partial-" + std::to_string(i));
+            ASSERT_EQ(drawn->rgba.size(), whole[i]->rgba.size());
+            auto differs = std::mismatch(drawn->rgba.begin(), drawn->rgba.end(), whole[i]->rgba.begin());
+            std::size_t at = static_cast<std::size_t>(differs.first - drawn->rgba.begin()) / 4;
+            EXPECT_EQ(differs.first, drawn->rgba.end()) << "frame " << i << " differs first at " << at % static_cast<std::size_t>(drawn->width)
+                                                        << "," << at / static_cast<std::size_t>(drawn->width);
+        }
     }
 }
 

@@ -1,9 +1,12 @@
 // The headless driver against the tests' own screens: scripts in, exact JSON lines out.
 #include "headless/Run.h"
 #include "headless/VirtualFrames.h"
-#include "tests/headless/FakeTransport.h"
-#include "tests/headless/Probe.h"
+#include "tests/support/DriverLines.h"
+#include "tests/support/Probe.h"
 #include "tests/support/Processes.h"
+#include "tests/support/RecordedSystem.h"
+#include "tests/support/ScriptedTransport.h"
+#include "tests/support/TestApp.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,8 +19,6 @@ using nlohmann::json;
 using testing::ElementsAre;
 
 namespace {
-
-std::filesystem::path probe_assets() { return std::filesystem::path(MATKA_SOURCE_DIR) / "tests" / "headless" / "assets"; }
 
 // Runs the driver as `matka --headless` does, on the tests' assets, and keeps what it printed.
 class Script : public testing::Test {
@@ -32,7 +33,7 @@ protected:
         options.script = file.string();
         options.clock = "2026-12-22 10:00:00";
         options.show_secrets = show_secrets;
-        options.assets_dir = probe_assets();
+        options.assets_dir = test_support::test_assets();
         options.app_url = "http://127.0.0.1:9/api/";
         options.site_url = "http://127.0.0.1:9/";
         std::ostringstream printed;
@@ -45,14 +46,9 @@ protected:
     // The printed lines of one type, parsed.
     static std::vector<json> lines_of(const std::string& printed, const std::string& type)
     {
-        std::vector<json> found;
-        std::istringstream in(printed);
-        for (std::string line; std::getline(in, line);) {
-            json parsed = json::parse(line);
-            if (parsed["type"] == type)
-                found.push_back(parsed);
-        }
-        return found;
+        test_support::DriverLines lines;
+        lines.read(printed);
+        return lines.lines_of(type);
     }
     static std::vector<std::string> texts_of(const std::string& printed, const std::string& type)
     {
@@ -64,7 +60,8 @@ protected:
 
     test_support::TempDir dir;
     std::unique_ptr<platform::PreferenceStore> store = platform::PreferenceStore::open(dir.path() / "prefs.sqlite3");
-    platform_test::FakeTransport http;
+    // Waits sleep as a real transport's do, so the driver's limit on real time is what it is in a real run.
+    test_support::ScriptedTransport http { nullptr, test_support::Waits::real_time };
     int exit_code = -1;
 };
 
@@ -190,7 +187,7 @@ tap OpenLinkButton
     };
     for (const Case& c : { Case { false, "<hidden:5>", "<hidden:6>" }, Case { true, "pa ss", "tok123" } }) {
         SCOPED_TRACE(c.show ? "shown" : "hidden");
-        http.answer_after_waits = platform::net::HttpOutcome { true, "", 200, "ok" };
+        http.set_default_for_all(test_support::ok("ok"), test_support::after_waits(1));
         std::string printed = run(script, c.show);
         auto requests = lines_of(printed, "request");
         ASSERT_EQ(requests.size(), 1u);
@@ -206,15 +203,13 @@ tap OpenLinkButton
         EXPECT_EQ(prefs[1]["value"], c.token);
         EXPECT_THAT(lines_of(printed, "open"), ElementsAre(testing::_));
         EXPECT_EQ(lines_of(printed, "open").at(0)["url"], "http://127.0.0.1:9/pay.php?amount=10&token=" + c.token);
-        http.sent.clear();
     }
 }
 
 TEST_F(Script, RepliesTakeNoVirtualTime)
 {
     // The reply comes after some real waiting; the clock stands still meanwhile.
-    http.answer_after_waits = platform::net::HttpOutcome { true, "", 200, "ok" };
-    http.waits_before_answer = 5;
+    http.set_default_for_all(test_support::ok("ok"), test_support::after_waits(5));
     std::string printed = run(R"(load Probe
 tap SendButton
 wait 0.5
@@ -305,15 +300,12 @@ TEST(VirtualFrames, GiveUpOnAReplyAfterTheLimit)
 {
     test_support::TempDir dir;
     auto store = platform::PreferenceStore::open(dir.path() / "prefs.sqlite3");
-    platform_test::FakeTransport http;
-    struct NoSystem final : platform::SystemServices {
-        void open_url(const std::string&) override { }
-        void set_clipboard(const std::string&) override { }
-    } system;
+    test_support::ScriptedTransport http { nullptr, test_support::Waits::real_time };
+    test_support::RecordedSystem system;
     platform::VirtualClock clock { platform::LocalTime {} };
-    platform::Application app(clock, probe_assets(), *store, http, system);
+    platform::Application app(clock, test_support::test_assets(), *store, http, system);
     std::ostringstream printed;
-    headless::Output out(printed, [&] { return clock.now(); });
+    driver::Output out(printed, [&] { return clock.now(); });
     headless::VirtualFrames frames(app, clock, out, std::chrono::milliseconds(30));
 
     http.start({}, [](platform::net::HttpOutcome) { });

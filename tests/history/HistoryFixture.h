@@ -68,13 +68,7 @@ protected:
 
     // A node inside one part of the screen ("Bets", "Unclear", ...).
     platform::Node& in(const std::string& part, const std::string& name) { return *client.node(part).find(name); }
-    std::vector<std::string> labels_of(platform::Node& row)
-    {
-        std::vector<std::string> texts;
-        for (platform::Node* label : row.text_labels())
-            texts.push_back(label->text());
-        return texts;
-    }
+    std::vector<std::string> labels_of(platform::Node& row) { return test_support::labels_of(row); }
     // Every row of a list container, as the texts of its labels.
     std::vector<std::vector<std::string>> rows_of(const std::string& part, const std::string& list)
     {

@@ -1,9 +1,9 @@
 // The bet slip of the grid and of digit entry: the bets, the stake and the wallet left after it, by the same
 // rule as the wallet check that decides whether a bet is sent.
+#include "markets/GetNumber.h"
 #include "markets/ManageBettingPanel.h"
-#include "numbers/GetNumber.h"
 #include "service/Extras.h"
-#include "tests/markets/LobbyFixture.h"
+#include "tests/support/LobbyFixture.h"
 #include "wallet/Wallet.h"
 
 namespace {

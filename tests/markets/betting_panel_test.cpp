@@ -1,10 +1,10 @@
 // The betting panel: choosing a game type, the number grid, the checks of both bet lists, and bet placement.
 #include "markets/Catalogue.h"
+#include "markets/GetNumber.h"
 #include "markets/ManageBettingPanel.h"
 #include "markets/MarketBetting.h"
-#include "numbers/GetNumber.h"
 #include "platform/ui/ScreenHost.h"
-#include "tests/markets/LobbyFixture.h"
+#include "tests/support/LobbyFixture.h"
 #include "wallet/Wallet.h"
 
 namespace {

@@ -123,52 +123,161 @@ TEST(SmallTables, HoldTheirNumbers)
     EXPECT_EQ(family.back(), 555);
 }
 
-TEST(Catalogue, RowsOfEveryGameType)
+// What the game says each game type is, in its own words rather than the catalogue's: how the player picks the
+// numbers, what the numbers of the table it hands the betting panel are, and which draws its bet needs.
+enum class Pick {
+    grid,           // points typed against every number of its table
+    typed_digits,   // digits typed, from which a rule makes the numbers
+    toggles,        // a two-way choice of the toggles, from which a rule makes the numbers
+    open_and_close, // an open value and a close value, joined into one number
+};
+
+enum class Numbers { none, ank, jodi, red_jodi, single_pana, double_pana, triple_pana, family_head };
+
+// A jodi or a sangam joins the open draw's result to the close draw's, so it cannot be played once only the close
+// draw is left.
+enum class Draws { either, both };
+
+struct GameTypeFacts {
+    std::int32_t number;
+    const char* name;
+    Pick pick;
+    Numbers numbers; // of the table it hands the betting panel; none when the panel keeps the one it had
+    Draws draws;
+};
+
+const GameTypeFacts game_types[] = {
+    {1, "Single Ank", Pick::grid, Numbers::ank, Draws::either},
+    {2, "Jodi", Pick::grid, Numbers::jodi, Draws::both},
+    {3, "Single Pana", Pick::grid, Numbers::single_pana, Draws::either},
+    {4, "Double Pana", Pick::grid, Numbers::double_pana, Draws::either},
+    {5, "Triple Pana", Pick::grid, Numbers::triple_pana, Draws::either},
+    {6, "Pana Family", Pick::typed_digits, Numbers::family_head, Draws::either},
+    {7, "SP", Pick::typed_digits, Numbers::single_pana, Draws::either},
+    {8, "DP", Pick::typed_digits, Numbers::double_pana, Draws::either},
+    {9, "Two Digit Pana", Pick::typed_digits, Numbers::none, Draws::either},
+    {10, "SP MOTOR", Pick::typed_digits, Numbers::none, Draws::either},
+    {11, "DP MOTOR", Pick::typed_digits, Numbers::none, Draws::either},
+    {12, "Jodi Family", Pick::typed_digits, Numbers::none, Draws::both},
+    {13, "Red Jodi", Pick::grid, Numbers::red_jodi, Draws::both},
+    {14, "Digit Base Jodi", Pick::toggles, Numbers::none, Draws::both},
+    {15, "Odd Even", Pick::toggles, Numbers::none, Draws::either},
+    {16, "Half Sangam (A)", Pick::open_and_close, Numbers::none, Draws::both},
+    {17, "Half Sangam (B)", Pick::open_and_close, Numbers::none, Draws::both},
+    {18, "Full Sangam", Pick::open_and_close, Numbers::none, Draws::both},
+};
+
+std::string three_digits(std::int32_t number)
 {
-    struct Row {
-        std::int32_t number;
-        const char* name;
-        Panel panel;
-        ExtraPart extra;
-        Table table;
-        std::int32_t zeronumber;
-        bool close_draw;
-    };
-    const Row rows[] = {
-        {1, "Single Ank", Panel::number_grid, ExtraPart::none, Table::singledigit, 1, true},
-        {2, "Jodi", Panel::number_grid, ExtraPart::none, Table::jodi, 2, false},
-        {3, "Single Pana", Panel::number_grid, ExtraPart::none, Table::singlepanna, 1, true},
-        {4, "Double Pana", Panel::number_grid, ExtraPart::none, Table::doublepanna, 1, true},
-        {5, "Triple Pana", Panel::number_grid, ExtraPart::none, Table::triple, 3, true},
-        {6, "Pana Family", Panel::digit_entry, ExtraPart::none, Table::pannafamily, 1, true},
-        {7, "SP", Panel::digit_entry, ExtraPart::none, Table::singlepanna, 1, true},
-        {8, "DP", Panel::digit_entry, ExtraPart::none, Table::doublepanna, 1, true},
-        {9, "Two Digit Pana", Panel::digit_entry, ExtraPart::none, Table::kept, 1, true},
-        {10, "SP MOTOR", Panel::digit_entry, ExtraPart::none, Table::kept, 1, true},
-        {11, "DP MOTOR", Panel::digit_entry, ExtraPart::none, Table::kept, 1, true},
-        {12, "Jodi Family", Panel::digit_entry, ExtraPart::none, Table::kept, 1, false},
-        {13, "Red Jodi", Panel::number_grid, ExtraPart::none, Table::redjodi, 1, false},
-        {14, "Digit Base Jodi", Panel::digit_entry, ExtraPart::toggles, Table::kept, 1, false},
-        {15, "Odd Even", Panel::digit_entry, ExtraPart::toggles, Table::kept, 1, true},
-        {16, "Half Sangam (A)", Panel::digit_entry, ExtraPart::sangam, Table::kept, 1, false},
-        {17, "Half Sangam (B)", Panel::digit_entry, ExtraPart::sangam, Table::kept, 1, false},
-        {18, "Full Sangam", Panel::digit_entry, ExtraPart::sangam, Table::kept, 1, false},
-    };
+    std::string text = std::to_string(number);
+    return std::string(3 - std::min<std::size_t>(text.size(), 3), '0') + text;
+}
+
+// Whether a number is one of its kind; a pana is written with its digits rising, 0 counted highest.
+bool is(Numbers kind, std::int32_t number)
+{
+    const std::string pana = three_digits(number);
+    switch (kind) {
+    case Numbers::ank:
+        return number >= 0 && number <= 9;
+    case Numbers::jodi:
+        return number >= 0 && number <= 99;
+    case Numbers::red_jodi: // both digits equal, or partners (they differ by 5)
+        return number >= 0 && number <= 99 && (number / 10 - number % 10 + 10) % 5 == 0;
+    case Numbers::single_pana:
+        return number >= 0 && number <= 999 && rising(pana) && distinct_digits(pana) == 3;
+    case Numbers::double_pana:
+        return number >= 0 && number <= 999 && rising(pana) && distinct_digits(pana) == 2;
+    case Numbers::triple_pana:
+        return number >= 0 && number <= 999 && distinct_digits(pana) == 1;
+    case Numbers::family_head: // the family's pana written with digits 1 to 5 only, in rising order
+        return number >= 111 && number <= 555 && rising(pana)
+            && std::ranges::all_of(pana, [](char digit) { return digit >= '1' && digit <= '5'; });
+    case Numbers::none:
+        return false;
+    }
+    return false;
+}
+
+// A number as the grid shows it: jodis with two digits and panas with three (000), red jodis and anks plainly.
+std::string written(Numbers kind, std::int32_t number)
+{
+    switch (kind) {
+    case Numbers::jodi:
+        return three_digits(number).substr(1);
+    case Numbers::single_pana:
+    case Numbers::double_pana:
+    case Numbers::triple_pana:
+    case Numbers::family_head:
+        return three_digits(number);
+    default:
+        return std::to_string(number);
+    }
+}
+
+const std::vector<std::int32_t>* start_values(Table table)
+{
+    switch (table) {
+    case Table::singledigit:
+        return &markets::singledigit_start();
+    case Table::jodi:
+        return &markets::jodi_loaded();
+    case Table::singlepanna:
+        return &markets::singlepanna_start();
+    case Table::doublepanna:
+        return &markets::doublepanna_start();
+    case Table::triple:
+        return &markets::triple_start();
+    case Table::pannafamily:
+        return &markets::pannafamily_start();
+    case Table::redjodi:
+        return &markets::redjodi_start();
+    case Table::kept:
+        return nullptr;
+    }
+    return nullptr;
+}
+
+// Each row of the catalogue follows from what its game type is, so a slip in a row fails here.
+TEST(Catalogue, EveryGameTypeIsWhatTheGameSaysItIs)
+{
     const std::vector<std::string>& names = markets::game_type_names();
-    ASSERT_EQ(names.size(), 18U);
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.number);
-        const markets::GameType* type = markets::find_game_type(row.number);
+    ASSERT_EQ(names.size(), std::size(game_types));
+    for (const GameTypeFacts& facts : game_types) {
+        SCOPED_TRACE(facts.name);
+        const markets::GameType* type = markets::find_game_type(facts.number);
         ASSERT_NE(type, nullptr);
-        EXPECT_EQ(type->number, row.number);
-        EXPECT_EQ(type->name, row.name);
-        EXPECT_EQ(names[static_cast<std::size_t>(row.number - 1)], row.name);
-        EXPECT_EQ(type->panel, row.panel);
-        EXPECT_EQ(type->extra, row.extra);
-        EXPECT_EQ(type->table, row.table);
-        EXPECT_EQ(type->zeronumber, row.zeronumber);
-        EXPECT_EQ(type->offered_in_close_draw, row.close_draw);
-        EXPECT_EQ(markets::close_draw_hides(row.number), !row.close_draw);
+        EXPECT_EQ(type->number, facts.number);
+        EXPECT_EQ(type->name, facts.name);
+        EXPECT_EQ(names[static_cast<std::size_t>(facts.number - 1)], facts.name);
+
+        EXPECT_EQ(type->panel, facts.pick == Pick::grid ? Panel::number_grid : Panel::digit_entry);
+        const ExtraPart extra = facts.pick == Pick::toggles          ? ExtraPart::toggles
+                                : facts.pick == Pick::open_and_close ? ExtraPart::sangam
+                                                                     : ExtraPart::none;
+        EXPECT_EQ(type->extra, extra);
+        EXPECT_EQ(type->offered_in_close_draw, facts.draws == Draws::either);
+        EXPECT_EQ(markets::close_draw_hides(facts.number), facts.draws == Draws::both);
+
+        const std::vector<std::int32_t>* table = start_values(type->table);
+        if (facts.numbers == Numbers::none) {
+            EXPECT_EQ(table, nullptr) << "the panel keeps the table it had";
+            EXPECT_EQ(markets::grid_number_text(7, type->zeronumber), "7") << "a kept table is written plainly";
+            continue;
+        }
+        ASSERT_NE(table, nullptr);
+        for (std::int32_t entry : *table) {
+            EXPECT_TRUE(is(facts.numbers, entry)) << entry;
+            EXPECT_EQ(markets::grid_number_text(entry, type->zeronumber), written(facts.numbers, entry));
+        }
+        if (facts.pick == Pick::grid) {
+            std::set<std::int32_t> every;
+            for (std::int32_t n = 0; n <= 999; ++n) {
+                if (is(facts.numbers, n))
+                    every.insert(n);
+            }
+            EXPECT_EQ(std::set<std::int32_t>(table->begin(), table->end()), every) << "a row for every number";
+        }
     }
 }
 

@@ -3,7 +3,7 @@
 #include "markets/MarketCountdown.h"
 #include "markets/MarketGet.h"
 #include "service/Extras.h"
-#include "tests/markets/LobbyFixture.h"
+#include "tests/support/LobbyFixture.h"
 
 namespace {
 

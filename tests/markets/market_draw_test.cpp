@@ -4,7 +4,7 @@
 #include "markets/MarketBetting.h"
 #include "markets/MarketGet.h"
 #include "markets/PannaGetAPi.h"
-#include "tests/markets/LobbyFixture.h"
+#include "tests/support/LobbyFixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The market list: loading "market.php", the market rows with their state at the local time, the chart rows,
 // and what a failed load leaves.
 #include "markets/MarketGet.h"
-#include "tests/markets/LobbyFixture.h"
+#include "tests/support/LobbyFixture.h"
 
 namespace {
 

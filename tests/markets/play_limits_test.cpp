@@ -4,7 +4,7 @@
 #include "markets/ManageBettingPanel.h"
 #include "markets/PlayLimits.h"
 #include "service/Extras.h"
-#include "tests/markets/LobbyFixture.h"
+#include "tests/support/LobbyFixture.h"
 #include "wallet/Wallet.h"
 
 namespace {

@@ -54,7 +54,7 @@ constexpr const char* show_list = "dump @GetNumber.TotalBids\ndump @GetNumber.To
 Numbers row_numbers(const test_support::Session& session)
 {
     Numbers numbers;
-    for (const auto& line : session.of("node")) {
+    for (const auto& line : session.lines_of("node")) {
         const std::string path = line["path"];
         if (path.find("/EnterDigitConatiner/#") != std::string::npos && line.value("label", -1) == 0)
             numbers.push_back(line["text"]);
@@ -91,7 +91,7 @@ TEST(DigitEntryThroughTheDriver, EveryGameTypeYieldsItsListTotalsAndRows)
         queue_lobby(session.service);
         session.run(entry_script(c.game_type, c.open, c.digits, "10") + show_list);
 
-        const auto states = session.of("state");
+        const auto states = session.lines_of("state");
         ASSERT_EQ(states.size(), 1U);
         EXPECT_EQ(states[0]["ANkNUmber"], c.game_type);
         EXPECT_EQ(states[0]["FinalBettArray"].get<Numbers>(), c.FinalBettArray);
@@ -100,7 +100,7 @@ TEST(DigitEntryThroughTheDriver, EveryGameTypeYieldsItsListTotalsAndRows)
         EXPECT_EQ(session.texts_of("/TotalBids"), Numbers { bids });
         EXPECT_EQ(session.texts_of("/TotalPoint"), Numbers { bids + "0" });
         EXPECT_EQ(row_numbers(session), c.rows.empty() ? c.FinalBettArray : c.rows);
-        EXPECT_TRUE(session.of("error").empty()) << session.of("error").front().dump();
+        EXPECT_TRUE(session.lines_of("error").empty()) << session.lines_of("error").front().dump();
     }
 }
 
@@ -112,13 +112,13 @@ TEST(DigitEntryThroughTheDriver, ARowsDeleteControlTakesItsNumberOut)
         + "tap-op GetMarketId.FinalBettArray in @GetNumber.EnterDigitConatiner#3\nwait 1\n" + show_list);
 
     const Numbers left { "140", "159", "168", "249", "258", "267", "348", "357", "456", "690", "780" };
-    const auto states = session.of("state");
+    const auto states = session.lines_of("state");
     ASSERT_EQ(states.size(), 1U);
     EXPECT_EQ(states[0]["FinalBettArray"].get<Numbers>(), left);
     EXPECT_EQ(session.texts_of("/TotalBids"), Numbers { "11" });
     EXPECT_EQ(session.texts_of("/TotalPoint"), Numbers { "110" });
     EXPECT_EQ(row_numbers(session), left);
-    EXPECT_TRUE(session.of("error").empty());
+    EXPECT_TRUE(session.lines_of("error").empty());
 }
 
 }

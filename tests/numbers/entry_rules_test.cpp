@@ -1,7 +1,7 @@
 // Tests of digit entry's rules: checks while typing, the digit-count check, generation and row texts.
 #include "numbers/EntryRules.h"
 
-#include "LogCapture.h"
+#include "tests/support/CapturedLog.h"
 #include "TestTables.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +15,8 @@ namespace {
 using numbers::EntryFlags;
 using numbers::EntryMarks;
 using numbers::Marker;
-using numbers_test::LogCapture;
-using numbers_test::LogLine;
+using test_support::CapturedLog;
+using test_support::CapturedLine;
 using Level = platform::log::Level;
 using Numbers = std::vector<std::string>;
 
@@ -35,19 +35,19 @@ TEST(vlaueChect, DigitCountPerGameType)
         {13, 2, false}, {0, 0, false},  {19, 1, false},
     };
     for (const Case& c : cases) {
-        LogCapture capture;
+        CapturedLog capture;
         EXPECT_EQ(numbers::vlaueChect(c.ANkNUmber, c.count), c.fits) << c.ANkNUmber << " with " << c.count;
-        const std::vector<LogLine> refusal{{Level::info, "ManageBettingPanel.ANkNUmber" + std::to_string(c.ANkNUmber)
+        const std::vector<CapturedLine> refusal{{Level::info, "ManageBettingPanel.ANkNUmber" + std::to_string(c.ANkNUmber)
                                                               + " value " + std::to_string(c.count)}};
-        EXPECT_EQ(capture.lines, c.fits ? std::vector<LogLine>{} : refusal);
+        EXPECT_EQ(capture.lines, c.fits ? std::vector<CapturedLine>{} : refusal);
     }
 }
 
 TEST(vlaueChect, RefusalLineReadsAsOneWord)
 {
-    LogCapture capture;
+    CapturedLog capture;
     numbers::vlaueChect(7, 2);
-    EXPECT_EQ(capture.lines, (std::vector<LogLine>{{Level::info, "ManageBettingPanel.ANkNUmber7 value 2"}}));
+    EXPECT_EQ(capture.lines, (std::vector<CapturedLine>{{Level::info, "ManageBettingPanel.ANkNUmber7 value 2"}}));
 }
 
 enum class Field { digit, open };
@@ -167,7 +167,7 @@ TEST(GenerateRecords, OutcomePerEntry)
         {"game type without digit entry", {13, "10", "12", "", 1}, Marker::ErrorInput2, 10, false, {}},
     };
     for (const Case& c : cases) {
-        LogCapture capture;
+        CapturedLog capture;
         const numbers::Generation outcome = numbers::generate_records(c.entry, numbers_test::start_tables());
         EXPECT_EQ(outcome.marker, c.marker) << c.name;
         EXPECT_EQ(outcome.pointBet, c.pointBet) << c.name;
@@ -191,10 +191,10 @@ TEST(GenerateRecords, LogsWhatItGeneratesFrom)
         {{15, "10", "", "", 2}, "222"},
     };
     for (const Case& c : cases) {
-        LogCapture capture;
+        CapturedLog capture;
         numbers::generate_records(c.entry, numbers_test::start_tables());
         ASSERT_FALSE(capture.lines.empty()) << c.line;
-        EXPECT_EQ(capture.lines.front(), (LogLine{Level::info, c.line}));
+        EXPECT_EQ(capture.lines.front(), (CapturedLine{Level::info, c.line}));
     }
 }
 

@@ -2,7 +2,7 @@
 #include "numbers/EntryRules.h"
 #include "numbers/Generators.h"
 
-#include "LogCapture.h"
+#include "tests/support/CapturedLog.h"
 #include "TestTables.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +12,8 @@
 
 namespace {
 
-using numbers_test::LogCapture;
-using numbers_test::LogLine;
+using test_support::CapturedLog;
+using test_support::CapturedLine;
 using Level = platform::log::Level;
 using Numbers = std::vector<std::string>;
 
@@ -90,7 +90,7 @@ TEST_P(GeneratorResults, MatchTheTablesOfEachRule)
         {15, "2", {"0", "2", "4", "6", "8"}},
     };
     const numbers::PanaTables tables = numbers_test::tables(GetParam());
-    LogCapture capture;
+    CapturedLog capture;
     for (const ResultCase& c : cases)
         EXPECT_EQ(numbers::sorted_once(numbers::CroseNumbers(c.ANkNUmber, c.value, tables)), c.numbers)
             << "game type " << c.ANkNUmber << " of " << c.value;
@@ -124,7 +124,7 @@ TEST(GeneratorRawOrder, FollowsTheRuleAndTheTableOrder)
         {9, "13", start, {"136", "137", "138", "139", "130", "123", "134", "135", "113", "133"}},
         {14, "2", start, {"6", "7", "8", "9", "0"}},
     };
-    LogCapture capture;
+    CapturedLog capture;
     for (const Case& c : cases)
         EXPECT_EQ(numbers::CroseNumbers(c.ANkNUmber, c.value, c.tables), c.numbers)
             << "game type " << c.ANkNUmber << " of " << c.value;
@@ -162,7 +162,7 @@ TEST(GeneratorDiagnostics, PanaFamilyWritesItsSameDigitLines)
         {"123", {}},
     };
     for (const Case& c : cases) {
-        LogCapture capture;
+        CapturedLog capture;
         numbers::CroseNumbers(6, c.value, numbers_test::start_tables());
         EXPECT_EQ(capture.diagnostics, c.lines) << c.value;
         EXPECT_TRUE(capture.lines.empty()) << c.value;
@@ -182,7 +182,7 @@ TEST(GeneratorDiagnostics, JodiFamilyWritesItsDigitsAndPartners)
         {"61", "x 6 x 1 x 1 x 6"},
     };
     for (const Case& c : cases) {
-        LogCapture capture;
+        CapturedLog capture;
         numbers::CroseNumbers(12, c.value, numbers_test::start_tables());
         EXPECT_EQ(capture.diagnostics, std::vector<std::string>{c.line}) << c.value;
     }
@@ -193,10 +193,10 @@ TEST(GeneratorLog, LinesOfTheRules)
     struct Case {
         std::int32_t ANkNUmber;
         const char* value;
-        std::vector<LogLine> lines;
+        std::vector<CapturedLine> lines;
     };
-    const std::vector<LogLine> no_match{{Level::warning, "No matching case for ANkNUmber."}};
-    const std::vector<LogLine> invalid{{Level::error, "Invalid value for this operation."}};
+    const std::vector<CapturedLine> no_match{{Level::warning, "No matching case for ANkNUmber."}};
+    const std::vector<CapturedLine> invalid{{Level::error, "Invalid value for this operation."}};
     const Case cases[] = {
         {9, "12",
          {{Level::info, "120 matched."}, {Level::info, "123 matched."}, {Level::info, "124 matched."},
@@ -213,7 +213,7 @@ TEST(GeneratorLog, LinesOfTheRules)
         {7, "5", {}},
     };
     for (const Case& c : cases) {
-        LogCapture capture;
+        CapturedLog capture;
         const Numbers result = numbers::CroseNumbers(c.ANkNUmber, c.value, numbers_test::sorted_tables());
         EXPECT_EQ(capture.lines, c.lines) << "game type " << c.ANkNUmber << " of " << c.value;
         if (c.lines == no_match || c.lines == invalid) {

@@ -1,14 +1,14 @@
 // Tests of digit entry's controller on a small screen of its own, on the virtual clock: the checks while typing,
 // generation with its markers and totals, the rows one per frame, deletion, reset and the toggles.
-#include "numbers/GetNumber.h"
+#include "markets/GetNumber.h"
 
 #include "markets/ManageBettingPanel.h"
 #include "platform/app/ClassValues.h"
-#include "platform/runtime/Clock.h"
-#include "platform/runtime/Scheduler.h"
 #include "platform/ui/ScreenHost.h"
 
-#include "LogCapture.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/ScreenOnClock.h"
+#include "tests/support/TestApp.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@
 
 namespace {
 
-using numbers_test::LogCapture;
-using numbers_test::LogLine;
+using test_support::CapturedLog;
+using test_support::CapturedLine;
 using Level = platform::log::Level;
 using Numbers = std::vector<std::string>;
 
@@ -49,9 +49,6 @@ constexpr const char* screen_layout = R"({"root": {"kind": "panel", "name": "Scr
 class DigitEntry : public testing::Test {
 protected:
     DigitEntry()
-        : clock(platform::LocalTime {})
-        , scheduler(clock)
-        , host(scheduler, MATKA_SOURCE_DIR "/assets")
     {
         platform::ClassValues::instance().reset_all();
         host.load_layout_text("Digits", screen_layout);
@@ -64,13 +61,8 @@ protected:
 
     void frames(int count)
     {
-        for (int i = 0; i < count; ++i) {
-            clock.advance(1.0 / 60);
-            scheduler.fire_due_timers();
-            scheduler.resume_frame_waiters(1.0 / 60);
-            host.update(1.0 / 60);
-            host.end_frame();
-        }
+        for (int i = 0; i < count; ++i)
+            screen.frame();
     }
 
     // Typing one character at a time, as a player does.
@@ -94,12 +86,8 @@ protected:
     std::vector<Numbers> rows()
     {
         std::vector<Numbers> texts;
-        for (auto& row : node("EnterDigitConatiner").children()) {
-            Numbers labels;
-            for (platform::Node* label : row->text_labels())
-                labels.push_back(label->text());
-            texts.push_back(labels);
-        }
+        for (auto& row : node("EnterDigitConatiner").children())
+            texts.push_back(test_support::labels_of(*row));
         return texts;
     }
 
@@ -108,10 +96,9 @@ protected:
         return { node("ErrorInput1").active(), node("ErrorInput2").active(), node("ErrorInput3").active() };
     }
 
-    LogCapture capture;
-    platform::VirtualClock clock;
-    platform::Scheduler scheduler;
-    platform::ScreenHost host;
+    CapturedLog capture;
+    test_support::ScreenOnClock screen { MATKA_SOURCE_DIR "/assets" };
+    platform::ScreenHost& host = screen.host;
     GetNumber* entry = nullptr;
 };
 
@@ -301,7 +288,7 @@ TEST_F(DigitEntry, TogglesActAsOneTwoWaySwitch)
     node("toggle2").set_on(true);
     EXPECT_EQ(entry->ToggelOn, 2);
     EXPECT_FALSE(node("toggle1").on());
-    EXPECT_EQ(capture.lines, (std::vector<LogLine> { { Level::info, "Toggle 2 is ON" } }));
+    EXPECT_EQ(capture.lines, (std::vector<CapturedLine> { { Level::info, "Toggle 2 is ON" } }));
 
     // Switched off by itself, the choice stays, also across a reset.
     node("toggle2").set_on(false);
@@ -311,7 +298,7 @@ TEST_F(DigitEntry, TogglesActAsOneTwoWaySwitch)
     capture.clear();
     node("toggle1").set_on(true);
     EXPECT_EQ(entry->ToggelOn, 1);
-    EXPECT_EQ(capture.lines, (std::vector<LogLine> { { Level::info, "Toggle 1 is ON" } }));
+    EXPECT_EQ(capture.lines, (std::vector<CapturedLine> { { Level::info, "Toggle 1 is ON" } }));
     generate(14, "", "99", "10");
     EXPECT_EQ(GetNumber::FinalBettArray, (Numbers { "1", "2", "3", "4", "5" }));
 }

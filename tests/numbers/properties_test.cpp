@@ -1,7 +1,7 @@
 // Property tests over every entry digit entry can hold for Pana Family, Jodi Family and Two Digit Pana.
 #include "numbers/Generators.h"
 
-#include "LogCapture.h"
+#include "tests/support/CapturedLog.h"
 #include "TestTables.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +51,7 @@ TEST_P(GeneratorProperties, PanaFamilyOfEveryThreeDigitEntry)
 {
     const numbers::PanaTables tables = numbers_test::tables(GetParam());
     const std::set<std::string> panas = table_texts(tables);
-    numbers_test::LogCapture capture;
+    test_support::CapturedLog capture;
     int empty = 0;
     for (int n = 0; n <= 999; ++n) {
         const std::array<int, 3> digits{n / 100, n / 10 % 10, n % 10};
@@ -84,7 +84,7 @@ TEST_P(GeneratorProperties, PanaFamilyOfEveryThreeDigitEntry)
 
 TEST_P(GeneratorProperties, JodiFamilyOfEveryTwoDigitEntry)
 {
-    numbers_test::LogCapture capture;
+    test_support::CapturedLog capture;
     for (int n = 0; n <= 99; ++n) {
         const int t = n / 10;
         const int u = n % 10;
@@ -107,7 +107,7 @@ TEST_P(GeneratorProperties, TwoDigitPanaOfEveryTwoDigitEntry)
 {
     const numbers::PanaTables tables = numbers_test::tables(GetParam());
     const std::set<std::string> panas = table_texts(tables);
-    numbers_test::LogCapture capture;
+    test_support::CapturedLog capture;
     int empty = 0;
     for (int n = 0; n <= 99; ++n) {
         const std::string value = std::to_string(n / 10) + std::to_string(n % 10);

@@ -7,10 +7,10 @@
 #include "history/MarketdataResponse.h"
 #include "markets/Marketdata.h"
 #include "markets/PananData.h"
+#include "service/AllResonseData.h"
 #include "service/ChangePassResponse.h"
-#include "signin/AllResonseData.h"
+#include "service/walletdataApi.h"
 #include "signin/Login.h"
-#include "signin/walletdataApi.h"
 #include "wallet/EditNotice.h"
 
 #include <tuple>

@@ -3,7 +3,7 @@
 #include "service/ChangePassResponse.h"
 #include "service/Decode.h"
 #include "service/JsonHelper.h"
-#include "tests/platform/runtime/CapturedLog.h"
+#include "tests/support/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -195,13 +195,13 @@ TEST(RecordDecoding, ErrorsNameThePlaceAndReasonAndNeverQuoteTheReply)
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.reply);
-        platform_test::CapturedLog log;
+        test_support::CapturedLog log;
         EXPECT_FALSE(service::decode_array<ChangePassResponse>(c.reply));
         ASSERT_EQ(log.lines.size(), 1u);
         EXPECT_EQ(log.lines[0].text, std::string("Reply did not decode: ") + c.message);
     }
 
-    platform_test::CapturedLog log;
+    test_support::CapturedLog log;
     EXPECT_FALSE(service::decode_object<History>(R"({"data":[{"id":1},{"id":1e20}],"message":"SECRET"})"));
     EXPECT_FALSE(service::decode_object<History>(R"({"pagination":{"total":1,"total":2}})"));
     EXPECT_EQ(log.texts(), (std::vector<std::string> { "Reply did not decode: at data[1].id: number out of range",
@@ -210,7 +210,7 @@ TEST(RecordDecoding, ErrorsNameThePlaceAndReasonAndNeverQuoteTheReply)
 
 TEST(RecordDecoding, ObjectRepliesWithNestedRecordsAndArrays)
 {
-    platform_test::CapturedLog log;
+    test_support::CapturedLog log;
     auto history = service::decode_object<History>(R"({
         "data": [ {"id": 1, "note": "first", "digits": [1, 2, 3]}, {"id": 2, "Note": "ignored"} ],
         "pagination": {"current_page": 2, "total": 40, "last_page": 4},
@@ -286,7 +286,7 @@ TEST(RecordDecoding, ARecordThatReadsItselfGetsTheParsedValue)
 
 TEST(RecordDecoding, FirstRecordOfAnArrayReply)
 {
-    platform_test::CapturedLog log;
+    test_support::CapturedLog log;
     auto first = service::decode_first<ChangePassResponse>(R"([{"status":1,"message":"a"},{"status":0,"message":"b"}])");
     ASSERT_TRUE(first);
     EXPECT_EQ(first->message, "a");

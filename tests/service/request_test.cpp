@@ -132,6 +132,14 @@ TEST_F(Requests, TheTokenIsReadWhenTheFormIsBuilt)
     EXPECT_EQ(sent[2].field("verToken"), "");
 }
 
+// The log is the platform's, the secret fields the service's: a program that sends requests hides them from its
+// first line on.
+TEST_F(Requests, TheSecretFieldsOfRepliesNeverReachTheLog)
+{
+    platform::log::info(R"(Response: [{"status":1,"vertoken":"tok-9","TokenOpt":"otp-4","name":"Ravi"}])");
+    EXPECT_TRUE(t.logged(R"(Response: [{"status":1,"vertoken":"<hidden>","TokenOpt":"<hidden>","name":"Ravi"}])"));
+}
+
 TEST_F(Requests, TwoQuickRequestsAreBothActedOnInTheOrderTheirRepliesArrive)
 {
     t.http.queue("passwrodch.php", ok(R"([{"status":1}])"), test_support::after_frames(3));

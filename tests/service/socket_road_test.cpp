@@ -3,7 +3,7 @@
 #include "platform/app/Application.h"
 #include "platform/net/Http.h"
 #include "platform/store/PreferenceStore.h"
-#include "tests/platform/runtime/CapturedLog.h"
+#include "tests/support/CapturedLog.h"
 #include "tests/service/StatusRequest.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/Processes.h"
@@ -71,7 +71,7 @@ protected:
     bool release_held = false;
     test_support::LoopbackServer server;
 
-    platform_test::CapturedLog log;
+    test_support::CapturedLog log;
     test_support::TempDir dir;
     std::unique_ptr<platform::PreferenceStore> store = platform::PreferenceStore::open(dir.path() / "prefs.sqlite3");
     std::unique_ptr<platform::net::HttpTransport> http = platform::net::make_curl_transport();

@@ -2,7 +2,7 @@
 // confirmed; balances the service sends later clear the mark.
 #include "markets/ManageBettingPanel.h"
 #include "service/Extras.h"
-#include "tests/markets/LobbyFixture.h"
+#include "tests/support/LobbyFixture.h"
 #include "tests/support/DriverSession.h"
 #include "wallet/Wallet.h"
 

@@ -18,9 +18,9 @@ TEST(Screens, BothRealLayoutsBindEveryNameBothWays)
 {
     Session session;
     session.run("load Lobby\nframes 2\nload Login\nframes 2\n");
-    EXPECT_TRUE(session.of("error").empty()) << session.of("error").front().dump();
-    ASSERT_EQ(session.of("screen").size(), 3u);
-    EXPECT_EQ(session.of("screen")[1]["name"], "Lobby");
+    EXPECT_TRUE(session.lines_of("error").empty()) << session.lines_of("error").front().dump();
+    ASSERT_EQ(session.lines_of("screen").size(), 3u);
+    EXPECT_EQ(session.lines_of("screen")[1]["name"], "Lobby");
 }
 
 TEST(HomeLabels, RefreshFillsEveryLabelFromTheWalletAndTheStore)
@@ -78,10 +78,10 @@ TEST(HomeRefresh, OnlyARefusalLeavesTheLobby)
         Session session;
         session.service.queue("livewalletdata.php", c.outcome);
         session.run(stored_profile() + "load Lobby\nwait 1.1\nprefs\n");
-        auto screens = session.of("screen");
+        auto screens = session.lines_of("screen");
         EXPECT_EQ(screens.back()["name"], c.back_to_login ? "Login" : "Lobby");
         bool token_kept = false;
-        for (auto& pref : session.of("pref"))
+        for (auto& pref : session.lines_of("pref"))
             token_kept |= pref["key"] == "Token";
         EXPECT_TRUE(token_kept);
     }
@@ -110,7 +110,7 @@ TEST(HomeRefresh, RefusedRefreshStaysOnTheSignInPanel)
         session.service.queue("livewalletdata.php", ok(c.reply));
         session.run(stored_profile() + "wait 2.5\nwait 10\ndump @Login.LoginError\ndump @Login.LoginPanel\n");
         std::vector<std::string> screens;
-        for (auto& screen : session.of("screen"))
+        for (auto& screen : session.lines_of("screen"))
             screens.push_back(screen["name"]);
         EXPECT_EQ(screens, (std::vector<std::string> { "Login", "Lobby", "Login" }));
         EXPECT_EQ(session.service.requests_to("validatetoken.php").size(), 1u);
@@ -146,7 +146,7 @@ TEST(ContactLinks, OpenTheAppLinksOfTheStoredValues)
         session.service.queue("livewalletdata.php", ok(wallet_ok));
         session.run(stored_profile() + "pref-set " + c.key + " string " + (*c.value ? c.value : "\"\"") +
                     "\nload Lobby\nframes 2\ntap " + c.control + "\n");
-        auto opened = session.of("open");
+        auto opened = session.lines_of("open");
         if (c.opened) {
             ASSERT_EQ(opened.size(), 1u);
             EXPECT_EQ(opened[0]["url"], c.opened);
@@ -249,13 +249,13 @@ TEST(Logout, ForgetsTokenAndMobileOnlyAndReturnsToSignIn)
     session.service.queue("livewalletdata.php", ok(wallet_ok));
     session.run(stored_profile() + "load Lobby\nframes 2\ntap SideLogout\nwait 2.5\nprefs\nstate\n");
     std::map<std::string, std::string> prefs;
-    for (auto& pref : session.of("pref"))
+    for (auto& pref : session.lines_of("pref"))
         prefs[pref["key"]] = pref["value"].dump();
     EXPECT_FALSE(prefs.contains("Token"));
     EXPECT_FALSE(prefs.contains("mobile"));
     EXPECT_TRUE(prefs.contains("UserName"));
-    EXPECT_EQ(session.of("screen").back()["name"], "Login");
-    auto wallet = session.of("state").back()["Wallet"];
+    EXPECT_EQ(session.lines_of("screen").back()["name"], "Login");
+    auto wallet = session.lines_of("state").back()["Wallet"];
     EXPECT_EQ(wallet["depositWallet"], 0);
     EXPECT_EQ(wallet["winWallet"], 0);
     EXPECT_EQ(wallet["UnclearWallet"], 0);
@@ -270,8 +270,8 @@ TEST(Logout, WithNoTokenKeepsTheBalances)
     Session session;
     session.service.queue("livewalletdata.php", ok(wallet_ok));
     session.run("load Lobby\nframes 2\ntap SideLogout\nframes 2\nstate\n");
-    EXPECT_EQ(session.of("state").back()["Wallet"]["depositWallet"], 1250.5);
-    EXPECT_EQ(session.of("screen").back()["name"], "Login");
+    EXPECT_EQ(session.lines_of("state").back()["Wallet"]["depositWallet"], 1250.5);
+    EXPECT_EQ(session.lines_of("screen").back()["name"], "Login");
     EXPECT_TRUE(session.logged("info", "No token found to remove."));
 }
 

@@ -156,7 +156,7 @@ TEST(LoginSuccess, EveryWayInStoresTheWholeProfileAndOpensTheLobby)
 
         ASSERT_TRUE(session.reached("Lobby"));
         std::map<std::string, nlohmann::json> prefs;
-        for (auto& line : session.of("pref"))
+        for (auto& line : session.lines_of("pref"))
             prefs[line["key"]] = line["value"];
         const std::map<std::string, nlohmann::json> stored = {
             { "Token", "tok-4242" },
@@ -181,7 +181,7 @@ TEST(LoginSuccess, EveryWayInStoresTheWholeProfileAndOpensTheLobby)
         };
         for (auto& [key, value] : stored)
             EXPECT_EQ(prefs[key], value) << key;
-        auto state = session.of("state").back();
+        auto state = session.lines_of("state").back();
         EXPECT_EQ(state["Wallet"]["depositWallet"], 1250.5);
         EXPECT_EQ(state["Wallet"]["winWallet"], 99.5);
         EXPECT_EQ(state["Wallet"]["UnclearWallet"], 10);
@@ -283,7 +283,7 @@ TEST(LoginLog, NoLineCarriesATokenPasswordOrOtp)
                 session.service.queue(endpoint, ok(before));
             session.service.queue(flow->endpoint, ok(body));
             session.run(start_of(*flow) + flow->steps + "frames 3\n");
-            for (auto& line : session.of("log"))
+            for (auto& line : session.lines_of("log"))
                 for (auto& secret : secrets)
                     EXPECT_EQ(line["text"].get<std::string>().find(secret), std::string::npos) << line["text"];
         }

@@ -215,49 +215,6 @@ int run_service_program(const std::vector<std::string>& args, std::string& outpu
     return exit_code;
 }
 
-std::vector<nlohmann::json> HeadlessRun::lines_of(const std::string& type) const
-{
-    std::vector<nlohmann::json> found;
-    for (auto& line : lines)
-        if (line.value("type", "") == type)
-            found.push_back(line);
-    return found;
-}
-
-std::string HeadlessRun::log_text() const
-{
-    std::string text;
-    for (auto& line : lines) {
-        std::string type = line.value("type", "");
-        if (type == "log" || type == "stdout")
-            text += line.value("text", "") + "\n";
-    }
-    return text;
-}
-
-nlohmann::json HeadlessRun::node(const std::string& path_end) const
-{
-    nlohmann::json found;
-    for (auto& line : lines) {
-        if (line.value("type", "") != "node")
-            continue;
-        std::string path = line.value("path", "");
-        if (path.size() >= path_end.size() && path.compare(path.size() - path_end.size(), path_end.size(), path_end) == 0)
-            found = line;
-    }
-    return found;
-}
-
-std::vector<std::string> HeadlessRun::texts_of(const std::string& path_end) const
-{
-    std::vector<std::string> texts;
-    for (auto& line : lines) {
-        if (line.value("type", "") == "node" && line.value("path", "").ends_with(path_end))
-            texts.push_back(line.value("text", ""));
-    }
-    return texts;
-}
-
 std::string local_now_text(std::tm& local)
 {
     std::time_t now = std::time(nullptr);
@@ -282,22 +239,7 @@ HeadlessRun run_headless(const std::string& app_url, const std::string& site_url
         "--app-url", app_url, "--site-url", site_url, "--data-dir", data_dir.string() };
     args.insert(args.end(), extra_args.begin(), extra_args.end());
     HeadlessRun run;
-    std::string output = run_capturing(args, run.exit_code);
-    std::size_t start = 0;
-    while (start < output.size()) {
-        std::size_t end = output.find('\n', start);
-        if (end == std::string::npos)
-            end = output.size();
-        std::string line = output.substr(start, end - start);
-        start = end + 1;
-        if (line.empty())
-            continue;
-        try {
-            run.lines.push_back(nlohmann::json::parse(line));
-        } catch (const nlohmann::json::exception&) {
-            ADD_FAILURE() << "driver printed a line that is not JSON: " << line;
-        }
-    }
+    run.read(run_capturing(args, run.exit_code));
     return run;
 }
 

@@ -5,7 +5,7 @@
 //   run.lines_of("screen") ... run.log_text() ...
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "tests/support/DriverLines.h"
 
 #include <ctime>
 #include <filesystem>
@@ -73,16 +73,8 @@ private:
 // on stdout in output.
 int run_service_program(const std::vector<std::string>& args, std::string& output);
 
-struct HeadlessRun {
+struct HeadlessRun : DriverLines {
     int exit_code = -1;
-    std::vector<nlohmann::json> lines;
-    std::vector<nlohmann::json> lines_of(const std::string& type) const;
-    // Every log line's text and every stdout line, joined, for scanning.
-    std::string log_text() const;
-    // The last `node` line whose path ends with the given text.
-    nlohmann::json node(const std::string& path_end) const;
-    // The texts of every `node` line whose path ends with the given text, in order.
-    std::vector<std::string> texts_of(const std::string& path_end) const;
 };
 
 // The machine's local time now, as --clock takes it ("YYYY-MM-DD HH:MM:SS"); its parts go to `local`.

@@ -2,7 +2,9 @@
 #include "tests/support/ScriptedTransport.h"
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace test_support {
 
@@ -52,8 +54,9 @@ std::vector<std::string> ScriptedTransport::Sent::field_names() const
     return names;
 }
 
-ScriptedTransport::ScriptedTransport(const platform::Clock* clock)
+ScriptedTransport::ScriptedTransport(const platform::Clock* clock, Waits waits)
     : m_clock(clock)
+    , m_waits_kind(waits)
 {
 }
 
@@ -103,7 +106,7 @@ platform::net::RequestId ScriptedTransport::start(platform::net::HttpRequest req
 {
     platform::net::RequestId id = ++m_last_id;
     Sent sent { id, request.method, request.url, endpoint_of(request.url), std::move(request.form), State::waiting };
-    Pending pending { m_sent.size(), std::move(on_done), std::nullopt, 0, 0 };
+    Pending pending { m_sent.size(), std::move(on_done), std::nullopt, 0, 0, 0 };
     if (auto reply = take_outcome(sent.endpoint))
         assign(pending, std::move(*reply));
     m_sent.push_back(std::move(sent));
@@ -147,6 +150,13 @@ void ScriptedTransport::pump()
     }
 }
 
+void ScriptedTransport::wait(int timeout_ms)
+{
+    if (m_waits_kind == Waits::real_time)
+        std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
+    ++m_waits;
+}
+
 std::optional<ScriptedTransport::Scripted> ScriptedTransport::take_outcome(const std::string& endpoint)
 {
     if (auto queued = m_queued.find(endpoint); queued != m_queued.end() && !queued->second.empty()) {
@@ -164,6 +174,7 @@ void ScriptedTransport::assign(Pending& pending, Scripted reply)
     pending.reply = std::move(reply);
     pending.assigned_at_pump = m_pumps;
     pending.assigned_at_time = now();
+    pending.assigned_at_wait = m_waits;
 }
 
 bool ScriptedTransport::due(const Pending& pending) const
@@ -171,7 +182,8 @@ bool ScriptedTransport::due(const Pending& pending) const
     if (!pending.reply)
         return false;
     return m_pumps - pending.assigned_at_pump >= pending.reply->delay.frames
-        && now() - pending.assigned_at_time >= pending.reply->delay.seconds;
+        && now() - pending.assigned_at_time >= pending.reply->delay.seconds
+        && m_waits - pending.assigned_at_wait >= pending.reply->delay.waits;
 }
 
 }

@@ -8,6 +8,8 @@
 //     ... run frames: Application::frame pumps the transport once per frame ...
 //     http.requests_to("login.php").at(0).field("password")   // what was sent, form fields in order
 //     http.in_flight() == 0 && http.all_released()            // nothing left behind
+//     test_support::ScriptedTransport driven(nullptr, test_support::Waits::real_time);  // for the script driver
+//     driven.set_default_for_all(test_support::ok("ok"), test_support::after_waits(5));
 //
 // An endpoint is the URL's last path segment ("https://host/api/login.php?x=1" is "login.php"). A request takes
 // the first queued outcome of its endpoint when it starts, else the endpoint's default; with neither it waits,
@@ -30,14 +32,20 @@
 
 namespace test_support {
 
-// How long a scripted reply takes: a number of pumps (frames) after the request started, or virtual seconds on
-// the transport's clock from the moment it started (checked at each pump).
+// How long a scripted reply takes: a number of pumps (frames) after the request started, virtual seconds on the
+// transport's clock from the moment it started, or a number of calls of wait() (the script driver waits for replies
+// that way while its clock stands still); all are checked at each pump.
 struct Delay {
     int frames = 1;
     double seconds = 0;
+    int waits = 0;
 };
-inline Delay after_frames(int frames) { return { frames, 0 }; }
-inline Delay after_seconds(double seconds) { return { 1, seconds }; }
+inline Delay after_frames(int frames) { return { frames, 0, 0 }; }
+inline Delay after_seconds(double seconds) { return { 1, seconds, 0 }; }
+inline Delay after_waits(int waits) { return { 1, 0, waits }; }
+
+// Whether wait() returns at once or sleeps its timeout in real time, as a real transport without a reply does.
+enum class Waits { instant, real_time };
 
 // A complete reply with status 200.
 platform::net::HttpOutcome ok(std::string body);
@@ -67,7 +75,7 @@ public:
         std::vector<std::string> field_names() const;
     };
 
-    explicit ScriptedTransport(const platform::Clock* clock = nullptr);
+    explicit ScriptedTransport(const platform::Clock* clock = nullptr, Waits waits = Waits::instant);
 
     void queue(const std::string& endpoint, platform::net::HttpOutcome outcome, Delay delay = {});
     void set_default(const std::string& endpoint, platform::net::HttpOutcome outcome, Delay delay = {});
@@ -87,7 +95,7 @@ public:
     void cancel(platform::net::RequestId id) override;
     void pump() override;
     std::size_t in_flight() const override { return m_pending.size(); }
-    void wait(int) override { }
+    void wait(int timeout_ms) override;
 
 private:
     struct Scripted {
@@ -100,6 +108,7 @@ private:
         std::optional<Scripted> reply;
         long long assigned_at_pump = 0;
         double assigned_at_time = 0;
+        long long assigned_at_wait = 0;
     };
 
     std::optional<Scripted> take_outcome(const std::string& endpoint);
@@ -108,6 +117,7 @@ private:
     double now() const { return m_clock ? m_clock->now() : 0; }
 
     const platform::Clock* m_clock;
+    Waits m_waits_kind;
     std::map<std::string, std::deque<Scripted>> m_queued;
     std::map<std::string, Scripted> m_defaults;
     std::optional<Scripted> m_default_for_all;
@@ -115,6 +125,7 @@ private:
     std::vector<Sent> m_sent;
     platform::net::RequestId m_last_id = 0;
     long long m_pumps = 0;
+    long long m_waits = 0;
 };
 
 }

@@ -5,7 +5,6 @@
 #include "service/Extras.h"
 #include "service/Service.h"
 
-#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -16,10 +15,23 @@ std::filesystem::path real_assets()
     return std::filesystem::path(MATKA_SOURCE_DIR) / "assets";
 }
 
+std::filesystem::path test_assets()
+{
+    return std::filesystem::path(MATKA_SOURCE_DIR) / "tests" / "support" / "assets";
+}
+
 platform::LocalTime test_morning()
 {
     using namespace std::chrono;
     return local_days { year { 2026 } / December / 22 } + hours { 10 };
+}
+
+std::vector<std::string> labels_of(platform::Node& row)
+{
+    std::vector<std::string> texts;
+    for (platform::Node* label : row.text_labels())
+        texts.push_back(label->text());
+    return texts;
 }
 
 TestApp::TestApp(std::filesystem::path assets, platform::LocalTime start)
@@ -107,8 +119,7 @@ void TestApp::tap(platform::Node& control)
 
 bool TestApp::logged(const std::string& text) const
 {
-    auto texts = log.texts();
-    return std::find(texts.begin(), texts.end(), text) != texts.end();
+    return log.has(text);
 }
 
 }

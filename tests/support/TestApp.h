@@ -16,9 +16,9 @@
 #include "platform/app/Application.h"
 #include "platform/runtime/Clock.h"
 #include "platform/store/PreferenceStore.h"
-#include "platform/sys/SystemServices.h"
-#include "tests/platform/runtime/CapturedLog.h"
+#include "tests/support/CapturedLog.h"
 #include "tests/support/Processes.h"
+#include "tests/support/RecordedSystem.h"
 #include "tests/support/ScriptedTransport.h"
 
 #include <filesystem>
@@ -31,16 +31,12 @@ namespace test_support {
 
 // The client's own assets folder.
 std::filesystem::path real_assets();
+// The tests' own screens and pictures: the probe screens of Probe.h and the markets lobby of LobbyFixture.h.
+std::filesystem::path test_assets();
 // 2026-12-22 10:00:00 local time, the tests' usual start.
 platform::LocalTime test_morning();
-
-class RecordedSystem final : public platform::SystemServices {
-public:
-    void open_url(const std::string& url) override { opened.push_back(url); }
-    void set_clipboard(const std::string& text) override { clipboard = text; }
-    std::vector<std::string> opened;
-    std::string clipboard;
-};
+// The texts of a list row's text labels, label 0 first.
+std::vector<std::string> labels_of(platform::Node& row);
 
 class TestApp {
 public:
@@ -67,7 +63,7 @@ public:
     void tap(platform::Node& control);
     bool logged(const std::string& text) const;
 
-    platform_test::CapturedLog log;
+    CapturedLog log;
     TempDir dir;
     std::unique_ptr<platform::PreferenceStore> store;
     platform::VirtualClock clock;

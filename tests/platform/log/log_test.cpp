@@ -28,6 +28,7 @@ class LogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        log::set_secret_fields({"vertoken", "TokenOpt"});
         log::set_line_observer([this](log::Level level, std::string_view text) {
             lines.push_back({level, std::string(text)});
         });

@@ -14,6 +14,9 @@ namespace {
 
 constexpr std::string_view secret = "Qz9SECRETq7";
 
+// The reply fields the service names secret.
+const std::string secret_keys[] = { "vertoken", "TokenOpt" };
+
 void check(bool condition)
 {
     if (!condition)
@@ -22,7 +25,11 @@ void check(bool condition)
 
 bool mentions_key(std::string_view text)
 {
-    return text.find("vertoken") != std::string_view::npos || text.find("TokenOpt") != std::string_view::npos;
+    for (const std::string& key : secret_keys) {
+        if (text.find(key) != std::string_view::npos)
+            return true;
+    }
+    return false;
 }
 
 // The input's bytes as a stream of choices; past its end every choice is 0.
@@ -66,7 +73,7 @@ std::string spacing(Choices& choices)
 // quote and backslash of the field is escaped once more.
 std::string planted_field(Choices& choices)
 {
-    std::string key = spelled(choices.next() % 2 == 0 ? "vertoken" : "TokenOpt", choices);
+    std::string key = spelled(secret_keys[choices.next() % 2], choices);
     std::string field = "\"" + key + "\"" + spacing(choices) + ":" + spacing(choices) + "\"" + std::string(secret) + "\"";
     if (choices.next() % 2 == 0)
         return field;
@@ -84,7 +91,7 @@ std::string planted_field(Choices& choices)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::string_view input(reinterpret_cast<const char*>(data), size);
-    std::string output = platform::log::redact_secrets(input);
+    std::string output = platform::log::redact_secrets(input, secret_keys);
     if (!mentions_key(input) && input.find('\\') == std::string_view::npos)
         check(output == input);
 
@@ -100,6 +107,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         text += ' ';
     text += planted_field(choices);
     text += input.substr(cut);
-    check(platform::log::redact_secrets(text).find(secret) == std::string::npos);
+    check(platform::log::redact_secrets(text, secret_keys).find(secret) == std::string::npos);
     return 0;
 }

@@ -5,10 +5,18 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
-using platform::log::redact_secrets;
+// The reply fields the service names secret.
+const std::vector<std::string> secret_keys = {"vertoken", "TokenOpt"};
+
+std::string redact_secrets(std::string_view text)
+{
+    return platform::log::redact_secrets(text, secret_keys);
+}
 
 struct Case {
     const char* name;

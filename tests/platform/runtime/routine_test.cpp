@@ -1,6 +1,6 @@
 // Routines, timers, frame waits and delayed calls on a virtual clock.
 #include "platform/runtime/Routine.h"
-#include "tests/platform/runtime/CapturedLog.h"
+#include "tests/support/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -232,7 +232,7 @@ TEST(ScopeEnd, FinishedRoutinesLeaveTheScope)
 
 TEST(RoutineExceptions, EndOnlyTheirRoutineWithAnErrorLine)
 {
-    platform_test::CapturedLog log;
+    test_support::CapturedLog log;
     Loop loop;
     platform::Scope scope(loop.scheduler);
     std::vector<double> durations;
@@ -243,7 +243,7 @@ TEST(RoutineExceptions, EndOnlyTheirRoutineWithAnErrorLine)
     loop.frames(10);
     EXPECT_EQ(scope.live_routines(), 1u);
     EXPECT_EQ(durations.size(), 10u);
-    EXPECT_EQ(log.lines, (std::vector<platform_test::CapturedLine> {
+    EXPECT_EQ(log.lines, (std::vector<test_support::CapturedLine> {
                              { platform::log::Level::error, "Routine ended by an exception: before any wait" },
                              { platform::log::Level::error, "Routine ended by an exception: boom" },
                          }));

@@ -103,6 +103,52 @@ TEST_F(Screens, TapsRunOperationsWithEachKindOfArgument)
     EXPECT_THAT(log.texts(), testing::IsSupersetOf({ "Picked 7", "Said hello", "Shown plain <b>text</b>" }));
 }
 
+TEST_F(Screens, CallRunsAnOperationByNameWithTheArgumentItTakes)
+{
+    auto number = [](double value) {
+        platform::OpArgument argument;
+        argument.kind = platform::OpArgument::Kind::number;
+        argument.number = value;
+        return argument;
+    };
+    auto text = [](std::string value) {
+        platform::OpArgument argument;
+        argument.kind = platform::OpArgument::Kind::text;
+        argument.text = std::move(value);
+        return argument;
+    };
+    platform::OpArgument node_argument;
+    node_argument.kind = platform::OpArgument::Kind::node;
+    node_argument.node_path = "Note";
+    struct Case {
+        const char* kind;
+        const char* operation;
+        platform::OpArgument argument;
+        const char* logged; // what the operation logs, or null when the call must not happen
+    };
+    const Case cases[] = {
+        { "Probe", "GoLater", {}, "Go with " },
+        { "Probe", "Pick", number(3), "Picked 3" },
+        { "Probe", "Say", text("hi"), "Said hi" },
+        { "Probe", "Pick", {}, nullptr },
+        { "Probe", "Say", number(3), nullptr },
+        // A node argument is found from a tapped control, which a call has not got.
+        { "Probe", "Show", node_argument, nullptr },
+        { "Probe", "NoSuchOp", {}, nullptr },
+        { "ProbeRow", "Choose", {}, nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + "." + c.operation);
+        const std::size_t lines = log.texts().size();
+        EXPECT_EQ(screen().call(c.kind, c.operation, c.argument), c.logged != nullptr);
+        const auto texts = log.texts();
+        if (c.logged)
+            EXPECT_THAT(texts, testing::Contains(c.logged));
+        else
+            EXPECT_EQ(texts.size(), lines);
+    }
+}
+
 TEST_F(Screens, TapsThatCannotHappenSayWhy)
 {
     struct Case {
@@ -228,7 +274,8 @@ TEST_P(LeavingAScreen, EndsEveryWaitingRoutineAndNoneResumes)
     EXPECT_EQ(screen().screen_name(), "ProbeOther");
     EXPECT_EQ(probe::Trace::routines_ended, 3);
     EXPECT_EQ(http.in_flight(), 0u) << "the pending request is cancelled";
-    EXPECT_EQ(http.cancelled.size(), 1u);
+    ASSERT_EQ(http.requests().size(), 1u);
+    EXPECT_EQ(http.requests()[0].state, test_support::ScriptedTransport::State::cancelled);
     EXPECT_FALSE(app.scheduler().has_frame_waiters());
     EXPECT_FALSE(app.scheduler().next_due()) << "no timer or delayed call outlives its controller";
     frames(400);
@@ -305,7 +352,7 @@ TEST_F(ProbeApp, LayoutFaultsAreNamed)
              Case { R"({"root": {"include": "none.json"}})", "cannot read included layout \"none.json\"" },
          }) {
         try {
-            platform::parse_layout(c.layout, platform_test::probe_assets());
+            platform::parse_layout(c.layout, test_support::test_assets());
             ADD_FAILURE() << c.layout << " was read";
         } catch (const platform::LayoutError& e) {
             EXPECT_THAT(e.what(), testing::StartsWith(c.error_start)) << c.layout;
@@ -318,8 +365,8 @@ TEST_F(ProbeApp, LayoutFaultsAreNamed)
 TEST(LayoutPictures, AScreenLoadedAgainSharesThePicturesStillHeld)
 {
     const char* layout = R"({"root": {"kind": "image", "picture": "pictures/probe.png"}})";
-    auto first = platform::parse_layout(layout, platform_test::probe_assets());
-    auto second = platform::parse_layout(layout, platform_test::probe_assets());
+    auto first = platform::parse_layout(layout, test_support::test_assets());
+    auto second = platform::parse_layout(layout, test_support::test_assets());
     ASSERT_TRUE(first.root->picture());
     EXPECT_EQ(first.root->picture(), second.root->picture());
     std::weak_ptr<const platform::Picture> held = first.root->picture();

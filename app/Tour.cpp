@@ -1,7 +1,6 @@
 // The tour: each step is a script line, so that its record reads like any other script's.
 #include "app/Tour.h"
 
-#include <functional>
 #include <sstream>
 
 namespace app {
@@ -10,18 +9,11 @@ using platform::Node;
 
 namespace {
 
-void visit(Node& node, const std::function<void(Node&)>& fn)
-{
-    fn(node);
-    for (auto& child : node.children())
-        visit(*child, fn);
-}
-
 // The shown controls under a node that run an operation with a node argument: the panels they lead to.
 std::vector<std::pair<std::string, std::string>> panel_controls(Node& scope, const std::string& operation)
 {
     std::vector<std::pair<std::string, std::string>> found;
-    visit(scope, [&](Node& node) {
+    scope.for_each([&](Node& node) {
         if (!node.shown())
             return;
         for (auto& op : node.operations) {

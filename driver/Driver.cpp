@@ -116,13 +116,6 @@ bool Driver::ended()
     return true;
 }
 
-static void visit(Node& node, const std::function<void(Node&)>& fn)
-{
-    fn(node);
-    for (auto& child : node.children())
-        visit(*child, fn);
-}
-
 Node* Driver::resolve(const std::string& reference, std::string& error) const
 {
     Node* root = m_app.screen().root();
@@ -133,7 +126,7 @@ Node* Driver::resolve(const std::string& reference, std::string& error) const
     std::vector<Node*> matches;
     if (!reference.empty() && reference.front() == '@') {
         std::string field = reference.substr(1);
-        visit(*root, [&](Node& n) {
+        root->for_each([&](Node& n) {
             if (matches.empty() && std::find(n.bound_fields.begin(), n.bound_fields.end(), field) != n.bound_fields.end())
                 matches.push_back(&n);
         });
@@ -141,7 +134,7 @@ Node* Driver::resolve(const std::string& reference, std::string& error) const
             error = "no node is bound to " + field;
         return matches.empty() ? nullptr : matches.front();
     }
-    visit(*root, [&](Node& n) {
+    root->for_each([&](Node& n) {
         std::string path = n.path();
         if (path == reference) {
             matches.assign(1, &n);
@@ -332,7 +325,7 @@ void Driver::dump(const Arguments& arguments)
 
 void Driver::dump_tree(Node& node)
 {
-    visit(node, [&](Node& n) { m_out.line("node", describe_node(n, m_secrets)); });
+    node.for_each([&](Node& n) { m_out.line("node", describe_node(n, m_secrets)); });
 }
 
 void Driver::tap_op(const Arguments& arguments)
@@ -363,7 +356,7 @@ void Driver::tap_op(const Arguments& arguments)
         scope = list->children()[static_cast<std::size_t>(*row)].get();
     }
     Node* control = nullptr;
-    visit(*scope, [&](Node& n) {
+    scope->for_each([&](Node& n) {
         if (control || !n.shown())
             return;
         for (auto& op : n.operations) {

@@ -87,7 +87,7 @@ std::filesystem::path find_font(const std::filesystem::path& assets_dir, const c
 
 Fonts::Fonts()
 {
-    wanted(false, whole_pixels(body_size * m_scale));
+    wanted(Weight::regular, whole_pixels(body_size * m_scale));
 }
 
 void Fonts::set_scale(float scale)
@@ -95,13 +95,13 @@ void Fonts::set_scale(float scale)
     m_scale = scale;
     for (auto& faces : m_faces)
         faces.clear();
-    wanted(false, whole_pixels(body_size * m_scale));
+    wanted(Weight::regular, whole_pixels(body_size * m_scale));
     m_missing = true;
 }
 
-Fonts::Face& Fonts::wanted(bool bold, int pixels)
+Fonts::Face& Fonts::wanted(Weight weight, int pixels)
 {
-    auto [it, added] = m_faces[bold ? 1 : 0].try_emplace(pixels);
+    auto [it, added] = m_faces[weight == Weight::bold ? 1 : 0].try_emplace(pixels);
     if (added) {
         it->second.large = static_cast<float>(pixels) >= large_size * m_scale;
         m_missing = true;
@@ -114,7 +114,7 @@ ImFont* Fonts::pick(bool bold, float pixel_size, std::string_view text)
     if (m_fallback)
         return m_fallback;
     int pixels = whole_pixels(pixel_size);
-    Face& chosen = wanted(bold, pixels);
+    Face& chosen = wanted(bold ? Weight::bold : Weight::regular, pixels);
     note_characters(chosen, bold, text);
     return chosen.font ? chosen.font : stand_in(bold, pixels);
 }

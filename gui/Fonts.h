@@ -8,6 +8,8 @@
 // is built again before the next pass, and the nearest face made so far stands in meanwhile.
 #pragma once
 
+#include "gui/RichText.h"
+
 #include <array>
 #include <filesystem>
 #include <map>
@@ -50,7 +52,7 @@ private:
         std::vector<unsigned short> ranges; // ImGui glyph ranges (ImWchar) while building
     };
     using Faces = std::map<int, Face>; // by pixel size
-    Face& wanted(bool bold, int pixels);
+    Face& wanted(Weight weight, int pixels);
     ImFont* stand_in(bool bold, int pixels) const;
     void note_characters(Face& face, bool bold, std::string_view text);
 

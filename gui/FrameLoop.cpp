@@ -21,13 +21,12 @@ constexpr int network_slice_ms = 10;
 
 bool in_tree(const Node& root, const Node* wanted)
 {
-    if (&root == wanted)
-        return true;
-    for (auto& child : root.children()) {
-        if (in_tree(*child, wanted))
-            return true;
-    }
-    return false;
+    bool found = false;
+    root.for_each([&](const Node& node) {
+        found = &node == wanted;
+        return found ? platform::Visit::stop : platform::Visit::children;
+    });
+    return found;
 }
 
 }

@@ -12,13 +12,14 @@ using platform::NodeKind;
 namespace {
 
 // Shown nodes in layout order (a parent before its children).
-void shown_nodes(Node& node, std::vector<Node*>& out)
+void shown_nodes(Node& root, std::vector<Node*>& out)
 {
-    if (!node.active() || node.kind() == NodeKind::item_template)
-        return;
-    out.push_back(&node);
-    for (auto& child : node.children())
-        shown_nodes(*child, out);
+    root.for_each([&](Node& node) {
+        if (!node.active() || node.kind() == NodeKind::item_template)
+            return platform::Visit::skip_children;
+        out.push_back(&node);
+        return platform::Visit::children;
+    });
 }
 
 bool holds(const Node& outer, const Node* inner)

@@ -64,10 +64,11 @@ bool is_opaque_rectangle(const Node& node, float alpha)
     return surface && node.style.role != "pill" && node.style.radius == 0 && node.style.background.a >= 1 && alpha >= 1;
 }
 
-std::vector<TextRun> label_runs(const Node& node, bool rich)
+// A label's text is rich text; a plain label's is shown as it is.
+std::vector<TextRun> label_runs(const Node& node)
 {
-    if (rich)
-        return parse_rich_text(node.text(), node.style.font_size, node.style.bold);
+    if (node.kind() == NodeKind::label)
+        return parse_rich_text(node.text(), node.style.font_size, node.style.bold ? Weight::bold : Weight::regular);
     return { TextRun { node.text(), node.style.bold, node.style.font_size, std::nullopt } };
 }
 
@@ -160,7 +161,7 @@ void NodeRenderer::build(Node& root, const Canvas& canvas, Pass pass)
     m_reach.clear();
     m_covers.clear();
     m_targets.clear();
-    visit(root, units, walk, false);
+    visit(root, units, walk, Stage::placing);
     std::erase_if(m_scroll, [&](auto& entry) { return !m_drawn.count(entry.first); });
     track_pointer(pass);
 
@@ -168,7 +169,7 @@ void NodeRenderer::build(Node& root, const Canvas& canvas, Pass pass)
     m_focused_node = nullptr;
     m_fills.begin_pass();
     ImGui::PushClipRect(top_left(walk.clip), bottom_right(walk.clip), true);
-    visit(root, units, walk, true);
+    visit(root, units, walk, Stage::drawing);
     ImGui::PopClipRect();
     ImGui::End();
 
@@ -193,7 +194,7 @@ std::optional<Rect> NodeRenderer::drawn_rect(const Node& node) const
     return it->second;
 }
 
-void NodeRenderer::visit(Node& node, const Rect& units, const Walk& outer, bool drawing)
+void NodeRenderer::visit(Node& node, const Rect& units, const Walk& outer, Stage stage)
 {
     if (!node.active() || node.kind() == NodeKind::item_template)
         return;
@@ -203,7 +204,7 @@ void NodeRenderer::visit(Node& node, const Rect& units, const Walk& outer, bool 
         walk.alpha *= disabled_opacity;
     if (is_handler(node))
         walk.handler = &node;
-    if (drawing) {
+    if (stage == Stage::drawing) {
         // Inputs are always run: they hold the keyboard's focus.
         if (node.kind() == NodeKind::input || !hidden_under_cover(node))
             draw_node(node, px, walk);
@@ -219,7 +220,7 @@ void NodeRenderer::visit(Node& node, const Rect& units, const Walk& outer, bool 
                 m_targets.push_back({ &node, visible, walk.handler, is_scroller(node) ? &node : walk.scroller });
         }
     }
-    visit_children(node, units, walk, drawing);
+    visit_children(node, units, walk, stage);
 }
 
 bool NodeRenderer::hidden_under_cover(const Node& node) const
@@ -246,11 +247,12 @@ bool NodeRenderer::hidden_under_cover(const Node& node) const
     return false;
 }
 
-void NodeRenderer::visit_children(Node& node, const Rect& units, const Walk& walk, bool drawing)
+void NodeRenderer::visit_children(Node& node, const Rect& units, const Walk& walk, Stage stage)
 {
+    const bool drawing = stage == Stage::drawing;
     if (!is_scroller(node)) {
         for (auto& child : node.children())
-            visit(*child, place(*child, units), walk, drawing);
+            visit(*child, place(*child, units), walk, stage);
         return;
     }
     // A scrolling container clips its content and moves it up by how far it is scrolled.
@@ -276,7 +278,7 @@ void NodeRenderer::visit_children(Node& node, const Rect& units, const Walk& wal
         // Rows out of sight cost nothing, however long the list.
         if (child_units.bottom() < units.y || child_units.y > units.bottom())
             return;
-        visit(child, child_units, inner, drawing);
+        visit(child, child_units, inner, stage);
     };
     if (node.kind() == NodeKind::list) {
         for (auto& [row, rect] : rows.rows)
@@ -354,10 +356,8 @@ void NodeRenderer::draw_node(Node& node, const Rect& px, const Walk& walk)
         draw_surface(node, px, walk.alpha, Look::plain);
         break;
     case NodeKind::label:
-        draw_label(node, px, walk.alpha, true);
-        break;
     case NodeKind::label_plain:
-        draw_label(node, px, walk.alpha, false);
+        draw_label(node, px, walk.alpha);
         break;
     case NodeKind::toggle:
         draw_surface(node, px, walk.alpha, Look::plain);
@@ -433,12 +433,12 @@ void NodeRenderer::draw_picture(const Node& node, const Rect& px, float alpha)
         { 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 1 }, tint);
 }
 
-void NodeRenderer::draw_label(const Node& node, const Rect& px, float alpha, bool rich)
+void NodeRenderer::draw_label(const Node& node, const Rect& px, float alpha)
 {
     if (node.text().empty())
         return;
     float scale = m_canvas->scale();
-    std::vector<TextRun> runs = label_runs(node, rich);
+    std::vector<TextRun> runs = label_runs(node);
 
     // Words placed on lines no wider than the label; a word wider than a line stays whole.
     struct Piece {
@@ -526,19 +526,20 @@ ImFont* NodeRenderer::input_font(const Node& node, float font_px)
     return m_fonts.pick(node.style.bold, font_px, node.style.secret ? std::string_view("*") : std::string_view(node.text()));
 }
 
-void NodeRenderer::note_text(const Node& node, const Canvas& canvas)
+void NodeRenderer::note_text(const Node& root, const Canvas& canvas)
 {
-    if (!node.active() || node.kind() == NodeKind::item_template)
-        return;
     float scale = canvas.scale();
-    if (node.kind() == NodeKind::label || node.kind() == NodeKind::label_plain) {
-        for (auto& run : label_runs(node, node.kind() == NodeKind::label))
-            m_fonts.pick(run.bold, run.size * scale, run.text);
-    } else if (node.kind() == NodeKind::input) {
-        input_font(node, node.style.font_size * scale);
-    }
-    for (auto& child : node.children())
-        note_text(*child, canvas);
+    root.for_each([&](const Node& node) {
+        if (!node.active() || node.kind() == NodeKind::item_template)
+            return platform::Visit::skip_children;
+        if (node.kind() == NodeKind::label || node.kind() == NodeKind::label_plain) {
+            for (auto& run : label_runs(node))
+                m_fonts.pick(run.bold, run.size * scale, run.text);
+        } else if (node.kind() == NodeKind::input) {
+            input_font(node, node.style.font_size * scale);
+        }
+        return platform::Visit::children;
+    });
 }
 
 void NodeRenderer::draw_toggle(const Node& node, const Rect& px, float alpha)

@@ -72,17 +72,19 @@ private:
         platform::Node* scroller;
     };
 
-    void visit(platform::Node& node, const Rect& units, const Walk& walk, bool drawing);
+    // The tree is walked twice a build: placing nodes and hit targets, then drawing.
+    enum class Stage { placing, drawing };
+    void visit(platform::Node& node, const Rect& units, const Walk& walk, Stage stage);
     // Whether an opaque surface drawn after the node covers all it could paint: drawing it would change no pixel.
     bool hidden_under_cover(const platform::Node& node) const;
-    void visit_children(platform::Node& node, const Rect& units, const Walk& walk, bool drawing);
+    void visit_children(platform::Node& node, const Rect& units, const Walk& walk, Stage stage);
     void track_pointer(Pass pass);
     void draw_node(platform::Node& node, const Rect& px, const Walk& walk);
     enum class Look { plain, hovered, pressed };
     void draw_surface(const platform::Node& node, const Rect& px, float alpha, Look look);
     void draw_scroll_bar(const Rect& px, float scroll, float view, float content);
     void draw_picture(const platform::Node& node, const Rect& px, float alpha);
-    void draw_label(const platform::Node& node, const Rect& px, float alpha, bool rich);
+    void draw_label(const platform::Node& node, const Rect& px, float alpha);
     void draw_toggle(const platform::Node& node, const Rect& px, float alpha);
     void draw_input(platform::Node& node, const Rect& px, const Walk& walk);
     ImFont* input_font(const platform::Node& node, float font_px);

@@ -26,7 +26,7 @@ struct Look {
 
 }
 
-std::vector<TextRun> parse_rich_text(std::string_view text, float base_size, bool base_bold)
+std::vector<TextRun> parse_rich_text(std::string_view text, float base_size, Weight base_weight)
 {
     std::vector<TextRun> runs;
     Look look;
@@ -34,7 +34,7 @@ std::vector<TextRun> parse_rich_text(std::string_view text, float base_size, boo
         if (piece.empty())
             return;
         TextRun run;
-        run.bold = base_bold || look.bold > 0;
+        run.bold = base_weight == Weight::bold || look.bold > 0;
         run.size = look.sizes.empty() ? base_size : look.sizes.back();
         if (!look.colors.empty())
             run.color = look.colors.back();

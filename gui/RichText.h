@@ -12,6 +12,8 @@
 
 namespace gui {
 
+enum class Weight { regular, bold };
+
 struct TextRun {
     std::string text;
     bool bold = false;
@@ -21,6 +23,6 @@ struct TextRun {
 };
 
 // Splits a label's text into runs of one look each; adjacent runs never share a look.
-std::vector<TextRun> parse_rich_text(std::string_view text, float base_size, bool base_bold);
+std::vector<TextRun> parse_rich_text(std::string_view text, float base_size, Weight base_weight);
 
 }

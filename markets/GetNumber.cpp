@@ -22,34 +22,8 @@ numbers::PanaTables live_tables()
     return { ManageBettingPanel::singlepanna, ManageBettingPanel::doublepanna, ManageBettingPanel::triple };
 }
 
-// A change handler of one of the controller's fields, found again by its owner when the controller goes.
-struct TextHandler {
-    GetNumber* owner;
-    void (GetNumber::*handle)(const std::string&);
-    void operator()(const std::string& text) const { (owner->*handle)(text); }
-};
-
-struct ToggleHandler {
-    GetNumber* owner;
-    void (GetNumber::*handle)(bool);
-    void operator()(bool on) const { (owner->*handle)(on); }
-};
-
-template<class Handler, class Argument>
-void unregister(std::vector<std::function<void(Argument)>>& handlers, const GetNumber* owner)
-{
-    std::erase_if(handlers, [owner](const auto& handler) {
-        const Handler* own = handler.template target<Handler>();
-        return own && own->owner == owner;
-    });
-}
-
-const platform::ClassValueRegistration final_bett_array_value(
-    "FinalBettArray", [] { return nlohmann::ordered_json(GetNumber::FinalBettArray); },
-    [] { GetNumber::FinalBettArray.clear(); });
-
-const platform::ClassValueRegistration point_bet_value(
-    "pointBet", [] { return nlohmann::ordered_json(GetNumber::pointBet); }, [] { GetNumber::pointBet = 0; });
+const platform::ClassValueRegistration final_bett_array_value("FinalBettArray", GetNumber::FinalBettArray);
+const platform::ClassValueRegistration point_bet_value("pointBet", GetNumber::pointBet);
 
 }
 
@@ -78,26 +52,14 @@ void GetNumber::describe(platform::Describe<GetNumber>& d)
 
 void GetNumber::loaded()
 {
-    inputField->on_text_changed.push_back(TextHandler { this, &GetNumber::OnInputChanged });
-    StartSamInput->on_text_changed.push_back(TextHandler { this, &GetNumber::OnInputChanged1 });
-    toggle1->on_toggle_changed.push_back(ToggleHandler { this, &GetNumber::OnToggle1Changed });
-    toggle2->on_toggle_changed.push_back(ToggleHandler { this, &GetNumber::OnToggle2Changed });
+    m_changes = {
+        inputField->on_text_changed.add([this](const std::string& text) { OnInputChanged(text); }),
+        StartSamInput->on_text_changed.add([this](const std::string& text) { OnInputChanged1(text); }),
+        toggle1->on_toggle_changed.add([this](bool on) { OnToggle1Changed(on); }),
+        toggle2->on_toggle_changed.add([this](bool on) { OnToggle2Changed(on); }),
+    };
     if (BetSlip)
         BetSlip->set_active(service::extras.bet_slip);
-}
-
-// The fields may outlive the controller (a row or panel removed on its own), so none of the handlers may stay
-// behind to call into it.
-GetNumber::~GetNumber()
-{
-    if (inputField)
-        unregister<TextHandler>(inputField->on_text_changed, this);
-    if (StartSamInput)
-        unregister<TextHandler>(StartSamInput->on_text_changed, this);
-    if (toggle1)
-        unregister<ToggleHandler>(toggle1->on_toggle_changed, this);
-    if (toggle2)
-        unregister<ToggleHandler>(toggle2->on_toggle_changed, this);
 }
 
 void GetNumber::OnToggle1Changed(bool isOn)

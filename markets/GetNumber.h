@@ -6,6 +6,7 @@
 #include "numbers/NumberRecorss.h"
 #include "platform/ui/Controller.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,7 +39,6 @@ public:
     bool errorInp2 = false;                // an error stands for the digit value
 
     static void describe(platform::Describe<GetNumber>& d);
-    ~GetNumber() override;
 
     void loaded() override;
 
@@ -66,4 +66,6 @@ private:
     // Each display of a list takes the next number; an older display still adding rows stops when it sees
     // that a newer one has begun, so only the newest list ends up in the container.
     std::uint64_t m_display = 0;
+    // The fields may outlive the controller (a row or panel removed on its own): their handlers go with it.
+    std::array<platform::Subscription, 4> m_changes;
 };

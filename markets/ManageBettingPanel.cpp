@@ -27,19 +27,11 @@ std::vector<std::int32_t> ManageBettingPanel::singlepanna = markets::singlepanna
 std::vector<std::int32_t> ManageBettingPanel::doublepanna = markets::doublepanna_start();
 std::vector<std::int32_t> ManageBettingPanel::triple = markets::triple_start();
 
-static const platform::ClassValueRegistration ANkNUmber_value(
-    "ANkNUmber", [] { return nlohmann::ordered_json(ManageBettingPanel::ANkNUmber); }, [] { ManageBettingPanel::ANkNUmber = 0; });
-static const platform::ClassValueRegistration openclose_value(
-    "openclose", [] { return nlohmann::ordered_json(ManageBettingPanel::openclose); }, [] { ManageBettingPanel::openclose = 0; });
-static const platform::ClassValueRegistration singlepanna_value(
-    "singlepanna", [] { return nlohmann::ordered_json(ManageBettingPanel::singlepanna); },
-    [] { ManageBettingPanel::singlepanna = markets::singlepanna_start(); });
-static const platform::ClassValueRegistration doublepanna_value(
-    "doublepanna", [] { return nlohmann::ordered_json(ManageBettingPanel::doublepanna); },
-    [] { ManageBettingPanel::doublepanna = markets::doublepanna_start(); });
-static const platform::ClassValueRegistration triple_value(
-    "triple", [] { return nlohmann::ordered_json(ManageBettingPanel::triple); },
-    [] { ManageBettingPanel::triple = markets::triple_start(); });
+static const platform::ClassValueRegistration ANkNUmber_value("ANkNUmber", ManageBettingPanel::ANkNUmber);
+static const platform::ClassValueRegistration openclose_value("openclose", ManageBettingPanel::openclose);
+static const platform::ClassValueRegistration singlepanna_value("singlepanna", ManageBettingPanel::singlepanna, markets::singlepanna_start);
+static const platform::ClassValueRegistration doublepanna_value("doublepanna", ManageBettingPanel::doublepanna, markets::doublepanna_start);
+static const platform::ClassValueRegistration triple_value("triple", ManageBettingPanel::triple, markets::triple_start);
 
 ManageBettingPanel::ManageBettingPanel()
     : singledigit(markets::singledigit_start())
@@ -153,17 +145,18 @@ void ManageBettingPanel::show_toggles(int value)
 }
 
 // The amount fields of the grid, in row order.
-static void collect_inputs(platform::Node& node, std::vector<platform::Node*>& inputs)
+static void collect_inputs(platform::Node& row, std::vector<platform::Node*>& inputs)
 {
-    if (node.kind() == platform::NodeKind::input)
-        inputs.push_back(&node);
-    for (auto& child : node.children())
-        collect_inputs(*child, inputs);
+    row.for_each([&](platform::Node& node) {
+        if (node.kind() == platform::NodeKind::input)
+            inputs.push_back(&node);
+    });
 }
 
 platform::Routine ManageBettingPanel::MarketShow(std::vector<std::int32_t>* data)
 {
     std::ranges::sort(*data);
+    m_slip_updates.clear();
     while (!BetInputcontainer->children().empty())
         screen().remove_node(*BetInputcontainer->children().back());
     for (std::int32_t entry : *data) {
@@ -174,7 +167,7 @@ platform::Routine ManageBettingPanel::MarketShow(std::vector<std::int32_t>* data
         std::vector<platform::Node*> amount;
         collect_inputs(row, amount);
         if (BetSlip && !amount.empty())
-            amount.front()->on_text_changed.push_back([this](const std::string&) { show_slip(); });
+            m_slip_updates.push_back(amount.front()->on_text_changed.add([this](const std::string&) { show_slip(); }));
     }
     show_slip();
     co_await platform::next_frame();

@@ -62,4 +62,6 @@ private:
 
     // Both submits, while a bet waits for its reply: a second tap would take the stake twice.
     platform::BusyControls m_placing { "ManageBettingPanel.Submit", "ManageBettingPanel.BettingArrayTo" };
+    // The grid rows' amount fields redraw the slip as the player types.
+    std::vector<platform::Subscription> m_slip_updates;
 };

@@ -18,10 +18,8 @@
 
 MATKA_CONTROLLER(MarketBetting);
 
-static const platform::ClassValueRegistration SelectMarketl_value(
-    "SelectMarketl", [] { return nlohmann::ordered_json(MarketBetting::SelectMarketl); }, [] { MarketBetting::SelectMarketl = 0; });
-static const platform::ClassValueRegistration ViewMarket_value(
-    "ViewMarket", [] { return nlohmann::ordered_json(MarketBetting::ViewMarket); }, [] { MarketBetting::ViewMarket = 0; });
+static const platform::ClassValueRegistration SelectMarketl_value("SelectMarketl", MarketBetting::SelectMarketl);
+static const platform::ClassValueRegistration ViewMarket_value("ViewMarket", MarketBetting::ViewMarket);
 
 void MarketBetting::describe(platform::Describe<MarketBetting>& d)
 {
@@ -128,13 +126,13 @@ void MarketBetting::OpenBattPanle(int valu)
 void MarketBetting::opneMarketBet()
 {
     ManageBettingPanel::openclose = 1;
-    paint_draw_buttons(true);
+    paint_draw_buttons(Draw::open);
 }
 
 void MarketBetting::CloseMarketBet()
 {
     ManageBettingPanel::openclose = 2;
-    paint_draw_buttons(false);
+    paint_draw_buttons(Draw::close);
 }
 
 // The one text label a draw button carries.
@@ -147,8 +145,9 @@ static platform::Node* button_label(platform::Node& button)
     return nullptr;
 }
 
-void MarketBetting::paint_draw_buttons(bool open_selected)
+void MarketBetting::paint_draw_buttons(Draw selected)
 {
+    const bool open_selected = selected == Draw::open;
     static constexpr platform::Color white { 1, 1, 1, 1 };
     static constexpr platform::Color black { 0, 0, 0, 1 };
     auto paint = [](platform::Node* button, const platform::PictureRef& background, platform::Color text) {

@@ -36,6 +36,7 @@ public:
 
 private:
     void show_menu();
-    // Paints one pair of draw buttons as selected or not.
-    void paint_draw_buttons(bool open_selected);
+    enum class Draw { open, close };
+    // Paints the buttons of the selected draw as selected, the others as not.
+    void paint_draw_buttons(Draw selected);
 };

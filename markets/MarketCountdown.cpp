@@ -20,17 +20,19 @@ constexpr ButtonLook later_draw { { 0x1C / 255.0f, 0x24 / 255.0f, 0x40 / 255.0f,
 constexpr ButtonLook spent_draw { { 0x1A / 255.0f, 0x21 / 255.0f, 0x38 / 255.0f, 1 }, { 0x4B / 255.0f, 0x55 / 255.0f, 0x63 / 255.0f, 1 } };
 
 // The first button of the row bound to that draw control.
-platform::Node* draw_button(platform::Node& node, std::string_view operation)
+platform::Node* draw_button(platform::Node& row, std::string_view operation)
 {
-    for (const platform::OpBinding& binding : node.operations) {
-        if (node.kind() == platform::NodeKind::button && binding.controller == "GetMarketId" && binding.operation == operation)
-            return &node;
-    }
-    for (auto& child : node.children()) {
-        if (platform::Node* found = draw_button(*child, operation))
-            return found;
-    }
-    return nullptr;
+    platform::Node* found = nullptr;
+    row.for_each([&](platform::Node& node) {
+        for (const platform::OpBinding& binding : node.operations) {
+            if (node.kind() == platform::NodeKind::button && binding.controller == "GetMarketId" && binding.operation == operation) {
+                found = &node;
+                return platform::Visit::stop;
+            }
+        }
+        return platform::Visit::children;
+    });
+    return found;
 }
 
 void dress(platform::Node* button, const ButtonLook& look)

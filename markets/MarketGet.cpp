@@ -15,8 +15,7 @@
 
 MATKA_CONTROLLER(MarketGet);
 
-static const platform::ClassValueRegistration markets_data_value(
-    "MarketsData", [] { return nlohmann::ordered_json(MarketGet::MarketsData); }, [] { MarketGet::MarketsData.clear(); });
+static const platform::ClassValueRegistration markets_data_value("MarketsData", MarketGet::MarketsData);
 
 void MarketGet::describe(platform::Describe<MarketGet>& d)
 {

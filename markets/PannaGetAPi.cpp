@@ -40,12 +40,12 @@ platform::Routine PannaGetAPi::PannGet()
     SHowdata(*data);
 }
 
-static void collect_images(platform::Node& node, std::vector<platform::Node*>& images)
+static void collect_images(platform::Node& entry, std::vector<platform::Node*>& images)
 {
-    if (node.kind() == platform::NodeKind::image)
-        images.push_back(&node);
-    for (auto& child : node.children())
-        collect_images(*child, images);
+    entry.for_each([&](platform::Node& node) {
+        if (node.kind() == platform::NodeKind::image)
+            images.push_back(&node);
+    });
 }
 
 void PannaGetAPi::SHowdata(const std::vector<PananData>& data)

@@ -104,8 +104,9 @@ std::string pending(Context& context)
     });
 }
 
-std::string decide_deposit(Context& context, std::int64_t deposit, bool approve)
+std::string decide_deposit(Context& context, std::int64_t deposit, Verdict verdict)
 {
+    const bool approve = verdict == Verdict::approve;
     return context.database.write([&](Transaction& tx) {
         const Decision decision =
             approve ? approve_deposit(tx, deposit, context.now()) : reject_deposit(tx, deposit);
@@ -115,8 +116,9 @@ std::string decide_deposit(Context& context, std::int64_t deposit, bool approve)
     });
 }
 
-std::string decide_withdrawal(Context& context, std::int64_t withdrawal, bool approve)
+std::string decide_withdrawal(Context& context, std::int64_t withdrawal, Verdict verdict)
 {
+    const bool approve = verdict == Verdict::approve;
     return context.database.write([&](Transaction& tx) {
         const Decision decision =
             approve ? approve_withdrawal(tx, withdrawal) : reject_withdrawal(tx, withdrawal, context.now());

@@ -214,9 +214,9 @@ int main(int argc, char** argv)
         else if (*pending)
             std::cout << commands::pending(context);
         else if (*approve_deposit || *reject_deposit)
-            std::cout << commands::decide_deposit(context, request, bool(*approve_deposit));
+            std::cout << commands::decide_deposit(context, request, *approve_deposit ? commands::Verdict::approve : commands::Verdict::reject);
         else if (*approve_withdrawal || *reject_withdrawal)
-            std::cout << commands::decide_withdrawal(context, request, bool(*approve_withdrawal));
+            std::cout << commands::decide_withdrawal(context, request, *approve_withdrawal ? commands::Verdict::approve : commands::Verdict::reject);
         else if (*credit)
             std::cout << commands::credit_unclear(context, mobile, market, amount, kind, number, draw);
         else if (*add_upi)

@@ -52,8 +52,8 @@ std::string stored_token()
 
 // The base URLs are reported with the other class-level values. Their start values are the deployment settings
 // the program was given, so a fresh client keeps them.
-static const platform::ClassValueRegistration app_url_value("AppUrl", [] { return nlohmann::ordered_json(AppUrl); }, [] { });
-static const platform::ClassValueRegistration app_url1_value("AppUrl1", [] { return nlohmann::ordered_json(AppUrl1); }, [] { });
+static const platform::ClassValueRegistration app_url_value("AppUrl", AppUrl, platform::kept_value);
+static const platform::ClassValueRegistration app_url1_value("AppUrl1", AppUrl1, platform::kept_value);
 
 // Replies are logged by the routines that receive them, so their secret fields are hidden from before the first.
 static const bool reply_secrets_hidden = [] {

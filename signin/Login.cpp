@@ -16,9 +16,7 @@ using platform::wait_seconds;
 
 MATKA_CONTROLLER(Login);
 
-static const platform::ClassValueRegistration refused_refresh_value(
-    "refused_refresh", [] { return Login::refused_refresh ? nlohmann::ordered_json(*Login::refused_refresh) : nlohmann::ordered_json(); },
-    [] { Login::refused_refresh.reset(); });
+static const platform::ClassValueRegistration refused_refresh_value("refused_refresh", Login::refused_refresh);
 
 void Login::describe(platform::Describe<Login>& d)
 {
@@ -90,11 +88,11 @@ void Login::show_for_3s(platform::Node* label, const std::string& text)
     start(Hidetext());
 }
 
-void Login::network_error(platform::Node* label, const std::string& description, bool cleared)
+void Login::network_error(platform::Node* label, const std::string& description, NetworkMessage message)
 {
     platform::log::error("Network error: " + description);
     label->set_text("Network error. Please try again later.");
-    if (cleared)
+    if (message == NetworkMessage::cleared)
         start(Hidetext());
 }
 
@@ -107,16 +105,10 @@ void Login::enter_lobby(const AllResonseData& profile)
     screen().request_switch("Lobby");
 }
 
-Login::ProfileReplyTexts Login::sign_in_reply_texts(bool network_message_cleared)
-{
-    return { .network_label = MessageText, .network_message_cleared = network_message_cleared, .label = MessageText,
-        .refused_log = "Login failed: ", .refused_message = "Invalid username or password", .response_log = "Response: " };
-}
-
 std::optional<AllResonseData> Login::profile_reply(const platform::net::HttpOutcome& reply, const ProfileReplyTexts& texts)
 {
     if (!reply.succeeded) {
-        network_error(texts.network_label, reply.error, texts.network_message_cleared);
+        network_error(texts.network_label, reply.error, texts.network_message);
         return std::nullopt;
     }
     if (reply.status != 200) {
@@ -161,7 +153,7 @@ platform::Routine Login::ValidateToken(std::string token)
 {
     auto request = service::post("validatetoken.php", { { "token", token } });
     auto reply = co_await request;
-    auto profile = profile_reply(reply, { .network_label = MessageText, .network_message_cleared = false, .label = LoginError,
+    auto profile = profile_reply(reply, { .network_label = MessageText, .network_message = NetworkMessage::kept, .label = LoginError,
         .refused_log = "Token validation failed: ", .refused_message = "Token validation failed",
         .response_log = "Token validation response: " });
     if (!profile)
@@ -192,7 +184,8 @@ platform::Routine Login::LoginWithPasswords(std::string mboile, std::string pass
 {
     auto request = service::post("loginpass.php", { { "tokenver", mboile }, { "password", password } });
     auto reply = co_await request;
-    auto profile = profile_reply(reply, sign_in_reply_texts(false));
+    auto profile = profile_reply(reply, { .network_label = MessageText, .network_message = NetworkMessage::kept, .label = MessageText,
+        .refused_log = "Login failed: ", .refused_message = "Invalid username or password", .response_log = "Response: " });
     if (!profile)
         co_return;
     show_for_3s(MessageText, profile->message);
@@ -228,7 +221,7 @@ platform::Routine Login::RegsiterOtpApi(std::string userMobile, std::string user
         { { "usermobile", userMobile }, { "promocode", userPromocode }, { "password", password } });
     auto reply = co_await request;
     if (!reply.succeeded) {
-        network_error(MessageText, reply.error, true);
+        network_error(MessageText, reply.error, NetworkMessage::cleared);
         co_return;
     }
     if (reply.status != 200) {
@@ -265,7 +258,8 @@ platform::Routine Login::LoginOtpInputApi(std::string otp, std::string TokenOpt)
 {
     auto request = service::post("registerotp.php", { { "otpver", otp }, { "tokenver", TokenOpt } });
     auto reply = co_await request;
-    auto profile = profile_reply(reply, sign_in_reply_texts(true));
+    auto profile = profile_reply(reply, { .network_label = MessageText, .network_message = NetworkMessage::cleared, .label = MessageText,
+        .refused_log = "Login failed: ", .refused_message = "Invalid username or password", .response_log = "Response: " });
     if (!profile)
         co_return;
     if (profile->status == 1) {
@@ -287,7 +281,8 @@ platform::Routine Login::RegisterPassW(std::string mobile, std::string userPromo
     auto request = service::post("registerpass.php",
         { { "mobile", mobile }, { "password", password }, { "promocode", userPromocode } });
     auto reply = co_await request;
-    auto profile = profile_reply(reply, sign_in_reply_texts(true));
+    auto profile = profile_reply(reply, { .network_label = MessageText, .network_message = NetworkMessage::cleared, .label = MessageText,
+        .refused_log = "Login failed: ", .refused_message = "Invalid username or password", .response_log = "Response: " });
     if (!profile)
         co_return;
     if (profile->status == 1) {
@@ -315,7 +310,7 @@ platform::Routine Login::forget(std::string mobile)
     auto request = service::post("forgetmobile.php", { { "Forgetmobile", mobile } });
     auto reply = co_await request;
     if (!reply.succeeded) {
-        network_error(MessageText, reply.error, false);
+        network_error(MessageText, reply.error, NetworkMessage::kept);
         co_return;
     }
     if (reply.status != 200)
@@ -355,7 +350,7 @@ platform::Routine Login::forget(std::string mobile, std::string otp, std::string
         { { "Forgetmobile", mobile }, { "Forgetotp", otp }, { "newpassword", password } });
     auto reply = co_await request;
     if (!reply.succeeded) {
-        network_error(MessageText, reply.error, false);
+        network_error(MessageText, reply.error, NetworkMessage::kept);
         co_return;
     }
     if (reply.status != 200)
@@ -389,7 +384,7 @@ platform::Routine Login::LoginPLayASGuest()
 {
     auto request = service::get("playasguestlogin.php");
     auto reply = co_await request;
-    auto profile = profile_reply(reply, { .network_label = LoginError, .network_message_cleared = true, .label = LoginError,
+    auto profile = profile_reply(reply, { .network_label = LoginError, .network_message = NetworkMessage::cleared, .label = LoginError,
         .refused_log = "Login failed: ", .refused_message = "Invalid username or password", .response_log = "Response: ",
         .empty_reported = false });
     if (!profile)

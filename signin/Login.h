@@ -87,12 +87,14 @@ private:
     void show_for_3s(platform::Node* label, const std::string& text);
     // Stores the profile, flushes the store and asks for the "Lobby" screen.
     void enter_lobby(const AllResonseData& profile);
-    void network_error(platform::Node* label, const std::string& description, bool cleared);
+    // Whether the message timer clears a network error's message.
+    enum class NetworkMessage { cleared, kept };
+    void network_error(platform::Node* label, const std::string& description, NetworkMessage message);
 
     // How a way in reports the common steps of a reply that carries the profile.
     struct ProfileReplyTexts {
         platform::Node* network_label;       // where the network message goes
-        bool network_message_cleared;        // whether the message timer clears it
+        NetworkMessage network_message;      // whether the message timer clears it
         platform::Node* label;               // where the other messages go
         const char* refused_log;             // the log line's start for an HTTP status other than 200
         const char* refused_message;
@@ -102,8 +104,6 @@ private:
     // Transport failure, HTTP status, the reply's log line, the decode and the empty array, in that order; the
     // first record when none of them ended the flow.
     std::optional<AllResonseData> profile_reply(const platform::net::HttpOutcome& reply, const ProfileReplyTexts& texts);
-    // Password sign-in and both registrations report in MessageText with the same texts.
-    ProfileReplyTexts sign_in_reply_texts(bool network_message_cleared);
 };
 
 MATKA_RECORD(Login::ResponseData, status, TokenOpt, message)

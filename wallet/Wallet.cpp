@@ -3,7 +3,6 @@
 
 #include "platform/app/Application.h"
 #include "platform/app/ClassValues.h"
-#include "platform/json/Record.h"
 #include "platform/store/PreferenceStore.h"
 
 void Wallet::DeductAmount(float val)
@@ -32,12 +31,6 @@ void Wallet::DeductATD(float val)
     store.set_float("AmountToDeduct", store.get_float("AmountToDeduct") - val);
 }
 
-static const platform::ClassValueRegistration wallet_value(
-    "Wallet",
-    [] {
-        using platform::json::write_value;
-        return nlohmann::ordered_json { { "depositWallet", write_value(Wallet::depositWallet) },
-            { "winWallet", write_value(Wallet::winWallet) }, { "UnclearWallet", write_value(Wallet::UnclearWallet) },
-            { "pool", write_value(Wallet::pool) } };
-    },
-    [] { Wallet::depositWallet = Wallet::winWallet = Wallet::UnclearWallet = Wallet::pool = 0; });
+static const platform::ClassValueRegistration wallet_value("Wallet",
+    { { "depositWallet", Wallet::depositWallet }, { "winWallet", Wallet::winWallet },
+        { "UnclearWallet", Wallet::UnclearWallet }, { "pool", Wallet::pool } });

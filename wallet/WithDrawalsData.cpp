@@ -34,8 +34,8 @@ void WithDrawalsData::set_up()
     }
     myToggleUPI->set_on(false);
     myToggleBank->set_on(false);
-    myToggleUPI->on_toggle_changed.push_back([this](bool isOn) { OnUPIToggleChanged(isOn); });
-    myToggleBank->on_toggle_changed.push_back([this](bool isOn) { OnBankToggleChanged(isOn); });
+    m_upi_changes = myToggleUPI->on_toggle_changed.add([this](bool isOn) { OnUPIToggleChanged(isOn); });
+    m_bank_changes = myToggleBank->on_toggle_changed.add([this](bool isOn) { OnBankToggleChanged(isOn); });
 }
 
 // A toggle switched off by the other one's handler does not run its own: after any tap the tapped toggle's

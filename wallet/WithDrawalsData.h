@@ -28,4 +28,6 @@ private:
 
     bool m_switching = false;
     platform::BusyControls m_requesting { "WithDrawalsData.GenrateRequest" };
+    platform::Subscription m_upi_changes;
+    platform::Subscription m_bank_changes;
 };

@@ -35,8 +35,12 @@ struct Child {
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
-Child spawn(const std::vector<std::string>& args, bool capture_output, const Environment& env = {})
+// What becomes of a child's standard output: read through Child::out, or thrown away.
+enum class Output { captured, discarded };
+
+Child spawn(const std::vector<std::string>& args, Output output, const Environment& env = {})
 {
+    const bool capture_output = output == Output::captured;
     int pipe_fds[2] = { -1, -1 };
     if (capture_output && pipe(pipe_fds) != 0)
         std::exit(1);
@@ -86,8 +90,11 @@ struct Ended {
     long peak_pss_kib; // sampled every 5 ms
 };
 
-Ended finish(Child& child, Clock::time_point started, bool sample_pss = false)
+enum class Pss { sampled, not_sampled };
+
+Ended finish(Child& child, Clock::time_point started, Pss pss = Pss::not_sampled)
 {
+    const bool sample_pss = pss == Pss::sampled;
     int status = 0;
     rusage usage {};
     long peak_pss = 0;
@@ -152,7 +159,7 @@ Service start_service(const std::filesystem::path& dir)
     Service service;
     service.child = spawn({ MATKA_SERVICE_PROGRAM, "--demo", "--quiet", "--tls", "--listen", "127.0.0.1:0", "--data-dir",
                               (dir / "service").string() },
-        true);
+        Output::captured);
     std::regex listening("^listening 127\\.0\\.0\\.1:([0-9]+)");
     std::regex certificate("^tls certificate (\\S+)");
     std::regex demo("demo: sign in with mobile ([0-9]+) and password (\\S+)");
@@ -211,7 +218,7 @@ double idle_on(const std::filesystem::path& dir, const Service& service, const s
     std::ofstream(script_file) << "wait 3.5\nset @Login.UsermobileLogin " << service.mobile << "\nset @Login.PasswordLogin "
                                << service.password << "\ntap-op Login.LoginWithPassword\nwait 4\n"
                                << steps << "wait 60\nquit\n";
-    Child run = spawn(client(dir, service, { "--script", script_file.string() }, shown), true, env);
+    Child run = spawn(client(dir, service, { "--script", script_file.string() }, shown), Output::captured, env);
     while (auto line = read_line(run.out)) {
         auto parsed = nlohmann::json::parse(*line, nullptr, false);
         if (parsed.is_object() && parsed.value("type", "") == "screen" && parsed.value("name", "") == "Lobby")
@@ -234,7 +241,7 @@ std::optional<std::pair<Child, std::string>> start_xvfb()
         if (std::filesystem::exists(socket))
             continue;
         std::string name = ":" + std::to_string(display);
-        Child server = spawn({ xvfb, name, "-screen", "0", "1366x768x24", "-nolisten", "tcp" }, false);
+        Child server = spawn({ xvfb, name, "-screen", "0", "1366x768x24", "-nolisten", "tcp" }, Output::discarded);
         for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (std::filesystem::exists(socket))
@@ -262,10 +269,10 @@ int main()
     std::vector<double> ours, empty;
     for (int i = 0; i < 7; ++i) {
         auto started = Clock::now();
-        Child run = spawn(client(dir, service, { "--script", "/dev/null", "--quit-after", "0" }), false);
+        Child run = spawn(client(dir, service, { "--script", "/dev/null", "--quit-after", "0" }), Output::discarded);
         ours.push_back(finish(run, started).seconds * 1000);
         started = Clock::now();
-        Child base = spawn({ EMPTY_WINDOW_PROGRAM, "--quit-after", "0" }, false);
+        Child base = spawn({ EMPTY_WINDOW_PROGRAM, "--quit-after", "0" }, Output::discarded);
         empty.push_back(finish(base, started).seconds * 1000);
     }
     report("cold start to first frame", spread(ours), spread(empty), "ms", "empty window", "ratio within 2");
@@ -275,16 +282,16 @@ int main()
     for (int i = 0; i < 3; ++i) {
         auto started = Clock::now();
         Child tour = spawn(client(dir, service, { "--tour", service.mobile + " " + service.password, "--screenshot-dir", (dir / "tour").string() }),
-            false);
-        Ended tour_end = finish(tour, started, true);
+            Output::discarded);
+        Ended tour_end = finish(tour, started, Pss::sampled);
         tour_rss.push_back(static_cast<double>(tour_end.peak_rss_kib) / 1024);
         tour_pss.push_back(static_cast<double>(tour_end.peak_pss_kib) / 1024);
         started = Clock::now();
-        Child floor = spawn({ EMPTY_WINDOW_PROGRAM, "--quit-after", "1", "--https", service.app_url, "--ca-file", service.ca_file }, false);
-        Ended floor_end = finish(floor, started, true);
+        Child floor = spawn({ EMPTY_WINDOW_PROGRAM, "--quit-after", "1", "--https", service.app_url, "--ca-file", service.ca_file }, Output::discarded);
+        Ended floor_end = finish(floor, started, Pss::sampled);
         floor_rss.push_back(static_cast<double>(floor_end.peak_rss_kib) / 1024);
         floor_pss.push_back(static_cast<double>(floor_end.peak_pss_kib) / 1024);
-        Child base = spawn({ EMPTY_WINDOW_PROGRAM, "--quit-after", "1" }, false);
+        Child base = spawn({ EMPTY_WINDOW_PROGRAM, "--quit-after", "1" }, Output::discarded);
         empty_rss.push_back(static_cast<double>(finish(base, Clock::now()).peak_rss_kib) / 1024);
     }
     report("peak RSS over the tour", spread(tour_rss), spread(empty_rss), "MiB", "empty window", "ratio within 2");
@@ -294,7 +301,7 @@ int main()
     // Idle CPU: the lobby, and a betting panel open over it, offscreen and in a real window.
     const std::string betting = "tap-op GetMarketId.OpenMaketOpen in @MarketGet.MarketContainer#0\nwait 1\n"
                                 "tap-op GetMarketId.PannanIdd in @PannaGetAPi.Container#0\nwait 1\n";
-    Child idle_base = spawn({ EMPTY_WINDOW_PROGRAM, "--quit-after", "15" }, false);
+    Child idle_base = spawn({ EMPTY_WINDOW_PROGRAM, "--quit-after", "15" }, Output::discarded);
     double base_share = idle_share(idle_base, 3);
     finish(idle_base, Clock::now());
     Spread base_spread { base_share * 100, base_share * 100, base_share * 100 };

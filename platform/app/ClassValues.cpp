@@ -1,6 +1,8 @@
 // The registry of class-level values.
 #include "platform/app/ClassValues.h"
 
+#include "platform/json/Record.h"
+
 namespace platform {
 
 ClassValues& ClassValues::instance()
@@ -21,6 +23,24 @@ nlohmann::ordered_json ClassValues::report() const
     for (auto& value : m_values)
         out[value.name] = value.report();
     return out;
+}
+
+ClassValueRegistration::ClassValueRegistration(std::string name, std::initializer_list<Amount> amounts)
+{
+    std::vector<std::pair<std::string, float*>> fields;
+    for (const Amount& amount : amounts)
+        fields.emplace_back(amount.name, &amount.value);
+    auto report = [fields] {
+        nlohmann::ordered_json out = nlohmann::ordered_json::object();
+        for (auto& [field, value] : fields)
+            out[field] = json::write_value(*value);
+        return out;
+    };
+    auto reset = [fields] {
+        for (auto& [field, value] : fields)
+            *value = 0;
+    };
+    ClassValues::instance().add({ std::move(name), report, reset });
 }
 
 }

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace platform {
@@ -30,10 +33,49 @@ private:
     std::vector<ClassValue> m_values;
 };
 
+// A value the program was given rather than one a session changes: a fresh client keeps it.
+struct KeptValue { };
+inline constexpr KeptValue kept_value;
+
+// Written once at namespace scope beside the value's class, in the order the values are to be reported:
+// ClassValueRegistration ANkNUmber_value("ANkNUmber", ManageBettingPanel::ANkNUmber);
 struct ClassValueRegistration {
-    ClassValueRegistration(std::string name, std::function<nlohmann::ordered_json()> report, std::function<void()> reset)
+    // A value reported as its JSON (an empty optional as null) and put back to `start` for a fresh client: a
+    // value, or a function that gives it.
+    template<class T, class Start = T>
+    ClassValueRegistration(std::string name, T& value, Start start = Start {})
     {
-        ClassValues::instance().add({ std::move(name), std::move(report), std::move(reset) });
+        auto reset = [&value, start] {
+            if constexpr (std::is_invocable_v<const Start&>)
+                value = start();
+            else
+                value = start;
+        };
+        ClassValues::instance().add({ std::move(name), [&value] { return report_value(value); }, reset });
+    }
+    template<class T>
+    ClassValueRegistration(std::string name, T& value, KeptValue)
+    {
+        ClassValues::instance().add({ std::move(name), [&value] { return report_value(value); }, [] { } });
+    }
+    // Amounts reported together as one object, in the order given and written as records write them (a whole
+    // amount without a fraction), each put back to 0 for a fresh client.
+    struct Amount {
+        const char* name;
+        float& value;
+    };
+    ClassValueRegistration(std::string name, std::initializer_list<Amount> amounts);
+
+private:
+    template<class T>
+    static nlohmann::ordered_json report_value(const T& value)
+    {
+        return nlohmann::ordered_json(value);
+    }
+    template<class T>
+    static nlohmann::ordered_json report_value(const std::optional<T>& value)
+    {
+        return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json();
     }
 };
 

@@ -148,8 +148,8 @@ public:
     bool string(std::string& value) { return scalar({ .kind = Scalar::Kind::text, .text = &value }); }
     bool binary(Json::binary_t&) { return shape_error("binary data"); }
 
-    bool start_object(std::size_t) { return open(true); }
-    bool start_array(std::size_t) { return open(false); }
+    bool start_object(std::size_t) { return open(Json::value_t::object); }
+    bool start_array(std::size_t) { return open(Json::value_t::array); }
 
     bool end_object() { return close(); }
     bool end_array() { return close(); }
@@ -254,12 +254,13 @@ private:
         return true;
     }
 
-    bool open(bool object)
+    bool open(Json::value_t container)
     {
         if (m_failed)
             return true;
         if (m_document)
-            return m_document->start(object ? Json::value_t::object : Json::value_t::array);
+            return m_document->start(container);
+        const bool object = container == Json::value_t::object;
         Target target = take_target();
         // A type that reads itself is still a record: it is given an object.
         if (target.type && target.type->from_document && object) {

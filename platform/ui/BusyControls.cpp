@@ -14,18 +14,19 @@ BusyControls::BusyControls(std::initializer_list<const char*> operations)
 {
 }
 
-static void collect_controls(Node& node, const std::vector<std::string>& operations, std::vector<Node*>& found)
+static void collect_controls(Node& root, const std::vector<std::string>& operations, std::vector<Node*>& found)
 {
-    if (node.kind() == NodeKind::item_template)
-        return;
-    for (const OpBinding& binding : node.operations) {
-        if (std::ranges::find(operations, binding.qualified()) != operations.end()) {
-            found.push_back(&node);
-            break;
+    root.for_each([&](Node& node) {
+        if (node.kind() == NodeKind::item_template)
+            return Visit::skip_children;
+        for (const OpBinding& binding : node.operations) {
+            if (std::ranges::find(operations, binding.qualified()) != operations.end()) {
+                found.push_back(&node);
+                break;
+            }
         }
-    }
-    for (auto& child : node.children())
-        collect_controls(*child, operations, found);
+        return Visit::children;
+    });
 }
 
 BusyControls::Hold BusyControls::hold(Controller& owner)

@@ -113,7 +113,7 @@ struct Reader {
         return binding;
     }
 
-    // The top-level blocks of a layout document: its root node, its pictures and its node lists.
+    // The top-level blocks of a layout document: its root node, its pictures, its node lists and its aliases.
     std::unique_ptr<Node> document(const json& doc)
     {
         auto root = node(doc.at("root"));
@@ -133,6 +133,11 @@ struct Reader {
         if (lists_it != doc.end()) {
             for (auto& [field, names] : lists_it->items())
                 layout->node_lists[field] = names.get<std::vector<std::string>>();
+        }
+        auto aliases_it = doc.find("aliases");
+        if (aliases_it != doc.end()) {
+            for (auto& [field, name] : aliases_it->items())
+                layout->aliases[field] = name.get<std::string>();
         }
         return root;
     }

@@ -17,9 +17,10 @@ struct Layout {
     // "Controller.field" to the pictures bound to it (one for a picture field, several for a picture list).
     std::map<std::string, std::vector<PictureRef>> pictures;
     // "Controller.field" to the names of the nodes of a node list, in order. A list field without an entry here
-    // takes the children of the node named after the field. A node field with one name here binds that node
-    // instead of the one named after the field.
+    // takes the children of the node named after the field.
     std::map<std::string, std::vector<std::string>> node_lists;
+    // "Controller.field" to the name of the node a node field binds instead of the one named after the field.
+    std::map<std::string, std::string> aliases;
 };
 
 class LayoutError : public std::runtime_error {

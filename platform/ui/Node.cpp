@@ -41,12 +41,8 @@ void Node::set_text(std::string text)
     if (text == m_text)
         return;
     m_text = std::move(text);
-    if (m_kind != NodeKind::input)
-        return;
-    // Copy first: a handler may add or remove handlers.
-    auto handlers = on_text_changed;
-    for (auto& handler : handlers)
-        handler(m_text);
+    if (m_kind == NodeKind::input)
+        on_text_changed.run(m_text);
 }
 
 void Node::set_on(bool on)
@@ -54,9 +50,7 @@ void Node::set_on(bool on)
     if (on == m_on)
         return;
     m_on = on;
-    auto handlers = on_toggle_changed;
-    for (auto& handler : handlers)
-        handler(m_on);
+    on_toggle_changed.run(m_on);
 }
 
 Node& Node::add_child(std::unique_ptr<Node> child)
@@ -79,28 +73,23 @@ std::unique_ptr<Node> Node::remove_child(Node& child)
 
 Node* Node::find(std::string_view name)
 {
-    for (auto& child : m_children) {
-        if (child->m_name == name)
-            return child.get();
-        if (Node* found = child->find(name))
-            return found;
-    }
-    return nullptr;
-}
-
-static void collect_labels(Node& node, std::vector<Node*>& out)
-{
-    for (auto& child : node.children()) {
-        if (child->kind() == NodeKind::label)
-            out.push_back(child.get());
-        collect_labels(*child, out);
-    }
+    Node* found = nullptr;
+    for_each([&](Node& node) {
+        if (&node == this || node.m_name != name)
+            return Visit::children;
+        found = &node;
+        return Visit::stop;
+    });
+    return found;
 }
 
 std::vector<Node*> Node::text_labels()
 {
     std::vector<Node*> labels;
-    collect_labels(*this, labels);
+    for_each([&](Node& node) {
+        if (&node != this && node.kind() == NodeKind::label)
+            labels.push_back(&node);
+    });
     return labels;
 }
 

@@ -6,12 +6,13 @@
 #pragma once
 
 #include "platform/sys/Color.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Picture.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace platform {
@@ -65,6 +66,9 @@ struct Style {
     int max_length = 0;  // an input: at most this many characters typed (0: no limit)
 };
 
+// What a walk over the tree does after a node: goes on into its children, passes over them, or ends.
+enum class Visit { children, skip_children, stop };
+
 class Node {
 public:
     Node(NodeKind kind, std::string name);
@@ -85,13 +89,13 @@ public:
     // value runs its change handlers, as a player's typing does.
     const std::string& text() const { return m_text; }
     void set_text(std::string text);
-    std::vector<std::function<void(const std::string&)>> on_text_changed;
+    Handlers<const std::string&> on_text_changed;
     bool integer_only = false;
 
     // Toggles.
     bool on() const { return m_on; }
     void set_on(bool on);
-    std::vector<std::function<void(bool)>> on_toggle_changed;
+    Handlers<bool> on_toggle_changed;
 
     // Buttons. A busy button (its request waits for a reply) is not interactable either, whatever its own flag
     // says; it gets that flag back when it stops being busy.
@@ -129,10 +133,44 @@ public:
     // The path from the screen root, names joined by "/", list rows as "#K".
     std::string path() const;
 
+    // Visits this node, then its descendants depth first in layout order (a parent before its children). A
+    // visitor that returns a Visit can pass over a node's children or end the walk; one that returns nothing
+    // sees every node.
+    template<class Visitor>
+    void for_each(Visitor&& visitor)
+    {
+        walk(*this, visitor);
+    }
+    template<class Visitor>
+    void for_each(Visitor&& visitor) const
+    {
+        walk(*this, visitor);
+    }
+
     // A deep copy. Copying an item template yields a panel: a row to place into a list container.
     std::unique_ptr<Node> clone() const;
 
 private:
+    // False when the visitor ended the walk.
+    template<class Self, class Visitor>
+    static bool walk(Self& node, Visitor& visitor)
+    {
+        Visit next = Visit::children;
+        if constexpr (std::is_void_v<std::invoke_result_t<Visitor&, Self&>>)
+            visitor(node);
+        else
+            next = visitor(node);
+        if (next == Visit::stop)
+            return false;
+        if (next == Visit::children) {
+            for (auto& child : node.m_children) {
+                if (!walk(static_cast<Self&>(*child), visitor))
+                    return false;
+            }
+        }
+        return true;
+    }
+
     NodeKind m_kind;
     std::string m_name;
     Node* m_parent = nullptr;

@@ -8,48 +8,6 @@
 
 namespace platform {
 
-void Controller::destroy_with_node()
-{
-    m_doomed = true;
-}
-
-const OpDecl* ControllerKind::op(std::string_view name) const
-{
-    for (auto& decl : ops) {
-        if (decl.name == name)
-            return &decl;
-    }
-    return nullptr;
-}
-
-ControllerRegistry& ControllerRegistry::instance()
-{
-    static ControllerRegistry registry;
-    return registry;
-}
-
-void ControllerRegistry::add(ControllerKind kind)
-{
-    m_kinds.push_back(std::move(kind));
-}
-
-const ControllerKind* ControllerRegistry::find(std::string_view name) const
-{
-    for (auto& kind : m_kinds) {
-        if (kind.name == name)
-            return &kind;
-    }
-    return nullptr;
-}
-
-std::vector<std::string> ControllerRegistry::names() const
-{
-    std::vector<std::string> names;
-    for (auto& kind : m_kinds)
-        names.push_back(kind.name);
-    return names;
-}
-
 ScreenHost::ScreenHost(Scheduler& scheduler, std::filesystem::path assets_dir)
     : m_scheduler(scheduler)
     , m_assets_dir(std::move(assets_dir))
@@ -65,15 +23,15 @@ ScreenHost::~ScreenHost()
 // part of the screen, so it is not searched.
 static Node* find_bindable(Node& scope, std::string_view name)
 {
-    if (scope.name() == name)
-        return &scope;
-    if (scope.kind() == NodeKind::item_template)
-        return nullptr;
-    for (auto& child : scope.children()) {
-        if (Node* found = find_bindable(*child, name))
-            return found;
-    }
-    return nullptr;
+    Node* found = nullptr;
+    scope.for_each([&](Node& node) {
+        if (node.name() == name) {
+            found = &node;
+            return Visit::stop;
+        }
+        return node.kind() == NodeKind::item_template ? Visit::skip_children : Visit::children;
+    });
+    return found;
 }
 
 static bool inside(const Node& node, const Node& subtree)
@@ -124,25 +82,26 @@ void ScreenHost::install(const std::string& screen, Layout layout)
 
 void ScreenHost::create_controllers(Node& subtree, Node& bind_scope, std::vector<Controller*>& created, std::vector<std::string>& missing)
 {
-    if (subtree.kind() == NodeKind::item_template)
-        return;
-    for (auto& kind_name : subtree.hosted_controllers) {
-        const ControllerKind* kind = ControllerRegistry::instance().find(kind_name);
-        if (!kind) {
-            missing.push_back("node \"" + subtree.path() + "\": no controller kind " + kind_name);
-            continue;
+    subtree.for_each([&](Node& node) {
+        if (node.kind() == NodeKind::item_template)
+            return Visit::skip_children;
+        for (auto& kind_name : node.hosted_controllers) {
+            const ControllerKind* kind = ControllerRegistry::instance().find(kind_name);
+            if (!kind) {
+                missing.push_back("node \"" + node.path() + "\": no controller kind " + kind_name);
+                continue;
+            }
+            auto controller = kind->create();
+            controller->m_kind = kind->name;
+            controller->m_node = &node;
+            controller->m_screen = this;
+            controller->m_scope = std::make_unique<Scope>(m_scheduler);
+            bind(*controller, *kind, bind_scope, missing);
+            created.push_back(controller.get());
+            m_controllers.push_back(std::move(controller));
         }
-        auto controller = kind->create();
-        controller->m_kind = kind->name;
-        controller->m_node = &subtree;
-        controller->m_screen = this;
-        controller->m_scope = std::make_unique<Scope>(m_scheduler);
-        bind(*controller, *kind, bind_scope, missing);
-        created.push_back(controller.get());
-        m_controllers.push_back(std::move(controller));
-    }
-    for (auto& child : subtree.children())
-        create_controllers(*child, bind_scope, created, missing);
+        return Visit::children;
+    });
 }
 
 void ScreenHost::bind(Controller& controller, const ControllerKind& kind, Node& bind_scope, std::vector<std::string>& missing)
@@ -155,11 +114,11 @@ void ScreenHost::bind(Controller& controller, const ControllerKind& kind, Node& 
         std::string qualified = kind.name + "." + field.name;
         switch (field.kind) {
         case FieldDecl::Kind::node: {
-            // A field listed with one name in the layout binds the node of that name: two controllers can then
-            // share one node under their own field names.
+            // A field with an alias in the layout binds the node of that name: two controllers can then share one
+            // node under their own field names.
             std::string name = field.name;
-            if (auto listed = m_layout.node_lists.find(qualified); listed != m_layout.node_lists.end() && listed->second.size() == 1)
-                name = listed->second.front();
+            if (auto alias = m_layout.aliases.find(qualified); alias != m_layout.aliases.end())
+                name = alias->second;
             Node* node = locate(name);
             if (!node) {
                 if (field.need == Need::required)
@@ -211,46 +170,51 @@ void ScreenHost::bind(Controller& controller, const ControllerKind& kind, Node& 
     }
 }
 
-static void collect_hosted(const Node& node, bool into_templates, std::set<std::string>& kinds)
+enum class Templates { passed_over, searched };
+
+static void collect_hosted(const Node& subtree, Templates templates, std::set<std::string>& kinds)
 {
-    kinds.insert(node.hosted_controllers.begin(), node.hosted_controllers.end());
-    for (auto& child : node.children()) {
-        if (into_templates || child->kind() != NodeKind::item_template)
-            collect_hosted(*child, into_templates, kinds);
+    subtree.for_each([&](const Node& node) {
+        if (&node != &subtree && templates == Templates::passed_over && node.kind() == NodeKind::item_template)
+            return Visit::skip_children;
+        kinds.insert(node.hosted_controllers.begin(), node.hosted_controllers.end());
+        return Visit::children;
+    });
+}
+
+// Whether the node, or an item template around it, hosts a controller of the kind in its rows.
+static bool row_hosts(const Node& node, const std::string& kind)
+{
+    for (const Node* n = &node; n; n = n->parent()) {
+        if (n->kind() != NodeKind::item_template)
+            continue;
+        std::set<std::string> kinds;
+        collect_hosted(*n, Templates::searched, kinds);
+        if (kinds.count(kind))
+            return true;
     }
+    return false;
 }
 
 // Every operation named by a control must exist, take the argument the control gives, and have a controller to
-// run on: on the screen, or among the controllers of the control's own item template.
-void ScreenHost::check_operations(Node& node, std::vector<std::string>& missing)
+// run on: on the screen, or among the controllers of the item template the control belongs to.
+void ScreenHost::check_operations(Node& root, std::vector<std::string>& missing)
 {
     std::set<std::string> screen_kinds;
-    collect_hosted(node, false, screen_kinds);
-    check_operations(node, screen_kinds, missing);
-}
-
-void ScreenHost::check_operations(Node& node, const std::set<std::string>& available, std::vector<std::string>& missing)
-{
-    std::set<std::string> with_row;
-    const std::set<std::string>* kinds = &available;
-    if (node.kind() == NodeKind::item_template) {
-        with_row = available;
-        collect_hosted(node, true, with_row);
-        kinds = &with_row;
-    }
-    for (auto& binding : node.operations) {
-        const ControllerKind* kind = ControllerRegistry::instance().find(binding.controller);
-        const OpDecl* decl = kind ? kind->op(binding.operation) : nullptr;
-        std::string where = "node \"" + node.path() + "\": ";
-        if (!decl)
-            missing.push_back(where + "no operation " + binding.qualified());
-        else if (decl->argument != binding.argument.kind)
-            missing.push_back(where + binding.qualified() + " needs another kind of argument");
-        else if (!kinds->count(binding.controller))
-            missing.push_back(where + binding.qualified() + " has no " + binding.controller + " on the screen");
-    }
-    for (auto& child : node.children())
-        check_operations(*child, *kinds, missing);
+    collect_hosted(root, Templates::passed_over, screen_kinds);
+    root.for_each([&](Node& node) {
+        for (auto& binding : node.operations) {
+            const ControllerKind* kind = ControllerRegistry::instance().find(binding.controller);
+            const OpDecl* decl = kind ? kind->op(binding.operation) : nullptr;
+            std::string where = "node \"" + node.path() + "\": ";
+            if (!decl)
+                missing.push_back(where + "no operation " + binding.qualified());
+            else if (decl->argument != binding.argument.kind)
+                missing.push_back(where + binding.qualified() + " needs another kind of argument");
+            else if (!screen_kinds.count(binding.controller) && !row_hosts(node, binding.controller))
+                missing.push_back(where + binding.qualified() + " has no " + binding.controller + " on the screen");
+        }
+    });
 }
 
 void ScreenHost::unload()

@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -78,8 +77,7 @@ private:
     void install(const std::string& screen, Layout layout);
     void create_controllers(Node& subtree, Node& bind_scope, std::vector<Controller*>& created, std::vector<std::string>& missing);
     void bind(Controller& controller, const ControllerKind& kind, Node& bind_scope, std::vector<std::string>& missing);
-    void check_operations(Node& node, std::vector<std::string>& missing);
-    void check_operations(Node& node, const std::set<std::string>& available, std::vector<std::string>& missing);
+    void check_operations(Node& root, std::vector<std::string>& missing);
     void destroy_controllers_in(Node& subtree);
     Controller* target_of(Node& control, const std::string& kind) const;
 

@@ -15,6 +15,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,17 +62,15 @@ struct Harness {
     // The first shown control under root that runs the operation, or null.
     static platform::Node* control_running(platform::Node& root, const std::string& operation)
     {
-        if (root.shown()) {
-            for (auto& op : root.operations) {
-                if (op.qualified() == operation)
-                    return &root;
+        platform::Node* found = nullptr;
+        root.for_each([&](platform::Node& node) {
+            if (node.shown() && std::ranges::any_of(node.operations, [&](auto& op) { return op.qualified() == operation; })) {
+                found = &node;
+                return platform::Visit::stop;
             }
-        }
-        for (auto& child : root.children()) {
-            if (auto* found = control_running(*child, operation))
-                return found;
-        }
-        return nullptr;
+            return platform::Visit::children;
+        });
+        return found;
     }
 
     // The centre of a node as drawn, in window coordinates.

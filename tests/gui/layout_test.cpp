@@ -102,8 +102,8 @@ TEST(RichText, TagsBecomeRunsAndEverythingElseStaysText)
         { "", {} },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(gui::parse_rich_text(c.text, 15, false), c.runs) << c.text;
-    EXPECT_EQ(gui::parse_rich_text("x", 20, true), (std::vector<TextRun> { { "x", true, 20, {} } }));
+        EXPECT_EQ(gui::parse_rich_text(c.text, 15, gui::Weight::regular), c.runs) << c.text;
+    EXPECT_EQ(gui::parse_rich_text("x", 20, gui::Weight::bold), (std::vector<TextRun> { { "x", true, 20, {} } }));
 }
 
 }

@@ -114,7 +114,7 @@ TEST(GuiInputs, ShowTextTheClientSetsWhileBeingEdited)
         { "kind": "input", "name": "Field", "pos": [16, 100], "size": [380, 48] } ] } })");
     platform::Node& field = screen.node("Field");
     // A handler that keeps the field to four characters, as the client's own checks rewrite fields.
-    field.on_text_changed.push_back([&field](const std::string& text) {
+    platform::Subscription keep_short = field.on_text_changed.add([&field](const std::string& text) {
         if (text.size() > 4)
             field.set_text(text.substr(0, 4));
     });

@@ -142,7 +142,7 @@ public:
         const auto id = m_database->read([](refservice::Transaction& tx) {
             return tx.integer("SELECT MAX(id) FROM deposits").value_or(0);
         });
-        refservice::operator_commands::decide_deposit(*m_context, id, true);
+        refservice::operator_commands::decide_deposit(*m_context, id, refservice::operator_commands::Verdict::approve);
     }
 
     // Winnings the way a player may get them without a draw: an unclear credit moved over by the player.

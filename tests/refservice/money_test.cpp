@@ -7,6 +7,8 @@
 namespace refservice_test {
 namespace {
 
+using refservice::operator_commands::Verdict;
+
 std::int64_t last_id(Service& service, const char* table)
 {
     return service.context().database.read([&](refservice::Transaction& tx) {
@@ -42,12 +44,12 @@ TEST(Money, DepositRequestsWaitForTheOperator)
     const std::int64_t deposit = last_id(service, "deposits");
     EXPECT_NE(refservice::operator_commands::pending(service.context()).find("deposit " + std::to_string(deposit)),
               std::string::npos);
-    refservice::operator_commands::decide_deposit(service.context(), deposit, true);
+    refservice::operator_commands::decide_deposit(service.context(), deposit, Verdict::approve);
     EXPECT_EQ(service.wallet(token)["wallet"], 250.5);
-    EXPECT_THROW(refservice::operator_commands::decide_deposit(service.context(), deposit, true), refservice::Refusal);
+    EXPECT_THROW(refservice::operator_commands::decide_deposit(service.context(), deposit, Verdict::approve), refservice::Refusal);
 
     service.first("depostierequest.php", {{"verToken", token}, {"amount", "300"}, {"Trastiposn", "UTR223456789"}});
-    refservice::operator_commands::decide_deposit(service.context(), last_id(service, "deposits"), false);
+    refservice::operator_commands::decide_deposit(service.context(), last_id(service, "deposits"), Verdict::reject);
     EXPECT_EQ(service.wallet(token)["wallet"], 250.5);
 
     const Json history = service.post("depostiehis.php", {{"verToken", token}, {"page", "1"}}).json;
@@ -175,10 +177,10 @@ TEST(Money, WithdrawalsComeFromWinningsAndAreRefundedWhenRejected)
     ASSERT_EQ(accepted["status"], 1) << accepted.dump();
     EXPECT_EQ(accepted["winamount"], 300.0);
     const std::int64_t first = last_id(service, "withdrawals");
-    refservice::operator_commands::decide_withdrawal(service.context(), first, false);
+    refservice::operator_commands::decide_withdrawal(service.context(), first, Verdict::reject);
     EXPECT_EQ(service.wallet(token)["WinAmount"], 800.0);
     ASSERT_EQ(service.first("withrequest.php", upi)["status"], 1);
-    refservice::operator_commands::decide_withdrawal(service.context(), last_id(service, "withdrawals"), true);
+    refservice::operator_commands::decide_withdrawal(service.context(), last_id(service, "withdrawals"), Verdict::approve);
     EXPECT_EQ(service.wallet(token)["WinAmount"], 300.0);
     EXPECT_EQ(service.wallet(token)["wallet"], 5000.0);
 

@@ -84,8 +84,8 @@ public:
     void set_up() override
     {
         platform::log::info("Probe set up");
-        Entry->on_text_changed.push_back([](const std::string& text) { platform::log::info("Entry now " + text); });
-        Sound->on_toggle_changed.push_back([](bool on) { platform::log::info(on ? "Sound on" : "Sound off"); });
+        m_entry_changes = Entry->on_text_changed.add([](const std::string& text) { platform::log::info("Entry now " + text); });
+        m_sound_changes = Sound->on_toggle_changed.add([](bool on) { platform::log::info(on ? "Sound on" : "Sound off"); });
     }
     void update(double frame_seconds) override { updated_seconds += frame_seconds; }
     void back_pressed() override { platform::log::info("Probe heard back"); }
@@ -159,6 +159,8 @@ private:
         co_await platform::wait_seconds(seconds);
         throw std::runtime_error("probe failed on purpose");
     }
+    platform::Subscription m_entry_changes;
+    platform::Subscription m_sound_changes;
 };
 
 class ProbeRow : public platform::Controller {
@@ -186,8 +188,11 @@ public:
     static void describe(platform::Describe<ProbeTwin>& d) { d.field("Entry", &ProbeTwin::Entry); }
     void set_up() override
     {
-        Entry->on_text_changed.push_back([](const std::string& text) { platform::log::info("Twin now " + text); });
+        m_entry_changes = Entry->on_text_changed.add([](const std::string& text) { platform::log::info("Twin now " + text); });
     }
+
+private:
+    platform::Subscription m_entry_changes;
 };
 
 inline const platform::ControllerRegistration<Probe> probe_registration("Probe");

@@ -43,7 +43,7 @@ protected:
     platform::Node& field(const std::string& qualified)
     {
         platform::Node* found = nullptr;
-        visit(*t.app.screen().root(), [&](platform::Node& n) {
+        t.app.screen().root()->for_each([&](platform::Node& n) {
             if (!found && std::ranges::find(n.bound_fields, qualified) != n.bound_fields.end())
                 found = &n;
         });
@@ -55,7 +55,7 @@ protected:
     platform::Node& control(const std::string& operation)
     {
         platform::Node* found = nullptr;
-        visit(*t.app.screen().root(), [&](platform::Node& n) {
+        t.app.screen().root()->for_each([&](platform::Node& n) {
             for (auto& op : n.operations) {
                 if (!found && op.qualified() == operation)
                     found = &n;
@@ -96,15 +96,6 @@ protected:
     }
 
     test_support::TestApp t;
-
-private:
-    template<class Fn>
-    static void visit(platform::Node& node, const Fn& fn)
-    {
-        fn(node);
-        for (auto& child : node.children())
-            visit(*child, fn);
-    }
 };
 
 }

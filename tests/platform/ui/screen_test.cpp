@@ -296,6 +296,16 @@ TEST_F(ProbeApp, SetUpRunsLoadedOnEveryControllerThenSetUpAndTheOldScreenEndsFir
     EXPECT_THAT(log.texts(), ElementsAre("loaded A", "loaded B", "set up A", "set up B", "ended B", "ended A", "loaded C", "set up C"));
 }
 
+TEST_F(ProbeApp, AnAliasBindsAFieldToANodeOfAnotherName)
+{
+    screen().load_layout_text("Aliased", R"({
+      "root": {"name": "Root", "controllers": ["ProbeTwin"], "children": [{"kind": "input", "name": "Field"}]},
+      "aliases": {"ProbeTwin.Entry": "Field"}
+    })");
+    EXPECT_EQ(screen().find<ProbeTwin>()->Entry, &node("Field"));
+    EXPECT_THAT(node("Field").bound_fields, ElementsAre("ProbeTwin.Entry"));
+}
+
 TEST_F(ProbeApp, BindingErrorsListEveryMissingNameBothWays)
 {
     const char* layout = R"({
@@ -305,7 +315,8 @@ TEST_F(ProbeApp, BindingErrorsListEveryMissingNameBothWays)
         {"kind": "button", "name": "WrongArgument", "ops": [{"op": "Probe.Pick", "text": "seven"}]},
         {"kind": "button", "name": "Elsewhere", "ops": ["ProbeRow.Remove"]}
       ]},
-      "lists": {"Probe.Tabs": ["Title", "NoSuchTab"]}
+      "lists": {"Probe.Tabs": ["Title", "NoSuchTab"]},
+      "aliases": {"Probe.Note": "NoSuchNote"}
     })";
     try {
         screen().load_layout_text("Broken", layout);
@@ -313,7 +324,7 @@ TEST_F(ProbeApp, BindingErrorsListEveryMissingNameBothWays)
     } catch (const platform::LayoutError& e) {
         EXPECT_EQ(std::string(e.what()),
             "screen \"Broken\" has unbound names:\n"
-            "  Probe.Note: no node named \"Note\"\n"
+            "  Probe.Note: no node named \"NoSuchNote\"\n"
             "  Probe.Entry: no node named \"Entry\"\n"
             "  Probe.Secret: no node named \"Secret\"\n"
             "  Probe.Go: no node named \"Go\"\n"

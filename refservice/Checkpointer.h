@@ -18,8 +18,8 @@ namespace refservice {
 //
 // A passive copy never catches up with a writer that keeps writing, and SQLite starts the log over only once all
 // of it is copied, so under steady writes the log would grow without end (and every commit would grow the file).
-// So once the thread's copy finds the log past its bound, the writer copies the frames added meanwhile between
-// two groups and starts the log over; the file is then rewritten in place and never grows past the bound.
+// So once the thread's copy finds the log past its restart length, the writer copies the frames added meanwhile
+// between two groups and starts the log over; the file is then rewritten in place and stays within its limit.
 class Checkpointer {
 public:
     Checkpointer(const std::filesystem::path& file, sqlite3* writer);

@@ -94,7 +94,7 @@ Connection::Connection(const std::filesystem::path& file, Access access)
         sqlite3_close(m_db);
         throw DatabaseError("cannot open " + file.string() + ": " + message);
     }
-    sqlite3_busy_timeout(m_db, 5000);
+    sqlite3_busy_timeout(m_db, busy_timeout_ms);
 }
 
 Connection::~Connection()
@@ -201,6 +201,7 @@ void Database::write_groups()
         run_group(group);
         for (Job* job : group)
             job->committed.set_value();
+        m_checkpointer->restart_log_if_due();
         lock.lock();
     }
 }

@@ -29,6 +29,9 @@ namespace refservice {
 // a thread of its own to stop cleanly.
 void block_signals_on_this_thread();
 
+// How long a connection waits for a lock held by another (the operator's command line beside the service).
+constexpr int busy_timeout_ms = 5000;
+
 class DatabaseError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

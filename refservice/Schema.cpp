@@ -79,7 +79,9 @@ void create_schema(Database& database)
             kind TEXT NOT NULL,
             ref_id INTEGER NOT NULL,
             created_at INTEGER NOT NULL))");
-        tx.exec("CREATE INDEX IF NOT EXISTS ledger_account ON ledger(account_id, wallet)");
+        // Only the operator's audit reads the ledger by account, and it reads all of it; an index by account cost
+        // every money move a write to a page of its own.
+        tx.exec("DROP INDEX IF EXISTS ledger_account");
         tx.exec(R"(CREATE TABLE IF NOT EXISTS otps(
             id INTEGER PRIMARY KEY,
             purpose TEXT NOT NULL CHECK(purpose IN ('register', 'reset')),

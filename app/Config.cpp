@@ -115,13 +115,15 @@ std::optional<Config> read_config(int argc, char** argv, int& exit_code)
         return std::nullopt;
     }
     if (offscreen && config.script.empty() && config.tour.empty()) {
-        usage_error(cli, "--offscreen needs --script FILE (- for standard input) or --tour \"MOBILE PASSWORD\"", exit_code);
+        usage_error(
+            cli, "--offscreen needs --script FILE (- for standard input) or --tour \"MOBILE PASSWORD\"", exit_code);
         return std::nullopt;
     }
     if (!window_size.empty()) {
         config.window_size = parse_window_size(window_size);
         if (!config.window_size) {
-            usage_error(cli, "--window-size takes WxH with each side from 100 to 16384, got \"" + window_size + "\"", exit_code);
+            usage_error(cli, "--window-size takes WxH with each side from 100 to 16384, got \"" + window_size + "\"",
+                exit_code);
             return std::nullopt;
         }
     }
@@ -176,7 +178,8 @@ std::optional<Config> read_config(int argc, char** argv, int& exit_code)
     if (!pick_seconds(connect_timeout, "MATKA_CONNECT_TIMEOUT", "connect_timeout")
         || !pick_seconds(request_timeout, "MATKA_REQUEST_TIMEOUT", "request_timeout")) {
         std::cerr << "matka: a time limit (MATKA_CONNECT_TIMEOUT, MATKA_REQUEST_TIMEOUT, \"connect_timeout\" or "
-                     "\"request_timeout\" in " << settings_file.string() << ") must be a number of seconds above 0 and at most 86400\n";
+                     "\"request_timeout\" in "
+                  << settings_file.string() << ") must be a number of seconds above 0 and at most 86400\n";
         exit_code = 2;
         return std::nullopt;
     }

@@ -21,24 +21,24 @@ enum class FrontEnd { gui, headless, offscreen };
 
 struct Config {
     FrontEnd front_end = FrontEnd::gui;
-    std::string script;              // headless/offscreen: a script file, "-" for standard input
-    std::string app_url;             // AppUrl
-    std::string site_url;            // AppUrl1
+    std::string script;   // headless/offscreen: a script file, "-" for standard input
+    std::string app_url;  // AppUrl
+    std::string site_url; // AppUrl1
     std::string ca_file;
-    double connect_timeout = 10;      // seconds to reach the service, per request
-    double request_timeout = 30;      // seconds for a whole request
+    double connect_timeout = 10; // seconds to reach the service, per request
+    double request_timeout = 30; // seconds for a whole request
     std::filesystem::path data_dir;
     std::filesystem::path assets_dir;
-    std::string clock;               // "YYYY-MM-DD HH:MM:SS" local date-time at start (headless)
+    std::string clock; // "YYYY-MM-DD HH:MM:SS" local date-time at start (headless)
     bool show_secrets = false;
     std::filesystem::path screenshot_dir;
     std::optional<double> quit_after; // seconds on the real clock
     std::string tour;                 // offscreen: the built-in tour's mobile number and password
     std::optional<WindowSize> window_size;
-    bool verbose = false;             // info lines on standard error too
+    bool verbose = false; // info lines on standard error too
     std::filesystem::path settings_file;
-    std::filesystem::path log_dir;    // $XDG_STATE_HOME/matka
-    service::Extras extras;           // the additions to the screens; the settings file may turn each off
+    std::filesystem::path log_dir; // $XDG_STATE_HOME/matka
+    service::Extras extras;        // the additions to the screens; the settings file may turn each off
 };
 
 // Reads flags, environment and settings file. Returns nullopt after printing help, the version or a usage error

@@ -13,7 +13,8 @@ namespace app {
 
 namespace {
 
-void check_url_setting(const char* name, const std::string& value, const std::string& where, std::vector<std::string>& problems)
+void check_url_setting(
+    const char* name, const std::string& value, const std::string& where, std::vector<std::string>& problems)
 {
     if (value.empty()) {
         problems.push_back(std::string(name) + " has no value: set it with " + where + ".");

@@ -35,11 +35,8 @@ std::string picture_name(const std::string& prefix, const std::string& name)
 class Tour {
 public:
     Tour(driver::Driver& driver, platform::Application& app, std::filesystem::path dir)
-        : m_driver(driver)
-        , m_app(app)
-        , m_dir(std::move(dir))
-    {
-    }
+        : m_driver(driver), m_app(app), m_dir(std::move(dir))
+    { }
 
     bool step(const std::string& line) { return m_driver.run_line(line); }
 
@@ -88,8 +85,8 @@ private:
 
 }
 
-std::vector<std::filesystem::path> run_tour(driver::Driver& driver, platform::Application& app, const std::string& credentials,
-    const std::filesystem::path& screenshot_dir)
+std::vector<std::filesystem::path> run_tour(driver::Driver& driver, platform::Application& app,
+    const std::string& credentials, const std::filesystem::path& screenshot_dir)
 {
     std::istringstream words(credentials);
     std::string mobile, password;

@@ -12,7 +12,7 @@
 namespace app {
 
 // Drives the tour through the script commands; credentials are "MOBILE PASSWORD". Returns the pictures written.
-std::vector<std::filesystem::path> run_tour(driver::Driver& driver, platform::Application& app, const std::string& credentials,
-    const std::filesystem::path& screenshot_dir);
+std::vector<std::filesystem::path> run_tour(driver::Driver& driver, platform::Application& app,
+    const std::string& credentials, const std::filesystem::path& screenshot_dir);
 
 }

@@ -34,8 +34,9 @@ class Client {
 public:
     // lines and now: where the run's lines go and the seconds they are stamped with. player: for a player's run,
     // the desktop that opens links and holds the clipboard, and nothing is reported; none for a scripted run.
-    Client(const ClientSettings& settings, const platform::Clock& clock, std::ostream& lines, std::function<double()> now,
-        platform::PreferenceStore& store, platform::net::HttpTransport& transport, platform::SystemServices* player);
+    Client(const ClientSettings& settings, const platform::Clock& clock, std::ostream& lines,
+        std::function<double()> now, platform::PreferenceStore& store, platform::net::HttpTransport& transport,
+        platform::SystemServices* player);
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
 

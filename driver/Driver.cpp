@@ -46,8 +46,7 @@ std::optional<std::string> parse_text_argument(std::string_view rest)
         auto value = nlohmann::json::parse(rest);
         if (value.is_string())
             return value.get<std::string>();
-    } catch (const nlohmann::json::exception&) {
-    }
+    } catch (const nlohmann::json::exception&) { }
     return std::nullopt;
 }
 
@@ -85,12 +84,8 @@ static std::optional<std::int32_t> parse_int32(std::string_view text)
 }
 
 Driver::Driver(platform::Application& app, FrameRunner& runner, Output& out, const Secrets& secrets)
-    : m_app(app)
-    , m_runner(runner)
-    , m_out(out)
-    , m_secrets(secrets)
-{
-}
+    : m_app(app), m_runner(runner), m_out(out), m_secrets(secrets)
+{ }
 
 void Driver::run(std::istream& script)
 {
@@ -127,7 +122,8 @@ Node* Driver::resolve(const std::string& reference, std::string& error) const
     if (!reference.empty() && reference.front() == '@') {
         std::string field = reference.substr(1);
         root->for_each([&](Node& n) {
-            if (matches.empty() && std::find(n.bound_fields.begin(), n.bound_fields.end(), field) != n.bound_fields.end())
+            if (matches.empty()
+                && std::find(n.bound_fields.begin(), n.bound_fields.end(), field) != n.bound_fields.end())
                 matches.push_back(&n);
         });
         if (matches.empty())
@@ -140,14 +136,16 @@ Node* Driver::resolve(const std::string& reference, std::string& error) const
             matches.assign(1, &n);
             return;
         }
-        bool ends = path.size() > reference.size() && path.compare(path.size() - reference.size(), reference.size(), reference) == 0
+        bool ends = path.size() > reference.size()
+            && path.compare(path.size() - reference.size(), reference.size(), reference) == 0
             && path[path.size() - reference.size() - 1] == '/';
         if (ends && !(matches.size() == 1 && matches.front()->path() == reference))
             matches.push_back(&n);
     });
     if (matches.size() == 1)
         return matches.front();
-    error = matches.empty() ? "no node \"" + reference + "\"" : "\"" + reference + "\" matches " + std::to_string(matches.size()) + " nodes";
+    error = matches.empty() ? "no node \"" + reference + "\""
+                            : "\"" + reference + "\" matches " + std::to_string(matches.size()) + " nodes";
     return nullptr;
 }
 
@@ -177,7 +175,8 @@ bool Driver::run_line(std::string_view raw)
     if (rest.empty() || rest.front() == '#')
         return true;
     std::string_view name = next_word(rest);
-    auto command = std::find_if(std::begin(commands), std::end(commands), [&](const Command& c) { return c.name == name; });
+    auto command
+        = std::find_if(std::begin(commands), std::end(commands), [&](const Command& c) { return c.name == name; });
     if (command == std::end(commands)) {
         m_out.error("unknown command \"" + std::string(name) + "\"");
         return true;

@@ -40,7 +40,8 @@ nlohmann::ordered_json describe_node(Node& node, const Secrets& secrets)
     out["pos"] = { node.position.x, node.position.y };
     out["rot"] = node.rotation;
     if (kind == NodeKind::image)
-        out["image"] = node.picture() ? nlohmann::ordered_json(node.picture()->source) : nlohmann::ordered_json(nullptr);
+        out["image"]
+            = node.picture() ? nlohmann::ordered_json(node.picture()->source) : nlohmann::ordered_json(nullptr);
     else if (node.picture())
         out["image"] = node.picture()->source;
     if (!node.bound_fields.empty())

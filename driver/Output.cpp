@@ -5,11 +5,7 @@
 
 namespace driver {
 
-Output::Output(std::ostream& out, std::function<double()> now)
-    : m_out(out)
-    , m_now(std::move(now))
-{
-}
+Output::Output(std::ostream& out, std::function<double()> now) : m_out(out), m_now(std::move(now)) { }
 
 void Output::line(const std::string& type, const nlohmann::ordered_json& fields)
 {

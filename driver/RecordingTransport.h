@@ -11,11 +11,10 @@ class RecordingTransport final : public platform::net::HttpTransport {
 public:
     using Observer = std::function<void(const platform::net::HttpRequest&)>;
     RecordingTransport(platform::net::HttpTransport& inner, Observer observer)
-        : m_inner(inner)
-        , m_observer(std::move(observer))
-    {
-    }
-    platform::net::RequestId start(platform::net::HttpRequest request, std::function<void(platform::net::HttpOutcome)> on_done) override
+        : m_inner(inner), m_observer(std::move(observer))
+    { }
+    platform::net::RequestId start(
+        platform::net::HttpRequest request, std::function<void(platform::net::HttpOutcome)> on_done) override
     {
         m_observer(request);
         return m_inner.start(std::move(request), std::move(on_done));

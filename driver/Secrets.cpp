@@ -28,7 +28,8 @@ nlohmann::json Secrets::form(const std::string& url, const platform::net::Form& 
 {
     nlohmann::json pairs = nlohmann::json::array();
     for (auto& field : form)
-        pairs.push_back({ field.name, service::is_secret_form_field(url, field.name) ? mask(field.value) : field.value });
+        pairs.push_back(
+            { field.name, service::is_secret_form_field(url, field.name) ? mask(field.value) : field.value });
     return pairs;
 }
 

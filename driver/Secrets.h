@@ -13,10 +13,7 @@ namespace driver {
 
 class Secrets {
 public:
-    explicit Secrets(bool show)
-        : m_show(show)
-    {
-    }
+    explicit Secrets(bool show) : m_show(show) { }
     bool shown() const { return m_show; }
     std::string mask(std::string_view value) const;
     // A URL whose query carries the token (the payment page).

@@ -53,10 +53,12 @@ void BackButtonHandler::OpenPanel(platform::Node* panel)
 
 void BackButtonHandler::opened_over(platform::Node* panel)
 {
-    opened_over(panel, [panel] { return panel->shown(); }, [panel] { panel->set_active(false); });
+    opened_over(
+        panel, [panel] { return panel->shown(); }, [panel] { panel->set_active(false); });
 }
 
-void BackButtonHandler::opened_over(platform::Node* sheet, std::function<bool()> still_open, std::function<void()> close)
+void BackButtonHandler::opened_over(
+    platform::Node* sheet, std::function<bool()> still_open, std::function<void()> close)
 {
     // Opened again, it is the one opened last.
     std::erase_if(m_opened, [sheet](const Opened& opened) { return opened.node == sheet; });

@@ -19,7 +19,8 @@ void MovePanelWithAnimation::MovePanel()
 {
     m_slid_in = true;
     if (auto* back = screen().find<BackButtonHandler>())
-        back->opened_over(panel, [this] { return m_slid_in; }, [this] { MovePanelBack(); });
+        back->opened_over(
+            panel, [this] { return m_slid_in; }, [this] { MovePanelBack(); });
     start(Slide({ 0, 0 }));
 }
 

@@ -41,7 +41,7 @@ bool map_file(const std::filesystem::path& file, void*& data, std::size_t& size)
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat info {};
+    struct stat info { };
     if (::fstat(fd, &info) == 0 && info.st_size > 0) {
         size = static_cast<std::size_t>(info.st_size);
         data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
@@ -166,7 +166,8 @@ bool Fonts::build(ImFontAtlas& atlas, const std::filesystem::path& assets_dir)
     }
     for (int weight = 0; weight < 2; ++weight) {
         MappedFile& file = m_files[weight];
-        if (!m_faces[weight].empty() && !file.data && !map_file(find_font(assets_dir, face_files[weight]), file.data, file.size)) {
+        if (!m_faces[weight].empty() && !file.data
+            && !map_file(find_font(assets_dir, face_files[weight]), file.data, file.size)) {
             m_fallback = atlas.AddFontDefault();
             atlas.Build();
             return false;
@@ -187,8 +188,8 @@ bool Fonts::build(ImFontAtlas& atlas, const std::filesystem::path& assets_dir)
         MappedFile& file = m_files[weight];
         for (auto& [pixels, one] : m_faces[weight]) {
             one.ranges = glyph_ranges(one.typed, one.extra);
-            one.font = atlas.AddFontFromMemoryTTF(file.data, static_cast<int>(file.size), static_cast<float>(pixels), &config,
-                one.ranges.data());
+            one.font = atlas.AddFontFromMemoryTTF(
+                file.data, static_cast<int>(file.size), static_cast<float>(pixels), &config, one.ranges.data());
         }
     }
     atlas.Build();

@@ -48,9 +48,9 @@ public:
 
 private:
     struct Face {
-        bool typed = false;       // asked for by a field: printable ASCII is its base set
-        std::set<unsigned> extra; // characters beyond the face's base set that text has drawn
-        ImFont* font = nullptr;   // null until built
+        bool typed = false;                 // asked for by a field: printable ASCII is its base set
+        std::set<unsigned> extra;           // characters beyond the face's base set that text has drawn
+        ImFont* font = nullptr;             // null until built
         std::vector<unsigned short> ranges; // ImGui glyph ranges (ImWchar) while building
     };
     using Faces = std::map<int, Face>; // by pixel size
@@ -58,15 +58,15 @@ private:
     ImFont* stand_in(bool bold, int pixels) const;
     void note_characters(Face& face, bool bold, std::string_view text);
 
-    std::array<Faces, 2> m_faces;                     // regular, bold
-    std::array<std::set<unsigned>, 2> m_not_in_font;  // characters a face file has no glyph for
+    std::array<Faces, 2> m_faces;                    // regular, bold
+    std::array<std::set<unsigned>, 2> m_not_in_font; // characters a face file has no glyph for
     // The face files mapped into memory while building: the rasteriser reads only the tables and glyphs it needs.
     struct MappedFile {
         void* data = nullptr;
         std::size_t size = 0;
     };
     std::array<MappedFile, 2> m_files;
-    ImFont* m_fallback = nullptr;                     // ImGui's own font when a face file cannot be read
+    ImFont* m_fallback = nullptr; // ImGui's own font when a face file cannot be read
     float m_scale = 1;
     bool m_missing = true;
 };

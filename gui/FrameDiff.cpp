@@ -28,7 +28,8 @@ void PixelArea::add(const PixelArea& other)
 
 bool PixelArea::overlaps(const PixelArea& other) const
 {
-    return !empty() && !other.empty() && left < other.right && other.left < right && top < other.bottom && other.top < bottom;
+    return !empty() && !other.empty() && left < other.right && other.left < right && top < other.bottom
+        && other.top < bottom;
 }
 
 bool PixelArea::contains(const PixelArea& other) const
@@ -46,9 +47,9 @@ void FrameDiff::collect(const ImDrawData& data, const SolidFills& fills, const v
                 Primitive fill {};
                 if (auto shown = fills.fill_of(cmd)) {
                     fill.area = shown->area;
-                    const std::uint32_t words[] = { static_cast<std::uint32_t>(shown->area.left), static_cast<std::uint32_t>(shown->area.top),
-                        static_cast<std::uint32_t>(shown->area.right), static_cast<std::uint32_t>(shown->area.bottom), shown->color,
-                        shown->covered, 0xFFFFFFFFu };
+                    const std::uint32_t words[] = { static_cast<std::uint32_t>(shown->area.left),
+                        static_cast<std::uint32_t>(shown->area.top), static_cast<std::uint32_t>(shown->area.right),
+                        static_cast<std::uint32_t>(shown->area.bottom), shown->color, shown->covered, 0xFFFFFFFFu };
                     std::copy(std::begin(words), std::end(words), fill.words.begin());
                 }
                 m_next.push_back(fill);
@@ -61,7 +62,8 @@ void FrameDiff::collect(const ImDrawData& data, const SolidFills& fills, const v
                 Primitive triangle {};
                 float min_x = FLT_MAX, min_y = FLT_MAX, max_x = -FLT_MAX, max_y = -FLT_MAX;
                 for (unsigned corner = 0; corner < 3; ++corner) {
-                    const ImDrawVert& vertex = list.VtxBuffer[static_cast<int>(cmd.VtxOffset + list.IdxBuffer[static_cast<int>(cmd.IdxOffset + i + corner)])];
+                    const ImDrawVert& vertex = list.VtxBuffer[static_cast<int>(
+                        cmd.VtxOffset + list.IdxBuffer[static_cast<int>(cmd.IdxOffset + i + corner)])];
                     std::memcpy(&triangle.words[corner * 5], &vertex, sizeof vertex);
                     min_x = std::min(min_x, vertex.pos.x);
                     min_y = std::min(min_y, vertex.pos.y);
@@ -72,8 +74,10 @@ void FrameDiff::collect(const ImDrawData& data, const SolidFills& fills, const v
                 std::memcpy(&triangle.words[15], &texture, sizeof texture);
                 std::memcpy(&triangle.words[17], &cmd.ClipRect, sizeof cmd.ClipRect);
                 // A pixel of margin: the rasteriser's edge rules, not this rounding, decide the last pixel.
-                triangle.area = { std::max(clip.left, static_cast<int>(std::floor(min_x)) - 1), std::max(clip.top, static_cast<int>(std::floor(min_y)) - 1),
-                    std::min(clip.right, static_cast<int>(std::ceil(max_x)) + 1), std::min(clip.bottom, static_cast<int>(std::ceil(max_y)) + 1) };
+                triangle.area = { std::max(clip.left, static_cast<int>(std::floor(min_x)) - 1),
+                    std::max(clip.top, static_cast<int>(std::floor(min_y)) - 1),
+                    std::min(clip.right, static_cast<int>(std::ceil(max_x)) + 1),
+                    std::min(clip.bottom, static_cast<int>(std::ceil(max_y)) + 1) };
                 triangle.picture = texture != font_texture;
                 m_next.push_back(triangle);
             }
@@ -94,7 +98,8 @@ void FrameDiff::take_whole_pictures(PixelArea& area) const
     }
 }
 
-FrameDiff::Change FrameDiff::compare(const ImDrawData& data, const SolidFills& fills, const void* font_texture, std::uint64_t context)
+FrameDiff::Change FrameDiff::compare(
+    const ImDrawData& data, const SolidFills& fills, const void* font_texture, std::uint64_t context)
 {
     collect(data, fills, font_texture);
     m_next_context = context;

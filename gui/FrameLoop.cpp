@@ -36,19 +36,15 @@ bool is_safe_picture_name(const std::string& name)
     if (name.empty() || name.size() > 100 || name.front() == '.')
         return false;
     return std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-'
+            || c == '_';
     });
 }
 
 FrameLoop::FrameLoop(platform::Application& app, Window& window, AdjustableClock& clock, Display display,
     std::filesystem::path screenshot_dir)
-    : m_app(app)
-    , m_window(window)
-    , m_clock(clock)
-    , m_display(display)
-    , m_screenshot_dir(std::move(screenshot_dir))
-{
-}
+    : m_app(app), m_window(window), m_clock(clock), m_display(display), m_screenshot_dir(std::move(screenshot_dir))
+{ }
 
 bool FrameLoop::ended() const
 {

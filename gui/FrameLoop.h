@@ -12,9 +12,9 @@
 // frames (an animation) come at most 60 times a second.
 #pragma once
 
+#include "driver/FrameRunner.h"
 #include "gui/AdjustableClock.h"
 #include "gui/Window.h"
-#include "driver/FrameRunner.h"
 #include "platform/app/Application.h"
 
 #include <filesystem>
@@ -24,7 +24,8 @@ namespace gui {
 
 class FrameLoop final : public driver::FrameRunner {
 public:
-    FrameLoop(platform::Application& app, Window& window, AdjustableClock& clock, Display display, std::filesystem::path screenshot_dir);
+    FrameLoop(platform::Application& app, Window& window, AdjustableClock& clock, Display display,
+        std::filesystem::path screenshot_dir);
 
     void frame();
     // Runs frames until the application ends or the clock reaches the deadline.

@@ -15,13 +15,10 @@ Rect Rect::intersect(const Rect& other) const
 }
 
 Canvas::Canvas(float pixel_width, float pixel_height)
-    : m_width(pixel_width)
-    , m_height(pixel_height)
-    , m_scale(std::max(0.01f, std::min(pixel_width / canvas_width, pixel_height / canvas_height)))
-    , m_left((pixel_width - canvas_width * m_scale) / 2)
-    , m_top((pixel_height - canvas_height * m_scale) / 2)
-{
-}
+    : m_width(pixel_width), m_height(pixel_height),
+      m_scale(std::max(0.01f, std::min(pixel_width / canvas_width, pixel_height / canvas_height))),
+      m_left((pixel_width - canvas_width * m_scale) / 2), m_top((pixel_height - canvas_height * m_scale) / 2)
+{ }
 
 Rect Canvas::to_pixels(const Rect& units) const
 {

@@ -38,7 +38,8 @@ Node* next_input(Node& root, const Node* focused, TabDirection direction)
     std::vector<Node*> nodes;
     shown_nodes(root, nodes);
     std::vector<Node*> inputs;
-    std::copy_if(nodes.begin(), nodes.end(), std::back_inserter(inputs), [](Node* n) { return n->kind() == NodeKind::input; });
+    std::copy_if(
+        nodes.begin(), nodes.end(), std::back_inserter(inputs), [](Node* n) { return n->kind() == NodeKind::input; });
     if (inputs.empty())
         return nullptr;
     auto at = std::find(inputs.begin(), inputs.end(), focused);

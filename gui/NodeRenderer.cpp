@@ -38,8 +38,14 @@ ImU32 rgba(const platform::Color& c, float alpha)
     return IM_COL32(channel(c.r), channel(c.g), channel(c.b), channel(c.a * alpha));
 }
 
-ImVec2 top_left(const Rect& r) { return { r.x, r.y }; }
-ImVec2 bottom_right(const Rect& r) { return { r.right(), r.bottom() }; }
+ImVec2 top_left(const Rect& r)
+{
+    return { r.x, r.y };
+}
+ImVec2 bottom_right(const Rect& r)
+{
+    return { r.right(), r.bottom() };
+}
 
 bool is_handler(const Node& node)
 {
@@ -127,11 +133,8 @@ int input_callback(ImGuiInputTextCallbackData* data)
 }
 
 NodeRenderer::NodeRenderer(Fonts& fonts, Textures& textures, SolidFills& fills)
-    : m_fonts(fonts)
-    , m_textures(textures)
-    , m_fills(fills)
-{
-}
+    : m_fonts(fonts), m_textures(textures), m_fills(fills)
+{ }
 
 float& NodeRenderer::scroll_of(const Node& container)
 {
@@ -149,8 +152,8 @@ void NodeRenderer::build(Node& root, const Canvas& canvas, Pass pass)
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
     ImGui::Begin("##screen", nullptr,
         ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings
-            | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBringToFrontOnFocus
-            | ImGuiWindowFlags_NoNav);
+            | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollWithMouse
+            | ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoNav);
     ImGui::PopStyleVar(2);
 
     Rect units = place(root, { 0, 0, canvas_width, canvas_height });
@@ -330,7 +333,8 @@ void NodeRenderer::track_pointer(Pass pass)
     if (io.MouseReleased[0] && m_pressed) {
         Node* control = m_hover_handler;
         if (!m_dragging && control && control == m_press_handler
-            && (control->kind() == NodeKind::toggle || (control->kind() == NodeKind::button && control->interactable())))
+            && (control->kind() == NodeKind::toggle
+                || (control->kind() == NodeKind::button && control->interactable())))
             m_events.push_back({ ControlEvent::Kind::tap, control, {} });
         m_pressed = false;
         m_dragging = false;
@@ -429,8 +433,8 @@ void NodeRenderer::draw_picture(const Node& node, const Rect& px, float alpha)
         float dy = y - pivot_y;
         return ImVec2 { pivot_x + dx * c + dy * s, pivot_y - dx * s + dy * c };
     };
-    draw->AddImageQuad(id, turn(px.x, px.y), turn(px.right(), px.y), turn(px.right(), px.bottom()), turn(px.x, px.bottom()),
-        { 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 1 }, tint);
+    draw->AddImageQuad(id, turn(px.x, px.y), turn(px.right(), px.y), turn(px.right(), px.bottom()),
+        turn(px.x, px.bottom()), { 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 1 }, tint);
 }
 
 void NodeRenderer::draw_label(const Node& node, const Rect& px, float alpha)
@@ -452,7 +456,7 @@ void NodeRenderer::draw_label(const Node& node, const Rect& px, float alpha)
     };
     struct Line {
         std::vector<Piece> pieces;
-        float width = 0;   // without trailing spaces
+        float width = 0; // without trailing spaces
         float ascent = 0;
         float height = 0;
     };
@@ -512,8 +516,8 @@ void NodeRenderer::draw_label(const Node& node, const Rect& px, float alpha)
             platform::Color color = node.color;
             if (auto& own = piece.run->color)
                 color = { own->r, own->g, own->b, own->a * node.color.a };
-            draw->AddText(piece.font, piece.px_size, { std::round(x + piece.x), std::round(baseline - ascent) }, rgba(color, alpha),
-                piece.text.data(), piece.text.data() + piece.text.size());
+            draw->AddText(piece.font, piece.px_size, { std::round(x + piece.x), std::round(baseline - ascent) },
+                rgba(color, alpha), piece.text.data(), piece.text.data() + piece.text.size());
         }
         y += line.height;
     }
@@ -523,8 +527,8 @@ ImFont* NodeRenderer::input_font(const Node& node, float font_px)
 {
     m_fonts.pick(node.style.bold, font_px, node.style.placeholder, Fonts::Use::typed);
     // A secret field shows its characters as asterisks.
-    return m_fonts.pick(node.style.bold, font_px, node.style.secret ? std::string_view("*") : std::string_view(node.text()),
-        Fonts::Use::typed);
+    return m_fonts.pick(node.style.bold, font_px,
+        node.style.secret ? std::string_view("*") : std::string_view(node.text()), Fonts::Use::typed);
 }
 
 void NodeRenderer::note_text(const Node& root, const Canvas& canvas)
@@ -554,8 +558,8 @@ void NodeRenderer::draw_toggle(const Node& node, const Rect& px, float alpha)
     float radius = 6 * scale;
     if (node.on()) {
         draw->AddRectFilled(min, max, rgba(violet, alpha), radius);
-        ImVec2 points[] = { { min.x + side * 0.25f, min.y + side * 0.52f }, { min.x + side * 0.43f, min.y + side * 0.70f },
-            { min.x + side * 0.76f, min.y + side * 0.32f } };
+        ImVec2 points[] = { { min.x + side * 0.25f, min.y + side * 0.52f },
+            { min.x + side * 0.43f, min.y + side * 0.70f }, { min.x + side * 0.76f, min.y + side * 0.32f } };
         draw->AddPolyline(points, 3, rgba(white, alpha), 0, std::max(1.5f, 2.2f * scale));
     } else {
         draw->AddRectFilled(min, max, rgba(input_fill, alpha), radius);
@@ -606,7 +610,8 @@ void NodeRenderer::draw_input(Node& node, const Rect& px, const Walk& walk)
         ImGui::SetKeyboardFocusHere();
         m_focus_request = nullptr;
     }
-    bool changed = ImGui::InputTextWithHint("##input", node.style.placeholder.c_str(), &text, flags, input_callback, &context);
+    bool changed
+        = ImGui::InputTextWithHint("##input", node.style.placeholder.c_str(), &text, flags, input_callback, &context);
     bool focused = ImGui::IsItemActive();
 
     ImGui::PopStyleColor(6);
@@ -623,8 +628,8 @@ void NodeRenderer::draw_input(Node& node, const Rect& px, const Walk& walk)
     if (changed && text != node.text())
         m_events.push_back({ ControlEvent::Kind::text, &node, text });
     // The keyboard's focus: a ring of 2 units in the accent colour.
-    ImGui::GetWindowDrawList()->AddRect(top_left(px), bottom_right(px), rgba(focused ? focus_border : border, walk.alpha), radius,
-        0, focused ? std::max(1.0f, 2 * scale) : 1.0f);
+    ImGui::GetWindowDrawList()->AddRect(top_left(px), bottom_right(px),
+        rgba(focused ? focus_border : border, walk.alpha), radius, 0, focused ? std::max(1.0f, 2 * scale) : 1.0f);
     if (focused) {
         m_focused_input = px;
         m_focused_node = &node;

@@ -62,12 +62,12 @@ private:
     struct Target {
         platform::Node* node;
         Rect visible;
-        platform::Node* handler; // the control that hears a tap here; null for a plain surface
+        platform::Node* handler;  // the control that hears a tap here; null for a plain surface
         platform::Node* scroller; // the nearest scrolling list or panel around it
     };
     struct Walk {
-        Rect clip;      // pixels
-        float alpha;    // opacity of the subtree
+        Rect clip;   // pixels
+        float alpha; // opacity of the subtree
         platform::Node* handler;
         platform::Node* scroller;
     };

@@ -20,9 +20,11 @@ void no_flush(png_structp) { }
 
 }
 
-std::optional<std::string> write_png(const std::filesystem::path& file, int width, int height, const std::vector<std::uint8_t>& rgba)
+std::optional<std::string> write_png(
+    const std::filesystem::path& file, int width, int height, const std::vector<std::uint8_t>& rgba)
 {
-    if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
+    if (width <= 0 || height <= 0
+        || rgba.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
         return "no frame to save";
     png_image image {};
     image.version = PNG_IMAGE_VERSION;
@@ -42,7 +44,8 @@ std::optional<std::vector<std::uint8_t>> encode_png(int width, int height, int r
     if (width <= 0 || height <= 0 || rows_per_band <= 0)
         return std::nullopt;
     std::vector<std::uint8_t> out;
-    std::vector<std::uint8_t> band(static_cast<std::size_t>(width) * static_cast<std::size_t>(std::min(rows_per_band, height)) * 4);
+    std::vector<std::uint8_t> band(
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(std::min(rows_per_band, height)) * 4);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
@@ -53,8 +56,8 @@ std::optional<std::vector<std::uint8_t>> encode_png(int width, int height, int r
     volatile bool done = false;
     if (setjmp(png_jmpbuf(png)) == 0) {
         png_set_write_fn(png, &out, append_bytes, no_flush);
-        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
-            PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+            PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
         done = true;
         for (int first = 0; first < height && done; first += rows_per_band) {

@@ -38,7 +38,8 @@ std::vector<TextRun> parse_rich_text(std::string_view text, float base_size, Wei
         run.size = look.sizes.empty() ? base_size : look.sizes.back();
         if (!look.colors.empty())
             run.color = look.colors.back();
-        if (!runs.empty() && runs.back().bold == run.bold && runs.back().size == run.size && runs.back().color == run.color)
+        if (!runs.empty() && runs.back().bold == run.bold && runs.back().size == run.size
+            && runs.back().color == run.color)
             runs.back().text += piece;
         else {
             run.text = std::string(piece);

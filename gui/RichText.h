@@ -17,7 +17,7 @@ enum class Weight { regular, bold };
 struct TextRun {
     std::string text;
     bool bold = false;
-    float size = 15;                    // layout units
+    float size = 15;                      // layout units
     std::optional<platform::Color> color; // none: the label's colour
     bool operator==(const TextRun&) const = default;
 };

@@ -50,7 +50,8 @@ void fill_rounded_rect(ImDrawList& draw, const ImVec2& min, const ImVec2& max, I
         return;
     // Edges and corner radii on whole pixels: where two bands meet between pixels, the software renderer leaves a
     // row of neither.
-    draw.PathRect({ std::round(min.x), std::round(min.y) }, { std::round(max.x), std::round(max.y) }, std::round(rounding));
+    draw.PathRect(
+        { std::round(min.x), std::round(min.y) }, { std::round(max.x), std::round(max.y) }, std::round(rounding));
     std::vector<ImVec2> points(draw._Path.begin(), draw._Path.end());
     draw.PathClear();
     // Bands run from one side to the other between outline points: with every point on a whole pixel row, bands

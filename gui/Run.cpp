@@ -11,8 +11,8 @@
 #include <SDL.h>
 
 #include <fstream>
-#include <optional>
 #include <iostream>
+#include <optional>
 
 namespace gui {
 
@@ -95,7 +95,8 @@ int run(const Options& options, platform::PreferenceStore& store, platform::net:
         tour_record.open(options.screenshot_dir / "tour.jsonl");
     }
     DesktopSystem desktop;
-    driver::Client client({ options.assets_dir, options.app_url, options.site_url, options.show_secrets }, clock,
+    driver::Client client(
+        { options.assets_dir, options.app_url, options.site_url, options.show_secrets }, clock,
         touring ? static_cast<std::ostream&>(tour_record) : std::cout, [&] { return clock.now() - start; }, store,
         transport, scripted ? nullptr : &desktop);
     if (display == Display::window && !options.settings_problems.empty()) {

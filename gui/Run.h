@@ -17,11 +17,11 @@ namespace gui {
 
 struct Options {
     bool offscreen = false;
-    std::string script;                  // driver commands, run on the real clock; empty for none
+    std::string script; // driver commands, run on the real clock; empty for none
     bool show_secrets = false;
     std::filesystem::path assets_dir;
     std::filesystem::path screenshot_dir;
-    std::optional<double> quit_after;    // seconds on the real clock
+    std::optional<double> quit_after; // seconds on the real clock
     std::string app_url;
     std::string site_url;
     std::vector<std::string> settings_problems; // told to the player at start

@@ -12,14 +12,14 @@ namespace gui {
 namespace {
 
 // The first pixel whose centre lies at or after this edge.
-int pixel_edge(float edge) { return static_cast<int>(std::ceil(edge - 0.5f)); }
-
-}
-
-SolidFills::SolidFills(SDL_Renderer* renderer)
-    : m_renderer(renderer)
+int pixel_edge(float edge)
 {
+    return static_cast<int>(std::ceil(edge - 0.5f));
 }
+
+}
+
+SolidFills::SolidFills(SDL_Renderer* renderer) : m_renderer(renderer) { }
 
 void SolidFills::begin_pass()
 {
@@ -31,7 +31,8 @@ void SolidFills::add(ImDrawList& draw_list, const Rect& px, unsigned color)
     ImVec2 clip_min = draw_list.GetClipRectMin();
     ImVec2 clip_max = draw_list.GetClipRectMax();
     Area area { std::max(pixel_edge(px.x), pixel_edge(clip_min.x)), std::max(pixel_edge(px.y), pixel_edge(clip_min.y)),
-        std::min(pixel_edge(px.right()), pixel_edge(clip_max.x)), std::min(pixel_edge(px.bottom()), pixel_edge(clip_max.y)) };
+        std::min(pixel_edge(px.right()), pixel_edge(clip_max.x)),
+        std::min(pixel_edge(px.bottom()), pixel_edge(clip_max.y)) };
     if (area.right <= area.left || area.bottom <= area.top)
         return;
     for (Fill& earlier : m_fills) {

@@ -25,10 +25,7 @@ int texture_side(int picture_side, float drawn)
 
 }
 
-Textures::Textures(SDL_Renderer* renderer)
-    : m_renderer(renderer)
-{
-}
+Textures::Textures(SDL_Renderer* renderer) : m_renderer(renderer) { }
 
 Textures::~Textures()
 {
@@ -38,7 +35,8 @@ Textures::~Textures()
     }
 }
 
-SDL_Texture* Textures::get(const std::shared_ptr<const platform::Picture>& picture, float drawn_width, float drawn_height)
+SDL_Texture* Textures::get(
+    const std::shared_ptr<const platform::Picture>& picture, float drawn_width, float drawn_height)
 {
     if (!picture || picture->width <= 0 || picture->height <= 0)
         return nullptr;
@@ -62,7 +60,8 @@ SDL_Texture* Textures::get(const std::shared_ptr<const platform::Picture>& pictu
 SDL_Texture* Textures::make(const platform::Picture& picture, int width, int height)
 {
     ++m_generation;
-    SDL_Texture* texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
+    SDL_Texture* texture
+        = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
     if (!texture) {
         platform::log::warning("Cannot make a texture of " + picture.source + ": " + SDL_GetError());
         return nullptr;
@@ -78,8 +77,8 @@ SDL_Texture* Textures::make(const platform::Picture& picture, int width, int hei
     } else {
         // Averaged down once here, where drawing would pick one source pixel of several for each one shown.
         std::vector<unsigned char> scaled(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-        stbir_resize_uint8_generic(pixels.data(), picture.width, picture.height, picture.width * 4, scaled.data(), width, height,
-            width * 4, 4, 3, 0, STBIR_EDGE_CLAMP, STBIR_FILTER_BOX, STBIR_COLORSPACE_LINEAR, nullptr);
+        stbir_resize_uint8_generic(pixels.data(), picture.width, picture.height, picture.width * 4, scaled.data(),
+            width, height, width * 4, 4, 3, 0, STBIR_EDGE_CLAMP, STBIR_FILTER_BOX, STBIR_COLORSPACE_LINEAR, nullptr);
         SDL_UpdateTexture(texture, nullptr, scaled.data(), width * 4);
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);

@@ -73,7 +73,8 @@ void map_keys(ImGuiIO& io)
 bool draws_gl_on_the_cpu(SDL_Renderer* renderer)
 {
     SDL_RendererInfo info {};
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0 || !SDL_GL_GetCurrentContext())
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0
+        || !SDL_GL_GetCurrentContext())
         return false;
     auto get_string = reinterpret_cast<const GLubyte*(APIENTRY*)(GLenum)>(SDL_GL_GetProcAddress("glGetString"));
     const GLubyte* name = get_string ? get_string(GL_RENDERER) : nullptr;
@@ -103,13 +104,11 @@ void window_size(int& width, int& height)
 }
 
 Window::Window(Display display, std::filesystem::path assets_dir)
-    : m_display(display)
-    , m_assets_dir(std::move(assets_dir))
-{
-}
+    : m_display(display), m_assets_dir(std::move(assets_dir))
+{ }
 
-std::unique_ptr<Window> Window::open(Display display, const std::filesystem::path& assets_dir,
-    std::optional<WindowSize> size, std::string& error)
+std::unique_ptr<Window> Window::open(
+    Display display, const std::filesystem::path& assets_dir, std::optional<WindowSize> size, std::string& error)
 {
     if (display == Display::offscreen) {
         // Drawn into memory: no display and no GL stack are loaded.
@@ -142,7 +141,8 @@ std::unique_ptr<Window> Window::open(Display display, const std::filesystem::pat
         return nullptr;
     }
     if (display == Display::window) {
-        window->m_sdl_renderer = SDL_CreateRenderer(window->m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        window->m_sdl_renderer
+            = SDL_CreateRenderer(window->m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         // OpenGL on the CPU draws the same frames at more cost than SDL's software renderer, and keeps no pixels
         // between them. On X the software renderer's pixels are shown as they are; a renderer asked for by name
         // (SDL_RENDER_DRIVER) is kept.
@@ -268,7 +268,8 @@ FrameInput Window::take_events()
             if (event.window.event == SDL_WINDOWEVENT_LEAVE)
                 io.MousePos = { -FLT_MAX, -FLT_MAX };
             if (event.window.event != SDL_WINDOWEVENT_ENTER && event.window.event != SDL_WINDOWEVENT_LEAVE
-                && event.window.event != SDL_WINDOWEVENT_FOCUS_GAINED && event.window.event != SDL_WINDOWEVENT_FOCUS_LOST)
+                && event.window.event != SDL_WINDOWEVENT_FOCUS_GAINED
+                && event.window.event != SDL_WINDOWEVENT_FOCUS_LOST)
                 m_repaint = true; // exposed, resized, shown: what was on screen may be gone
             break;
         case SDL_RENDER_TARGETS_RESET:
@@ -406,8 +407,8 @@ void Window::update_text_input()
     auto focused = m_renderer->focused_input();
     if (focused && !m_text_input_on) {
         float ratio = pixels_per_point();
-        SDL_Rect rect { static_cast<int>(focused->x / ratio), static_cast<int>(focused->y / ratio), static_cast<int>(focused->w / ratio),
-            static_cast<int>(focused->h / ratio) };
+        SDL_Rect rect { static_cast<int>(focused->x / ratio), static_cast<int>(focused->y / ratio),
+            static_cast<int>(focused->w / ratio), static_cast<int>(focused->h / ratio) };
         SDL_SetTextInputRect(&rect);
         SDL_StartTextInput();
         m_text_input_on = true;
@@ -421,8 +422,8 @@ void Window::update_text_input()
 
 std::uint64_t Window::frame_context(int output_w, int output_h, bool cleared) const
 {
-    const std::uint64_t values[] = { static_cast<std::uint64_t>(output_w), static_cast<std::uint64_t>(output_h), m_textures->generation(),
-        m_font_generation, cleared };
+    const std::uint64_t values[] = { static_cast<std::uint64_t>(output_w), static_cast<std::uint64_t>(output_h),
+        m_textures->generation(), m_font_generation, cleared };
     std::uint64_t hash = 0xCBF29CE484222325ull;
     for (std::uint64_t value : values)
         hash = (hash ^ value) * 0x100000001B3ull;
@@ -495,8 +496,8 @@ bool Window::present()
     SDL_GetRendererOutputSize(m_sdl_renderer, &output_w, &output_h);
     // A frame whose background covers it all needs no clearing first.
     bool cleared = !m_fills->covers(output_w, output_h);
-    FrameDiff::Change change = m_diff.compare(*ImGui::GetDrawData(), *m_fills, ImGui::GetIO().Fonts->TexID,
-        frame_context(output_w, output_h, cleared));
+    FrameDiff::Change change = m_diff.compare(
+        *ImGui::GetDrawData(), *m_fills, ImGui::GetIO().Fonts->TexID, frame_context(output_w, output_h, cleared));
     if (!m_repaint && !m_capture_next && change.kind == FrameDiff::Change::Kind::none) {
         m_textures->end_frame();
         update_text_input();
@@ -515,10 +516,11 @@ bool Window::present()
     if (m_capture_next) {
         m_capture_next = false;
         // Read and encoded a band of rows at a time, so that a whole frame of pixels is never held.
-        auto encoded = encode_png(output_w, output_h, capture_band_rows, [this, output_w](int first, int count, std::uint8_t* rgba) {
-            SDL_Rect rows { 0, first, output_w, count };
-            return SDL_RenderReadPixels(m_sdl_renderer, &rows, SDL_PIXELFORMAT_RGBA32, rgba, output_w * 4) == 0;
-        });
+        auto encoded = encode_png(
+            output_w, output_h, capture_band_rows, [this, output_w](int first, int count, std::uint8_t* rgba) {
+                SDL_Rect rows { 0, first, output_w, count };
+                return SDL_RenderReadPixels(m_sdl_renderer, &rows, SDL_PIXELFORMAT_RGBA32, rgba, output_w * 4) == 0;
+            });
         if (encoded)
             m_capture = std::move(*encoded);
     }
@@ -551,9 +553,11 @@ void Window::aim_at_frame_texture(int output_w, int output_h)
         }
     }
     if (!m_frame_texture) {
-        m_frame_texture = SDL_CreateTexture(m_sdl_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, output_w, output_h);
+        m_frame_texture
+            = SDL_CreateTexture(m_sdl_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, output_w, output_h);
         if (!m_frame_texture) {
-            platform::log::warning(std::string("Cannot make the frame texture, frames are drawn whole: ") + SDL_GetError());
+            platform::log::warning(
+                std::string("Cannot make the frame texture, frames are drawn whole: ") + SDL_GetError());
             m_kept = KeptFrame::nowhere;
             return;
         }

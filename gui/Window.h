@@ -37,7 +37,7 @@ struct WindowSize {
 
 // What the events of one frame asked for.
 struct FrameInput {
-    bool any = false;  // something arrived: the frame must be drawn
+    bool any = false; // something arrived: the frame must be drawn
     int back_presses = 0;
     int tabs = 0;      // Tab presses, less Shift+Tab presses
     int enters = 0;    // Enter presses: the panel's main action
@@ -48,8 +48,8 @@ class Window {
 public:
     // Null with the reason in error when SDL cannot give a window and a renderer, or a window would not be seen
     // (no display). Without a size a window fits the desktop and an offscreen one is the canvas's own size.
-    static std::unique_ptr<Window> open(Display display, const std::filesystem::path& assets_dir,
-        std::optional<WindowSize> size, std::string& error);
+    static std::unique_ptr<Window> open(
+        Display display, const std::filesystem::path& assets_dir, std::optional<WindowSize> size, std::string& error);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

@@ -23,7 +23,7 @@ int run(const Options& options, platform::PreferenceStore& store, platform::net:
 }
 
 int run_script(const Options& options, std::istream& script, std::ostream& output, platform::PreferenceStore& store,
-               platform::net::HttpTransport& transport)
+    platform::net::HttpTransport& transport)
 {
     platform::LocalTime start = platform::RealClock().local_now();
     if (!options.clock.empty()) {
@@ -35,7 +35,8 @@ int run_script(const Options& options, std::istream& script, std::ostream& outpu
         start = *parsed;
     }
     platform::VirtualClock clock(start);
-    driver::Client client({ options.assets_dir, options.app_url, options.site_url, options.show_secrets }, clock, output,
+    driver::Client client(
+        { options.assets_dir, options.app_url, options.site_url, options.show_secrets }, clock, output,
         [&clock] { return clock.now(); }, store, transport, nullptr);
     VirtualFrames frames(client.app(), clock, client.out());
     driver::Driver driver = client.driver(frames);

@@ -11,8 +11,8 @@
 namespace headless {
 
 struct Options {
-    std::string script;   // a file, or "-" for standard input
-    std::string clock;    // local date-time at start; empty for the machine's
+    std::string script; // a file, or "-" for standard input
+    std::string clock;  // local date-time at start; empty for the machine's
     bool show_secrets = false;
     std::filesystem::path assets_dir;
     std::string app_url;
@@ -24,6 +24,6 @@ int run(const Options& options, platform::PreferenceStore& store, platform::net:
 
 // The same with the script and the output lines given as streams (options.script is not read).
 int run_script(const Options& options, std::istream& script, std::ostream& output, platform::PreferenceStore& store,
-               platform::net::HttpTransport& transport);
+    platform::net::HttpTransport& transport);
 
 }

@@ -11,12 +11,8 @@ namespace headless {
 
 VirtualFrames::VirtualFrames(platform::Application& app, platform::VirtualClock& clock, driver::Output& out,
     std::chrono::milliseconds reply_limit)
-    : m_app(app)
-    , m_clock(clock)
-    , m_out(out)
-    , m_reply_limit(reply_limit)
-{
-}
+    : m_app(app), m_clock(clock), m_out(out), m_reply_limit(reply_limit)
+{ }
 
 void VirtualFrames::run_for(double seconds)
 {

@@ -21,7 +21,10 @@ public:
     void run_for(double seconds) override;
     void run_frames(int count) override;
     void set_local_time(platform::LocalTime local) override { m_clock.set_local(local); }
-    std::optional<std::string> screenshot(const std::string&) override { return "only offscreen runs take screenshots"; }
+    std::optional<std::string> screenshot(const std::string&) override
+    {
+        return "only offscreen runs take screenshots";
+    }
 
 private:
     void frame();

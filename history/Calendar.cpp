@@ -3,8 +3,8 @@
 
 #include "frame/BackButtonHandler.h"
 #include "frame/PopupController.h"
-#include "history/RowTexts.h"
 #include "history/MarketName.h"
+#include "history/RowTexts.h"
 #include "platform/log/Log.h"
 #include "platform/ui/ScreenHost.h"
 #include "service/Decode.h"
@@ -47,7 +47,8 @@ void Calendar::getCalendarId(int number)
 
 platform::Routine Calendar::GetCalendar(std::int32_t marketCalendar)
 {
-    auto request = service::post("calendar.php", { { "verToken", service::stored_token() }, { "calendar", std::to_string(marketCalendar) } });
+    auto request = service::post(
+        "calendar.php", { { "verToken", service::stored_token() }, { "calendar", std::to_string(marketCalendar) } });
     auto reply = co_await request;
     // Only the transport test: a reply of any status below 400 is read.
     if (!reply.succeeded)

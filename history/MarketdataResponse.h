@@ -11,15 +11,15 @@
 
 // One bet, or one unclear-wallet entry.
 struct MarketdataHistroy {
-    std::int32_t status = 0;  // 1 on the first record when there is data
-    std::string marketname;   // market name
-    float amount = 0;         // points staked
-    std::int32_t panna = 0;   // game-type number, as bet placement sends it
-    std::int32_t number = 0;  // the number bet on
-    std::string numberstring; // the number bet on, as text
+    std::int32_t status = 0;    // 1 on the first record when there is data
+    std::string marketname;     // market name
+    float amount = 0;           // points staked
+    std::int32_t panna = 0;     // game-type number, as bet placement sends it
+    std::int32_t number = 0;    // the number bet on
+    std::string numberstring;   // the number bet on, as text
     std::int32_t opneclose = 0; // 1 the open draw, anything else the close draw
-    std::string time;         // when, shown as sent
-    float winning = 0;        // amount won; 0 for a bet that has not won
+    std::string time;           // when, shown as sent
+    float winning = 0;          // amount won; 0 for a bet that has not won
 };
 MATKA_RECORD(MarketdataHistroy, status, marketname, amount, panna, number, numberstring, opneclose, time, winning)
 

@@ -5,10 +5,7 @@
 
 MATKA_CONTROLLER(MyBirdsHistory);
 
-MyBirdsHistory::MyBirdsHistory()
-    : PannaName(markets::game_type_names())
-{
-}
+MyBirdsHistory::MyBirdsHistory() : PannaName(markets::game_type_names()) { }
 
 void MyBirdsHistory::describe(platform::Describe<MyBirdsHistory>& d)
 {

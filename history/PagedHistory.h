@@ -70,7 +70,8 @@ protected:
 
     platform::Routine MarketLoadHostroy()
     {
-        auto request = service::post(endpoint(), { { "verToken", service::stored_token() }, { "page", std::to_string(current_Page) } });
+        auto request = service::post(
+            endpoint(), { { "verToken", service::stored_token() }, { "page", std::to_string(current_Page) } });
         auto reply = co_await request;
         if (!reply.succeeded || reply.status != 200)
             co_return;

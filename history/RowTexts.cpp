@@ -32,12 +32,13 @@ const char* draw_name(std::int32_t opneclose)
     return opneclose == 1 ? "Open" : "Close";
 }
 
-std::vector<platform::Node*> add_row(platform::ScreenHost& screen, platform::Node& container, const platform::Node& row_template,
-                                     std::size_t needed)
+std::vector<platform::Node*> add_row(
+    platform::ScreenHost& screen, platform::Node& container, const platform::Node& row_template, std::size_t needed)
 {
     std::vector<platform::Node*> labels = screen.add_row(container, row_template).text_labels();
     if (labels.size() < needed) {
-        platform::log::warning("Row template \"" + row_template.name() + "\" has fewer than " + std::to_string(needed) + " text labels");
+        platform::log::warning(
+            "Row template \"" + row_template.name() + "\" has fewer than " + std::to_string(needed) + " text labels");
         labels.clear();
     }
     return labels;

@@ -31,8 +31,8 @@ const char* draw_name(std::int32_t opneclose);
 
 // Copies the row template into the list container and returns the row's text labels in template order; when
 // the template has fewer than `needed` labels the row stays empty and a warning says so.
-std::vector<platform::Node*> add_row(platform::ScreenHost& screen, platform::Node& container, const platform::Node& row_template,
-                                     std::size_t needed);
+std::vector<platform::Node*> add_row(
+    platform::ScreenHost& screen, platform::Node& container, const platform::Node& row_template, std::size_t needed);
 
 // Removes every row of a list container, last first, with the controllers that live in them.
 void remove_rows(platform::ScreenHost& screen, platform::Node& container);

@@ -13,10 +13,7 @@
 
 MATKA_CONTROLLER(UnclearHistroy);
 
-UnclearHistroy::UnclearHistroy()
-    : PannaName(markets::unclear_game_names())
-{
-}
+UnclearHistroy::UnclearHistroy() : PannaName(markets::unclear_game_names()) { }
 
 void UnclearHistroy::describe(platform::Describe<UnclearHistroy>& d)
 {
@@ -43,7 +40,8 @@ void UnclearHistroy::GetMarketId(int idd)
 
 platform::Routine UnclearHistroy::MarketLoadHostroy(int idd)
 {
-    auto request = service::post("UnclearHistroy.php", { { "verToken", service::stored_token() }, { "market", std::to_string(idd) } });
+    auto request = service::post(
+        "UnclearHistroy.php", { { "verToken", service::stored_token() }, { "market", std::to_string(idd) } });
     auto reply = co_await request;
     if (!reply.succeeded || reply.status != 200)
         co_return;
@@ -67,7 +65,8 @@ void UnclearHistroy::MarketShow(const std::vector<MarketdataHistroy>& data)
 {
     history::remove_rows(screen(), *UnclearHistroyConatiner);
     for (const MarketdataHistroy& record : data) {
-        std::vector<platform::Node*> labels = history::add_row(screen(), *UnclearHistroyConatiner, *UnclearHistroyTemplate, 4);
+        std::vector<platform::Node*> labels
+            = history::add_row(screen(), *UnclearHistroyConatiner, *UnclearHistroyTemplate, 4);
         if (labels.empty())
             continue;
         labels[0]->set_text(platform::json::float_text(record.amount));

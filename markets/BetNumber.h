@@ -16,9 +16,6 @@ MATKA_RECORD(BetNumber, value, index)
 struct BetNumberList {
     std::vector<BetNumber> bets;
 
-    explicit BetNumberList(std::vector<BetNumber> bets)
-        : bets(std::move(bets))
-    {
-    }
+    explicit BetNumberList(std::vector<BetNumber> bets) : bets(std::move(bets)) { }
 };
 MATKA_RECORD(BetNumberList, bets)

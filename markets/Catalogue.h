@@ -21,13 +21,13 @@ enum class Table { kept, singledigit, jodi, singlepanna, doublepanna, triple, pa
 
 // One row of the catalogue.
 struct GameType {
-    std::int32_t number;         // the game-type number, `ANkNUmber`
-    std::string_view name;       // the name the bet history shows
-    Panel panel;                 // which betting panel it opens
-    ExtraPart extra;             // the extra part of digit entry it shows
-    Table table;                 // the table it hands to the betting panel
-    std::int32_t zeronumber;     // how the grid writes its numbers: 2 two digits, 3 three digits, 1 plain
-    bool offered_in_close_draw;  // whether the game menu keeps it when only the close draw is left
+    std::int32_t number;        // the game-type number, `ANkNUmber`
+    std::string_view name;      // the name the bet history shows
+    Panel panel;                // which betting panel it opens
+    ExtraPart extra;            // the extra part of digit entry it shows
+    Table table;                // the table it hands to the betting panel
+    std::int32_t zeronumber;    // how the grid writes its numbers: 2 two digits, 3 three digits, 1 plain
+    bool offered_in_close_draw; // whether the game menu keeps it when only the close draw is left
 };
 
 inline constexpr std::int32_t first_game_type = 1;
@@ -65,14 +65,14 @@ ToggleTexts toggles_for(std::int32_t number);
 std::string grid_number_text(std::int32_t entry, std::int32_t zeronumber);
 
 // Start values of the class-level tables of `ManageBettingPanel`.
-const std::vector<std::int32_t>& singlepanna_start();  // 120 single panas, twelve per ank 0 to 9
-const std::vector<std::int32_t>& doublepanna_start();  // 90 double panas, nine per ank 0 to 9
-const std::vector<std::int32_t>& triple_start();       // 0 (000), 111, ... 999
+const std::vector<std::int32_t>& singlepanna_start(); // 120 single panas, twelve per ank 0 to 9
+const std::vector<std::int32_t>& doublepanna_start(); // 90 double panas, nine per ank 0 to 9
+const std::vector<std::int32_t>& triple_start();      // 0 (000), 111, ... 999
 
 // Start values of the tables each `ManageBettingPanel` holds itself.
-const std::vector<std::int32_t>& singledigit_start();  // 1 to 9, then 0
-const std::vector<std::int32_t>& jodi_loaded();        // 0 to 99, as the panel fills `jodi` when it is loaded
-const std::vector<std::int32_t>& pannafamily_start();  // the 31 family heads
-const std::vector<std::int32_t>& redjodi_start();      // the 20 jodis whose digits are equal or partners
+const std::vector<std::int32_t>& singledigit_start(); // 1 to 9, then 0
+const std::vector<std::int32_t>& jodi_loaded();       // 0 to 99, as the panel fills `jodi` when it is loaded
+const std::vector<std::int32_t>& pannafamily_start(); // the 31 family heads
+const std::vector<std::int32_t>& redjodi_start();     // the 20 jodis whose digits are equal or partners
 
 }

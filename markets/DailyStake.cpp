@@ -28,7 +28,8 @@ std::int64_t staked_today(const platform::PreferenceStore& store, platform::Loca
 
 void add_accepted_stake(platform::PreferenceStore& store, platform::LocalTime now, std::int64_t stake)
 {
-    const std::int64_t total = std::clamp<std::int64_t>(staked_today(store, now) + stake, 0, std::numeric_limits<std::int32_t>::max());
+    const std::int64_t total
+        = std::clamp<std::int64_t>(staked_today(store, now) + stake, 0, std::numeric_limits<std::int32_t>::max());
     store.set_string("PlayStakeDay", day_text(now));
     store.set_int("PlayStakeToday", static_cast<std::int32_t>(total));
     try {
@@ -38,7 +39,8 @@ void add_accepted_stake(platform::PreferenceStore& store, platform::LocalTime no
     }
 }
 
-std::optional<std::string> daily_limit_refusal(const platform::PreferenceStore& store, platform::LocalTime now, std::int64_t stake)
+std::optional<std::string> daily_limit_refusal(
+    const platform::PreferenceStore& store, platform::LocalTime now, std::int64_t stake)
 {
     const std::int64_t limit = store.get_int("PlayDailyLimit");
     if (limit <= 0)

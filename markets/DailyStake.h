@@ -25,6 +25,7 @@ std::int64_t staked_today(const platform::PreferenceStore& store, platform::Loca
 void add_accepted_stake(platform::PreferenceStore& store, platform::LocalTime now, std::int64_t stake);
 
 // The sentence that refuses a stake passing the daily limit; nullopt when no limit is set or it holds.
-std::optional<std::string> daily_limit_refusal(const platform::PreferenceStore& store, platform::LocalTime now, std::int64_t stake);
+std::optional<std::string> daily_limit_refusal(
+    const platform::PreferenceStore& store, platform::LocalTime now, std::int64_t stake);
 
 }

@@ -29,16 +29,16 @@ std::vector<std::int32_t> ManageBettingPanel::triple = markets::triple_start();
 
 static const platform::ClassValueRegistration ANkNUmber_value("ANkNUmber", ManageBettingPanel::ANkNUmber);
 static const platform::ClassValueRegistration openclose_value("openclose", ManageBettingPanel::openclose);
-static const platform::ClassValueRegistration singlepanna_value("singlepanna", ManageBettingPanel::singlepanna, markets::singlepanna_start);
-static const platform::ClassValueRegistration doublepanna_value("doublepanna", ManageBettingPanel::doublepanna, markets::doublepanna_start);
+static const platform::ClassValueRegistration singlepanna_value(
+    "singlepanna", ManageBettingPanel::singlepanna, markets::singlepanna_start);
+static const platform::ClassValueRegistration doublepanna_value(
+    "doublepanna", ManageBettingPanel::doublepanna, markets::doublepanna_start);
 static const platform::ClassValueRegistration triple_value("triple", ManageBettingPanel::triple, markets::triple_start);
 
 ManageBettingPanel::ManageBettingPanel()
-    : singledigit(markets::singledigit_start())
-    , pannafamily(markets::pannafamily_start())
-    , redjodi(markets::redjodi_start())
-{
-}
+    : singledigit(markets::singledigit_start()), pannafamily(markets::pannafamily_start()),
+      redjodi(markets::redjodi_start())
+{ }
 
 void ManageBettingPanel::describe(platform::Describe<ManageBettingPanel>& d)
 {

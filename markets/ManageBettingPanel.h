@@ -36,12 +36,12 @@ public:
     platform::Node* BetInputTemplate = nullptr;   // one grid row: the number (label 0) and an amount field
     platform::Node* EnterAnk = nullptr;           // the two prompts of digit entry
     platform::Node* EnterPanan = nullptr;
-    platform::Node* BetSlip = nullptr;            // the grid's slip: bets, stake and the wallet left after it
+    platform::Node* BetSlip = nullptr; // the grid's slip: bets, stake and the wallet left after it
     // Total points of the list being placed: the exact whole sum of its bets, which a float would round.
     std::int64_t betamount = 0;
-    std::vector<std::int32_t>* activearray = nullptr;  // the table the panel works with; none at first
-    std::vector<BetNumber> inputValuesWithIndex;       // the bets being placed
-    std::int32_t zeronumber = 1;                       // grid numbers: 2 two digits, 3 three digits, else plain
+    std::vector<std::int32_t>* activearray = nullptr; // the table the panel works with; none at first
+    std::vector<BetNumber> inputValuesWithIndex;      // the bets being placed
+    std::int32_t zeronumber = 1;                      // grid numbers: 2 two digits, 3 three digits, else plain
 
     ManageBettingPanel();
     static void describe(platform::Describe<ManageBettingPanel>& d);

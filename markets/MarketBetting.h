@@ -18,12 +18,12 @@ public:
     platform::Node* PannaConatiner = nullptr;   // the menu's entries, the container PannaGetAPi fills
     platform::Node* Marketname1 = nullptr;      // both show the name of the market opened last
     platform::Node* Marketname2 = nullptr;
-    platform::Node* OpenButton = nullptr;       // the draw buttons of the two betting panels
+    platform::Node* OpenButton = nullptr; // the draw buttons of the two betting panels
     platform::Node* OpenButton1 = nullptr;
     platform::Node* CloseButton = nullptr;
     platform::Node* CloseButton1 = nullptr;
-    platform::PictureRef ColorImage;            // background of the buttons of the selected draw
-    platform::PictureRef BgRemove;              // background of the buttons of the other draw
+    platform::PictureRef ColorImage; // background of the buttons of the selected draw
+    platform::PictureRef BgRemove;   // background of the buttons of the other draw
 
     static void describe(platform::Describe<MarketBetting>& d);
 

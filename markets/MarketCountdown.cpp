@@ -16,8 +16,10 @@ struct ButtonLook {
     platform::Color text;
 };
 constexpr ButtonLook next_draw { { 0x7C / 255.0f, 0x3A / 255.0f, 0xED / 255.0f, 1 }, { 1, 1, 1, 1 } };
-constexpr ButtonLook later_draw { { 0x1C / 255.0f, 0x24 / 255.0f, 0x40 / 255.0f, 1 }, { 0xF3 / 255.0f, 0xF4 / 255.0f, 0xF6 / 255.0f, 1 } };
-constexpr ButtonLook spent_draw { { 0x1A / 255.0f, 0x21 / 255.0f, 0x38 / 255.0f, 1 }, { 0x4B / 255.0f, 0x55 / 255.0f, 0x63 / 255.0f, 1 } };
+constexpr ButtonLook later_draw { { 0x1C / 255.0f, 0x24 / 255.0f, 0x40 / 255.0f, 1 },
+    { 0xF3 / 255.0f, 0xF4 / 255.0f, 0xF6 / 255.0f, 1 } };
+constexpr ButtonLook spent_draw { { 0x1A / 255.0f, 0x21 / 255.0f, 0x38 / 255.0f, 1 },
+    { 0x4B / 255.0f, 0x55 / 255.0f, 0x63 / 255.0f, 1 } };
 
 // The first button of the row bound to that draw control.
 platform::Node* draw_button(platform::Node& row, std::string_view operation)
@@ -25,7 +27,8 @@ platform::Node* draw_button(platform::Node& row, std::string_view operation)
     platform::Node* found = nullptr;
     row.for_each([&](platform::Node& node) {
         for (const platform::OpBinding& binding : node.operations) {
-            if (node.kind() == platform::NodeKind::button && binding.controller == "GetMarketId" && binding.operation == operation) {
+            if (node.kind() == platform::NodeKind::button && binding.controller == "GetMarketId"
+                && binding.operation == operation) {
                 found = &node;
                 return platform::Visit::stop;
             }

@@ -34,9 +34,9 @@ private:
     // list is on screen; a timer wakes the frame loop at each second only while a row still counts down.
     void refresh_countdowns(platform::LocalTime now);
 
-    std::vector<Marketdata> m_rows; // the market of each row, in row order
+    std::vector<Marketdata> m_rows;                  // the market of each row, in row order
     std::optional<platform::LocalTime> m_counted_at; // the local second the rows were last written for
-    bool m_counting = false;                          // a row still counts down
+    bool m_counting = false;                         // a row still counts down
     bool m_tick_waiting = false;
     double m_tick_due = 0;
 };

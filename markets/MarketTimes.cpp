@@ -23,8 +23,8 @@ static bool is_time_of_day(std::string_view text, platform::LocalTime now)
 DrawTimes draw_times(std::string_view opentime, std::string_view closetime, platform::LocalTime now)
 {
     DrawTimes times { read_market_time(opentime, now), read_market_time(closetime, now) };
-    const bool after_midnight = times.open && times.close && *times.close < *times.open
-        && is_time_of_day(opentime, now) && is_time_of_day(closetime, now);
+    const bool after_midnight = times.open && times.close && *times.close < *times.open && is_time_of_day(opentime, now)
+        && is_time_of_day(closetime, now);
     if (!after_midnight)
         return times;
     // Tonight's draw opens today and closes tomorrow; last night's opened yesterday and closes today. At equal

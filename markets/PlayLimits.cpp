@@ -115,8 +115,8 @@ void PlayLimits::schedule_reminder()
 void PlayLimits::remind()
 {
     const auto played = static_cast<long long>((platform::Application::current().clock().now() - m_session_start) / 60);
-    LobbyHome::ErrorView("You have played for " + std::to_string(played) + " min and staked ₹" + std::to_string(m_session_stake)
-            + " this session",
+    LobbyHome::ErrorView("You have played for " + std::to_string(played) + " min and staked ₹"
+            + std::to_string(m_session_stake) + " this session",
         5);
     schedule_reminder();
 }

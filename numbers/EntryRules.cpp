@@ -39,8 +39,8 @@ void show_error(bool& marker, EntryMarks& marks)
 
 }
 
-std::optional<EntryMarks> check_digit_field(std::int32_t ANkNUmber, std::string_view newValue, EntryFlags& flags,
-                                            std::span<const std::int32_t> singlepanna)
+std::optional<EntryMarks> check_digit_field(
+    std::int32_t ANkNUmber, std::string_view newValue, EntryFlags& flags, std::span<const std::int32_t> singlepanna)
 {
     if (newValue.empty())
         return std::nullopt;
@@ -63,8 +63,8 @@ std::optional<EntryMarks> check_digit_field(std::int32_t ANkNUmber, std::string_
     return marks;
 }
 
-EntryMarks check_open_field(std::int32_t ANkNUmber, std::string_view newValue, EntryFlags& flags,
-                            std::span<const std::int32_t> singlepanna)
+EntryMarks check_open_field(
+    std::int32_t ANkNUmber, std::string_view newValue, EntryFlags& flags, std::span<const std::int32_t> singlepanna)
 {
     EntryMarks marks;
     if (newValue.empty())
@@ -110,8 +110,8 @@ bool vlaueChect(std::int32_t ANkNUmber, std::int32_t value)
         break;
     }
     if (!fits)
-        platform::log::info("ManageBettingPanel.ANkNUmber" + std::to_string(ANkNUmber) + " value "
-                            + std::to_string(value));
+        platform::log::info(
+            "ManageBettingPanel.ANkNUmber" + std::to_string(ANkNUmber) + " value " + std::to_string(value));
     return fits;
 }
 

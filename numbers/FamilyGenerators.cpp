@@ -34,7 +34,7 @@ bool holds(const std::string& text, int digit)
 std::set<std::int32_t> pana_set(const PanaTables& tables)
 {
     std::set<std::int32_t> set;
-    for (std::span<const std::int32_t> table : {tables.singlepanna, tables.doublepanna, tables.triple})
+    for (std::span<const std::int32_t> table : { tables.singlepanna, tables.doublepanna, tables.triple })
         set.insert(table.begin(), table.end());
     return set;
 }
@@ -73,14 +73,14 @@ std::vector<std::string> pana_family(std::string_view value, const PanaTables& t
     }
 
     const std::set<std::int32_t> panas = pana_set(tables);
-    const std::array<int, 6> digits{a, b, c, A, B, C};
+    const std::array<int, 6> digits { a, b, c, A, B, C };
     std::vector<std::string> candidates;
     for (int x : digits) {
         for (int y : digits) {
             for (int z : digits) {
                 if (!same && (x == y || y == z || x == z))
                     continue;
-                std::string text = digits_text({x, y, z});
+                std::string text = digits_text({ x, y, z });
                 if (panas.contains(std::stoi(text)))
                     candidates.push_back(std::move(text));
             }
@@ -120,38 +120,38 @@ std::vector<std::string> jodi_family(std::string_view value)
     const int U = partner(u);
     const int T = N < 50 ? t + 5 : (t + 5) % 10;
 
-    platform::log::diagnostic("x " + std::to_string(t) + " x " + std::to_string(u) + " x " + std::to_string(T)
-                              + " x " + std::to_string(U));
+    platform::log::diagnostic(
+        "x " + std::to_string(t) + " x " + std::to_string(u) + " x " + std::to_string(T) + " x " + std::to_string(U));
 
     const bool Q = t == T || t == u || t == U;
 
     std::vector<std::string> list;
     if (!Q) {
-        for (int x : {t, u})
-            for (int y : {t, u})
+        for (int x : { t, u })
+            for (int y : { t, u })
                 if (x != y)
-                    list.push_back(digits_text({x, y}));
+                    list.push_back(digits_text({ x, y }));
     } else {
-        for (int x : {t, u}) {
-            list.push_back(digits_text({x, x}));
-            list.push_back(digits_text({x, x}));
+        for (int x : { t, u }) {
+            list.push_back(digits_text({ x, x }));
+            list.push_back(digits_text({ x, x }));
         }
-        for (int x : {T, U}) {
-            list.push_back(digits_text({x, x}));
-            list.push_back(digits_text({x, x}));
+        for (int x : { T, U }) {
+            list.push_back(digits_text({ x, x }));
+            list.push_back(digits_text({ x, x }));
         }
     }
-    for (int x : {t, u}) {
-        for (int y : {T, U}) {
-            list.push_back(digits_text({x, y}));
-            list.push_back(digits_text({y, x}));
+    for (int x : { t, u }) {
+        for (int y : { T, U }) {
+            list.push_back(digits_text({ x, y }));
+            list.push_back(digits_text({ y, x }));
         }
     }
     if (!Q) {
-        for (int x : {T, U})
-            for (int y : {T, U})
+        for (int x : { T, U })
+            for (int y : { T, U })
                 if (x != y)
-                    list.push_back(digits_text({x, y}));
+                    list.push_back(digits_text({ x, y }));
     }
 
     std::vector<std::string> once;

@@ -38,7 +38,7 @@ std::vector<std::string> FinalValueGenerate(std::string_view value)
 {
     if (!std::ranges::all_of(value, [](char c) { return c >= '0' && c <= '9'; }))
         return {};
-    return {std::string(value)};
+    return { std::string(value) };
 }
 
 }

@@ -6,10 +6,7 @@
 
 class NumberRecorss {
 public:
-    explicit NumberRecorss(std::string value)
-        : Value(std::move(value))
-    {
-    }
+    explicit NumberRecorss(std::string value) : Value(std::move(value)) { }
 
     std::string Value; // the number as text
 

@@ -29,12 +29,12 @@ std::vector<std::string> two_digit_pana(std::string_view value, const PanaTables
         const std::string s = std::to_string(entry);
         if (s.size() < 3)
             continue;
-        if (s.substr(0, 2) == value || s.substr(s.size() - 2) == value || std::string{s[0], s[2]} == value) {
+        if (s.substr(0, 2) == value || s.substr(s.size() - 2) == value || std::string { s[0], s[2] } == value) {
             result.push_back(s);
             platform::log::info(s + " matched.");
         }
     }
-    for (std::span<const std::int32_t> table : {tables.doublepanna, tables.triple}) {
+    for (std::span<const std::int32_t> table : { tables.doublepanna, tables.triple }) {
         for (std::int32_t entry : table) {
             const std::string s = std::to_string(entry);
             if (s.size() < 2)
@@ -65,8 +65,8 @@ std::vector<std::string> digit_base_jodi(std::string_view value)
         return {};
     }
     if (*choice == 1)
-        return {"1", "2", "3", "4", "5"};
-    return {"6", "7", "8", "9", "0"};
+        return { "1", "2", "3", "4", "5" };
+    return { "6", "7", "8", "9", "0" };
 }
 
 std::vector<std::string> odd_even(std::string_view value)

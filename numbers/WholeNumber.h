@@ -11,10 +11,10 @@ namespace numbers {
 template<typename T>
 std::optional<T> read_whole_number(std::string_view text)
 {
-    T value{};
+    T value {};
     const char* end = text.data() + text.size();
     auto [stop, failure] = std::from_chars(text.data(), end, value);
-    if (text.empty() || failure != std::errc{} || stop != end)
+    if (text.empty() || failure != std::errc {} || stop != end)
         return std::nullopt;
     return value;
 }

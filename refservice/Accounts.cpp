@@ -29,8 +29,8 @@ std::optional<std::int64_t> account_of_token(Transaction& tx, const std::string&
 {
     if (token.empty() || token.size() > 128)
         return std::nullopt;
-    return tx.integer("SELECT account_id FROM sessions WHERE token_hash = ? AND expires_at > ?", secrets::digest(token),
-                      now);
+    return tx.integer(
+        "SELECT account_id FROM sessions WHERE token_hash = ? AND expires_at > ?", secrets::digest(token), now);
 }
 
 std::int64_t require_account(Transaction& tx, const std::string& token, std::int64_t now)
@@ -46,16 +46,16 @@ std::string open_session(Transaction& tx, const Settings& settings, std::int64_t
     std::string token = secrets::random_token();
     tx.exec("DELETE FROM sessions WHERE account_id = ? AND expires_at <= ?", account, now);
     tx.exec("INSERT INTO sessions(token_hash, account_id, expires_at) VALUES(?, ?, ?)", secrets::digest(token), account,
-            now + std::int64_t{settings.session_days} * 86400);
+        now + std::int64_t { settings.session_days } * 86400);
     return token;
 }
 
 std::int64_t create_account(Transaction& tx, const std::string& mobile, const std::string& name,
-                            const std::string& password_hash, const std::string& referred_by, std::int64_t now)
+    const std::string& password_hash, const std::string& referred_by, std::int64_t now)
 {
     const std::string promocode = new_promocode(tx);
-    auto statement = tx.query(
-        "INSERT INTO accounts(mobile, name, password_hash, promocode, referred_by, created_at) VALUES(?, ?, ?, ?, ?, ?)");
+    auto statement = tx.query("INSERT INTO accounts(mobile, name, password_hash, promocode, referred_by, created_at) "
+                              "VALUES(?, ?, ?, ?, ?, ?)");
     if (mobile.empty())
         statement.bind(1, nullptr);
     else
@@ -66,8 +66,7 @@ std::int64_t create_account(Transaction& tx, const std::string& mobile, const st
     else
         statement.bind(3, password_hash);
     statement.bind(4, promocode).bind(5, referred_by).bind(6, now);
-    while (statement.step()) {
-    }
+    while (statement.step()) { }
     return tx.last_insert_id();
 }
 
@@ -82,13 +81,13 @@ bool promocode_exists(Transaction& tx, const std::string& promocode)
 }
 
 Json profile_record(Transaction& tx, const Settings& settings, std::int64_t account, const std::string& token,
-                    const std::string& message)
+    const std::string& message)
 {
     auto statement = tx.query(R"(SELECT name, COALESCE(mobile, ''), promocode, upi_id, upi_holder, bank_account,
         bank_holder, bank_ifsc, bank_name, deposit_paise, win_paise, unclear_paise,
         (SELECT COUNT(*) FROM accounts f WHERE f.referred_by = accounts.promocode AND f.referred_by != '')
         FROM accounts WHERE id = ?)",
-                              account);
+        account);
     if (!statement.step())
         throw Refusal(session_expired);
     Json record;

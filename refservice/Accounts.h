@@ -28,14 +28,14 @@ std::string open_session(Transaction& tx, const Settings& settings, std::int64_t
 
 // A new account; `mobile` empty makes a guest. Returns its id.
 std::int64_t create_account(Transaction& tx, const std::string& mobile, const std::string& name,
-                            const std::string& password_hash, const std::string& referred_by, std::int64_t now);
+    const std::string& password_hash, const std::string& referred_by, std::int64_t now);
 
 std::optional<std::int64_t> account_by_mobile(Transaction& tx, const std::string& mobile);
 bool promocode_exists(Transaction& tx, const std::string& promocode);
 
 // The profile record (the client's AllResonseData), status 1.
 Json profile_record(Transaction& tx, const Settings& settings, std::int64_t account, const std::string& token,
-                    const std::string& message);
+    const std::string& message);
 // The wallet record (the client's walletdataApi), status 1.
 Json wallet_record(Transaction& tx, std::int64_t account, const std::string& message);
 Json wallet_record(const Balances& money, const std::string& message);

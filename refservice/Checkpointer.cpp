@@ -87,8 +87,7 @@ void Checkpointer::work()
             }
             // A busy or failed checkpoint is tried again after the next long commit; the log stays whole meanwhile.
             sqlite3_wal_checkpoint_v2(connection->handle(), "main", SQLITE_CHECKPOINT_PASSIVE, &log_pages, nullptr);
-        } catch (const DatabaseError&) {
-        }
+        } catch (const DatabaseError&) { }
         lock.lock();
         m_phase = log_pages >= restart_pages ? Phase::restart_due : Phase::idle;
         m_copied.notify_all();

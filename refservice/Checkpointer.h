@@ -47,8 +47,8 @@ private:
 
     const std::filesystem::path m_file;
     sqlite3* const m_writer;
-    std::atomic<Phase> m_phase{Phase::idle};
-    std::atomic<int> m_log_pages{0};
+    std::atomic<Phase> m_phase { Phase::idle };
+    std::atomic<int> m_log_pages { 0 };
     std::mutex m_mutex;
     std::condition_variable m_wanted;
     std::condition_variable m_copied;

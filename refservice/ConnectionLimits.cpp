@@ -35,7 +35,7 @@ thread_local Reading t_reading;
 
 int wait_readable(int sock, long long milliseconds)
 {
-    pollfd target{sock, POLLIN, 0};
+    pollfd target { sock, POLLIN, 0 };
     int ready = 0;
     do {
         ready = ::poll(&target, 1, static_cast<int>(milliseconds));
@@ -52,7 +52,8 @@ ssize_t select_read(int sock, time_t sec, time_t usec)
 {
     long long milliseconds = static_cast<long long>(sec) * 1000 + usec / 1000;
     if (t_reading.socket == sock) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t_reading.deadline - Clock::now()).count();
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(t_reading.deadline - Clock::now()).count();
         if (left <= 0)
             return 0;
         if (left < milliseconds)
@@ -67,7 +68,7 @@ bool keep_alive(int sock, time_t keep_alive_timeout_sec)
     t_reading.socket = -1;
     if (wait_readable(sock, static_cast<long long>(keep_alive_timeout_sec) * 1000) <= 0)
         return false;
-    t_reading = {sock, Clock::now() + request_limit};
+    t_reading = { sock, Clock::now() + request_limit };
     return true;
 }
 

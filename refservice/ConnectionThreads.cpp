@@ -3,7 +3,10 @@
 
 namespace refservice {
 
-ConnectionThreads::~ConnectionThreads() { shutdown(); }
+ConnectionThreads::~ConnectionThreads()
+{
+    shutdown();
+}
 
 void ConnectionThreads::enqueue(std::function<void()> task)
 {

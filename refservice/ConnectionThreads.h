@@ -18,7 +18,7 @@ namespace refservice {
 // threads that finish a connection wait for the next one instead of ending.
 class ConnectionThreads : public httplib::TaskQueue {
 public:
-    explicit ConnectionThreads(std::size_t limit) : m_limit(limit) {}
+    explicit ConnectionThreads(std::size_t limit) : m_limit(limit) { }
     ~ConnectionThreads() override;
 
     void enqueue(std::function<void()> task) override;

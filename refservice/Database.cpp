@@ -28,9 +28,9 @@ void block_signals_on_this_thread()
     pthread_sigmask(SIG_BLOCK, &all, nullptr);
 }
 
-Statement::Statement(sqlite3* db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt) {}
+Statement::Statement(sqlite3* db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt) { }
 
-Statement::Statement(Statement&& other) noexcept : m_db(other.m_db), m_stmt(std::exchange(other.m_stmt, nullptr)) {}
+Statement::Statement(Statement&& other) noexcept : m_db(other.m_db), m_stmt(std::exchange(other.m_stmt, nullptr)) { }
 
 Statement::~Statement()
 {
@@ -71,7 +71,10 @@ bool Statement::step()
     fail(m_db, "step");
 }
 
-std::int64_t Statement::integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
+std::int64_t Statement::integer(int column) const
+{
+    return sqlite3_column_int64(m_stmt, column);
+}
 
 std::string Statement::text(int column) const
 {
@@ -79,16 +82,25 @@ std::string Statement::text(int column) const
     return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column))) : std::string();
 }
 
-bool Statement::is_null(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+bool Statement::is_null(int column) const
+{
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
 
-std::int64_t Transaction::last_insert_id() const { return sqlite3_last_insert_rowid(m_connection.handle()); }
+std::int64_t Transaction::last_insert_id() const
+{
+    return sqlite3_last_insert_rowid(m_connection.handle());
+}
 
-int Transaction::changes() const { return sqlite3_changes(m_connection.handle()); }
+int Transaction::changes() const
+{
+    return sqlite3_changes(m_connection.handle());
+}
 
 Connection::Connection(const std::filesystem::path& file, Access access)
 {
     const int flags = (access == Access::read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
-                      | SQLITE_OPEN_NOMUTEX;
+        | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(file.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
         const std::string message = m_db ? sqlite3_errmsg(m_db) : "out of memory";
         sqlite3_close(m_db);
@@ -107,8 +119,7 @@ Connection::~Connection()
 void Connection::execute(const char* sql)
 {
     Statement statement = prepare(sql);
-    while (statement.step()) {
-    }
+    while (statement.step()) { }
 }
 
 void Connection::execute_quietly(const char* sql) noexcept
@@ -121,7 +132,8 @@ Statement Connection::prepare(std::string_view sql)
     auto found = m_cache.find(sql);
     if (found == m_cache.end()) {
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v3(m_db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr)
+        if (sqlite3_prepare_v3(
+                m_db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr)
             != SQLITE_OK)
             fail(m_db, "prepare");
         found = m_cache.emplace(std::string(sql), stmt).first;

@@ -85,7 +85,7 @@ public:
 private:
     struct TextHash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view> {}(text); }
     };
 
     sqlite3* m_db = nullptr;
@@ -95,22 +95,21 @@ private:
 // The body of a transaction talks to the database through this.
 class Transaction {
 public:
-    explicit Transaction(Connection& connection) : m_connection(connection) {}
+    explicit Transaction(Connection& connection) : m_connection(connection) { }
 
-    template <typename... Args>
+    template<typename... Args>
     Statement query(std::string_view sql, const Args&... args);
 
     // Runs a statement that returns no rows (or whose rows are not wanted).
-    template <typename... Args>
+    template<typename... Args>
     void exec(std::string_view sql, const Args&... args)
     {
         auto statement = query(sql, args...);
-        while (statement.step()) {
-        }
+        while (statement.step()) { }
     }
 
     // The first column of the first row, if there is one.
-    template <typename... Args>
+    template<typename... Args>
     std::optional<std::int64_t> integer(std::string_view sql, const Args&... args)
     {
         auto statement = query(sql, args...);
@@ -139,7 +138,7 @@ public:
     ~Database();
 
     // BEGIN IMMEDIATE: the write lock is taken up front, so money moves never meet a busy upgrade.
-    template <typename Body>
+    template<typename Body>
     auto write(Body&& body)
     {
         using Result = decltype(body(std::declval<Transaction&>()));
@@ -155,7 +154,7 @@ public:
     }
 
     // A read-only transaction on a connection of the reader pool; it sees every write that has returned.
-    template <typename Body>
+    template<typename Body>
     auto read(Body&& body)
     {
         const Reader reader(*this);
@@ -178,7 +177,7 @@ public:
 
 private:
     struct Job {
-        explicit Job(std::function<void(Transaction&)> run) : body(std::move(run)) {}
+        explicit Job(std::function<void(Transaction&)> run) : body(std::move(run)) { }
         std::function<void(Transaction&)> body;
         std::exception_ptr error;
         std::promise<void> committed;
@@ -216,7 +215,7 @@ private:
     std::thread m_writer_thread;
 };
 
-template <typename... Args>
+template<typename... Args>
 Statement Transaction::query(std::string_view sql, const Args&... args)
 {
     Statement statement = m_connection.prepare(sql);

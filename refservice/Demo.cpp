@@ -21,13 +21,18 @@ struct DemoMarket {
 };
 
 // Both draws to come, only the close draw left, closed.
-constexpr DemoMarket demo_markets[] = {{"Sunrise Day", 120, 180}, {"Milan Noon", -60, 120}, {"Night Star", -180, -60}};
+constexpr DemoMarket demo_markets[]
+    = { { "Sunrise Day", 120, 180 }, { "Milan Noon", -60, 120 }, { "Night Star", -180, -60 } };
 
 // Past results of the demo markets: open and close panas, cycled over the days.
-constexpr int past_panas[][2] = {{123, 459}, {370, 226}, {589, 100}, {146, 790}, {238, 555}, {490, 117}, {678, 346}};
+constexpr int past_panas[][2]
+    = { { 123, 459 }, { 370, 226 }, { 589, 100 }, { 146, 790 }, { 238, 555 }, { 490, 117 }, { 678, 346 } };
 constexpr int past_days = 21;
 
-int clamp_minute(int minute) { return std::clamp(minute, 0, 1439); }
+int clamp_minute(int minute)
+{
+    return std::clamp(minute, 0, 1439);
+}
 
 void time_markets(Transaction& tx, int minute_now)
 {
@@ -49,25 +54,28 @@ void time_markets(Transaction& tx, int minute_now)
 
 void seed_history(Transaction& tx, std::int64_t account, const std::string& today, std::int64_t now)
 {
-    const std::int64_t first_market = tx.integer("SELECT id FROM markets WHERE name = ?", demo_markets[0].name).value_or(1);
+    const std::int64_t first_market
+        = tx.integer("SELECT id FROM markets WHERE name = ?", demo_markets[0].name).value_or(1);
     for (int i = 0; i < 12; ++i) {
-        tx.exec("INSERT INTO deposits(account_id, amount_paise, method, reference, state, created_at) VALUES(?, ?, ?, ?, ?, ?)",
-                account, 500 * 100, "UPI", "DEMO" + std::to_string(100000000 + i), request_pending,
-                now - (past_days - i) * 86400);
+        tx.exec("INSERT INTO deposits(account_id, amount_paise, method, reference, state, created_at) VALUES(?, ?, ?, "
+                "?, ?, ?)",
+            account, 500 * 100, "UPI", "DEMO" + std::to_string(100000000 + i), request_pending,
+            now - (past_days - i) * 86400);
         approve_deposit(tx, tx.last_insert_id(), now);
     }
-    tx.exec("INSERT INTO deposits(account_id, amount_paise, method, reference, state, created_at) VALUES(?, ?, ?, ?, ?, ?)",
-            account, 1000 * 100, "UPI", "DEMO200000000", request_pending, now - 3600);
+    tx.exec(
+        "INSERT INTO deposits(account_id, amount_paise, method, reference, state, created_at) VALUES(?, ?, ?, ?, ?, ?)",
+        account, 1000 * 100, "UPI", "DEMO200000000", request_pending, now - 3600);
 
     const std::string yesterday = shift_date(today, -1);
     const std::int64_t yesterday_time = now - 86400;
     for (int digit = 0; digit < 10; ++digit)
         tx.exec("INSERT INTO bets(account_id, market_id, draw_date, draw, panna, number, points, created_at) "
                 "VALUES(?, ?, ?, 1, 1, ?, 20, ?)",
-                account, first_market, yesterday, digit, yesterday_time);
+            account, first_market, yesterday, digit, yesterday_time);
     tx.exec("INSERT INTO bets(account_id, market_id, draw_date, draw, panna, number, points, created_at) "
             "VALUES(?, ?, ?, 1, 2, 68, 10, ?)",
-            account, first_market, yesterday, yesterday_time);
+        account, first_market, yesterday, yesterday_time);
     move_money(tx, account, WalletKind::deposit, -210 * 100, "bet", 0, yesterday_time);
 
     for (const Market& market : all_markets(tx)) {
@@ -86,7 +94,7 @@ void seed_history(Transaction& tx, std::int64_t account, const std::string& toda
     tx.exec("UPDATE accounts SET upi_id = 'demo.player@upi', upi_holder = 'Demo Player' WHERE id = ?", account);
     tx.exec("INSERT INTO withdrawals(account_id, amount_paise, type, payout_detail, state, paid_paise, created_at) "
             "VALUES(?, ?, 1, 'UPI demo.player@upi (Demo Player)', 1, ?, ?)",
-            account, 500 * 100, 500 * 100, now - 2 * 86400);
+        account, 500 * 100, 500 * 100, now - 2 * 86400);
     move_money(tx, account, WalletKind::win, -500 * 100, "withdrawal", tx.last_insert_id(), now);
 
     credit_unclear(tx, account, first_market, 150 * 100, 1, 5, 1, now - 7200);
@@ -116,10 +124,10 @@ std::string seed_demo(Context& context, const DemoSettings& demo)
         const Balances money = balances(tx, *account);
         std::string out = "demo: sign in with mobile " + demo.mobile + " and password " + demo.password + "\n";
         out += "demo: balances deposit Rs " + rupee_text(money.deposit) + ", winnings Rs " + rupee_text(money.win)
-               + ", unclear Rs " + rupee_text(money.unclear) + "\n";
+            + ", unclear Rs " + rupee_text(money.unclear) + "\n";
         for (const Market& market : all_markets(tx))
-            out += "demo: market " + std::to_string(market.id) + " " + market.name + " " + clock_text(market.open_minute)
-                   + " - " + clock_text(market.close_minute) + "\n";
+            out += "demo: market " + std::to_string(market.id) + " " + market.name + " "
+                + clock_text(market.open_minute) + " - " + clock_text(market.close_minute) + "\n";
         return out;
     });
 }

@@ -113,7 +113,10 @@ const std::string* Form::find(std::string_view name) const
     return nullptr;
 }
 
-bool Form::has(std::string_view name) const { return find(name) != nullptr; }
+bool Form::has(std::string_view name) const
+{
+    return find(name) != nullptr;
+}
 
 void Form::only(const std::vector<std::string>& allowed) const
 {
@@ -123,7 +126,8 @@ void Form::only(const std::vector<std::string>& allowed) const
         for (const auto& field : allowed)
             known = known || field == name;
         if (!known)
-            throw Refusal("Unexpected field " + (valid_utf8(name) && name.size() <= 40 ? name : std::string("in the form")));
+            throw Refusal(
+                "Unexpected field " + (valid_utf8(name) && name.size() <= 40 ? name : std::string("in the form")));
         for (std::size_t k = 0; k < i; ++k)
             if (m_fields[k].first == name)
                 throw Refusal("Field " + name + " was sent twice");

@@ -8,10 +8,9 @@
 namespace refservice::rules {
 namespace {
 
-constexpr std::array<const char*, game_type_count> names = {
-    "Single Ank", "Jodi", "Single Pana", "Double Pana", "Triple Pana", "Pana Family", "SP", "DP",
-    "Two Digit Pana", "SP MOTOR", "DP MOTOR", "Jodi Family", "Red Jodi", "Digit Base Jodi", "Odd Even",
-    "Half Sangam (A)", "Half Sangam (B)", "Full Sangam"};
+constexpr std::array<const char*, game_type_count> names = { "Single Ank", "Jodi", "Single Pana", "Double Pana",
+    "Triple Pana", "Pana Family", "SP", "DP", "Two Digit Pana", "SP MOTOR", "DP MOTOR", "Jodi Family", "Red Jodi",
+    "Digit Base Jodi", "Odd Even", "Half Sangam (A)", "Half Sangam (B)", "Full Sangam" };
 
 // Payout rates in tenths of the points staked.
 constexpr int ank_rate = 95;
@@ -23,9 +22,18 @@ constexpr int triple_pana_rate = 10000;
 constexpr int half_sangam_rate = 10000;
 constexpr int full_sangam_rate = 100000;
 
-bool is_digit(std::int64_t n) { return n >= 0 && n <= 9; }
-bool is_jodi(std::int64_t n) { return n >= 0 && n <= 99; }
-bool is_pana(std::int64_t n) { return pana_kind(n) != 0; }
+bool is_digit(std::int64_t n)
+{
+    return n >= 0 && n <= 9;
+}
+bool is_jodi(std::int64_t n)
+{
+    return n >= 0 && n <= 99;
+}
+bool is_pana(std::int64_t n)
+{
+    return pana_kind(n) != 0;
+}
 
 // Red jodis: the two digits are equal or differ by five.
 bool is_red_jodi(std::int64_t n)
@@ -37,7 +45,10 @@ bool is_red_jodi(std::int64_t n)
     return tens == units || (tens + 5) % 10 == units;
 }
 
-int jodi_of(const DrawResult& result) { return ank_of(result.open_pana) * 10 + ank_of(result.close_pana); }
+int jodi_of(const DrawResult& result)
+{
+    return ank_of(result.open_pana) * 10 + ank_of(result.close_pana);
+}
 
 std::string format(const char* pattern, std::int64_t a, std::int64_t b = 0)
 {
@@ -48,7 +59,10 @@ std::string format(const char* pattern, std::int64_t a, std::int64_t b = 0)
 
 } // namespace
 
-std::string game_name(int panna) { return panna >= 1 && panna <= game_type_count ? names[panna - 1] : ""; }
+std::string game_name(int panna)
+{
+    return panna >= 1 && panna <= game_type_count ? names[panna - 1] : "";
+}
 
 bool offered_in_draw(int panna, int draw)
 {
@@ -59,7 +73,13 @@ bool offered_in_draw(int panna, int draw)
     if (draw != close_draw)
         return false;
     switch (panna) {
-    case 2: case 12: case 13: case 14: case 16: case 17: case 18:
+    case 2:
+    case 12:
+    case 13:
+    case 14:
+    case 16:
+    case 17:
+    case 18:
         return false;
     default:
         return true;
@@ -87,24 +107,35 @@ int pana_kind(std::int64_t number)
     return 1;
 }
 
-int ank_of(int pana) { return (pana / 100 + pana / 10 % 10 + pana % 10) % 10; }
+int ank_of(int pana)
+{
+    return (pana / 100 + pana / 10 % 10 + pana % 10) % 10;
+}
 
 bool valid_number(int panna, std::int64_t number)
 {
     switch (panna) {
-    case 1: case 14: case 15:
+    case 1:
+    case 14:
+    case 15:
         return is_digit(number);
-    case 2: case 12:
+    case 2:
+    case 12:
         return is_jodi(number);
     case 13:
         return is_red_jodi(number);
-    case 3: case 7: case 10:
+    case 3:
+    case 7:
+    case 10:
         return pana_kind(number) == 1;
-    case 4: case 8: case 11:
+    case 4:
+    case 8:
+    case 11:
         return pana_kind(number) == 2;
     case 5:
         return pana_kind(number) == 3;
-    case 6: case 9:
+    case 6:
+    case 9:
         return is_pana(number);
     case 16:
         return number >= 0 && number <= 9999 && is_pana(number / 10);
@@ -120,9 +151,18 @@ bool valid_number(int panna, std::int64_t number)
 std::string number_text(int panna, std::int64_t number)
 {
     switch (panna) {
-    case 2: case 12:
+    case 2:
+    case 12:
         return format("%02lld", number);
-    case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 10: case 11:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
         return format("%03lld", number);
     case 16:
         return format("%03lld-%lld", number / 10, number % 10);
@@ -143,22 +183,30 @@ bool needs_close_result(int panna, int draw)
 int rate_tenths(int panna, std::int64_t number)
 {
     switch (panna) {
-    case 1: case 15:
+    case 1:
+    case 15:
         return ank_rate;
-    case 2: case 12: case 13:
+    case 2:
+    case 12:
+    case 13:
         return jodi_rate;
     case 14:
         return digit_base_jodi_rate;
-    case 16: case 17:
+    case 16:
+    case 17:
         return half_sangam_rate;
     case 18:
         return full_sangam_rate;
     default:
         switch (pana_kind(number)) {
-        case 1: return single_pana_rate;
-        case 2: return double_pana_rate;
-        case 3: return triple_pana_rate;
-        default: return 0;
+        case 1:
+            return single_pana_rate;
+        case 2:
+            return double_pana_rate;
+        case 3:
+            return triple_pana_rate;
+        default:
+            return 0;
         }
     }
 }
@@ -168,10 +216,13 @@ std::int64_t winnings_paise(int panna, int draw, std::int64_t number, std::int64
     const int pana = draw == close_draw ? result.close_pana : result.open_pana;
     bool won = false;
     switch (panna) {
-    case 1: case 15:
+    case 1:
+    case 15:
         won = number == ank_of(pana);
         break;
-    case 2: case 12: case 13:
+    case 2:
+    case 12:
+    case 13:
         won = number == jodi_of(result);
         break;
     case 14:

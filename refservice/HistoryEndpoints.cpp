@@ -26,9 +26,9 @@ Page read_page(Transaction& tx, const Form& form, std::int64_t now, const char* 
     const int page = form.integer("page");
     if (page < 1)
         throw Refusal("Pages start at 1");
-    Page result{require_account(tx, token, now), page, 0, 0, 0};
+    Page result { require_account(tx, token, now), page, 0, 0, 0 };
     result.records = tx.integer(count_sql, result.account).value_or(0);
-    result.newest = result.records - std::int64_t{page - 1} * page_size;
+    result.newest = result.records - std::int64_t { page - 1 } * page_size;
     result.oldest = result.newest - page_size;
     return result;
 }
@@ -36,11 +36,10 @@ Page read_page(Transaction& tx, const Form& form, std::int64_t now, const char* 
 Json pagination(int page, std::int64_t records)
 {
     const std::int64_t pages = std::max<std::int64_t>(1, (records + page_size - 1) / page_size);
-    return Json{{"current_page", page}, {"total_pages", pages}, {"total_records", records}};
+    return Json { { "current_page", page }, { "total_pages", pages }, { "total_records", records } };
 }
 
-Json request_history(Context& context, const Form& form, const char* count_sql, const char* page_sql,
-                     bool withdrawals)
+Json request_history(Context& context, const Form& form, const char* count_sql, const char* page_sql, bool withdrawals)
 {
     return context.database.read([&](Transaction& tx) {
         const Page page = read_page(tx, form, context.now(), count_sql);
@@ -58,7 +57,7 @@ Json request_history(Context& context, const Form& form, const char* count_sql, 
             row["message"] = "";
             rows.push_back(std::move(row));
         }
-        return Json{{"Depositehistory", std::move(rows)}, {"pagination", pagination(page.number, page.records)}};
+        return Json { { "Depositehistory", std::move(rows) }, { "pagination", pagination(page.number, page.records) } };
     });
 }
 
@@ -67,18 +66,18 @@ Json request_history(Context& context, const Form& form, const char* count_sql, 
 Json depostiehis(Context& context, const Form& form)
 {
     return request_history(context, form, "SELECT deposit_count FROM accounts WHERE id = ?",
-                           R"(SELECT amount_paise, method, state, created_at, 0,
+        R"(SELECT amount_paise, method, state, created_at, 0,
                                CASE WHEN state = 1 THEN amount_paise ELSE 0 END
                                FROM deposits WHERE account_id = ?1 AND place <= ?2 AND place > ?3 ORDER BY place DESC)",
-                           false);
+        false);
 }
 
 Json withdrawlhis(Context& context, const Form& form)
 {
     return request_history(context, form, "SELECT withdrawal_count FROM accounts WHERE id = ?",
-                           R"(SELECT amount_paise, type, state, created_at, tax_paise, paid_paise
+        R"(SELECT amount_paise, type, state, created_at, tax_paise, paid_paise
                                FROM withdrawals WHERE account_id = ?1 AND place <= ?2 AND place > ?3 ORDER BY place DESC)",
-                           true);
+        true);
 }
 
 Json mybirds(Context& context, const Form& form)
@@ -89,7 +88,7 @@ Json mybirds(Context& context, const Form& form)
         auto statement = tx.query(R"(SELECT m.name, b.points, b.panna, b.number, b.draw, b.created_at, b.win_paise
             FROM bets b JOIN markets m ON m.id = b.market_id
             WHERE b.account_id = ?1 AND b.place <= ?2 AND b.place > ?3 ORDER BY b.place DESC)",
-                                  page.account, page.newest, page.oldest);
+            page.account, page.newest, page.oldest);
         while (statement.step()) {
             const int panna = static_cast<int>(statement.integer(2));
             Json row;
@@ -104,7 +103,8 @@ Json mybirds(Context& context, const Form& form)
             row["winning"] = rupees(statement.integer(6));
             rows.push_back(std::move(row));
         }
-        return Json{{"MarketdataHistroy", std::move(rows)}, {"pagination", pagination(page.number, page.records)}};
+        return Json { { "MarketdataHistroy", std::move(rows) },
+            { "pagination", pagination(page.number, page.records) } };
     });
 }
 
@@ -118,7 +118,7 @@ Json UnclearHistroy(Context& context, const Form& form)
         auto statement = tx.query(R"(SELECT m.name, u.amount_paise, u.panna, u.number, u.draw, u.created_at
             FROM unclear_entries u JOIN markets m ON m.id = u.market_id
             WHERE u.account_id = ? AND u.market_id = ? ORDER BY u.id DESC)",
-                                  account, market);
+            account, market);
         while (statement.step()) {
             Json row;
             row["status"] = 1;

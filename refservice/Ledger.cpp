@@ -15,13 +15,15 @@ WalletSql sql_of(WalletKind wallet)
 {
     switch (wallet) {
     case WalletKind::deposit:
-        return {"deposit", "UPDATE accounts SET deposit_paise = deposit_paise + ?1 WHERE id = ?2 AND deposit_paise + ?1 >= 0"};
+        return { "deposit",
+            "UPDATE accounts SET deposit_paise = deposit_paise + ?1 WHERE id = ?2 AND deposit_paise + ?1 >= 0" };
     case WalletKind::win:
-        return {"win", "UPDATE accounts SET win_paise = win_paise + ?1 WHERE id = ?2 AND win_paise + ?1 >= 0"};
+        return { "win", "UPDATE accounts SET win_paise = win_paise + ?1 WHERE id = ?2 AND win_paise + ?1 >= 0" };
     case WalletKind::unclear:
         break;
     }
-    return {"unclear", "UPDATE accounts SET unclear_paise = unclear_paise + ?1 WHERE id = ?2 AND unclear_paise + ?1 >= 0"};
+    return { "unclear",
+        "UPDATE accounts SET unclear_paise = unclear_paise + ?1 WHERE id = ?2 AND unclear_paise + ?1 >= 0" };
 }
 
 } // namespace
@@ -39,7 +41,7 @@ Balances balances(Transaction& tx, std::int64_t account)
 }
 
 void move_money(Transaction& tx, std::int64_t account, WalletKind wallet, std::int64_t delta, std::string_view kind,
-                std::int64_t ref, std::int64_t now)
+    std::int64_t ref, std::int64_t now)
 {
     if (delta == 0)
         return;
@@ -47,9 +49,9 @@ void move_money(Transaction& tx, std::int64_t account, WalletKind wallet, std::i
     tx.exec(sql.update, delta, account);
     if (tx.changes() != 1)
         throw DatabaseError(std::string("the ") + sql.name + " wallet of account " + std::to_string(account)
-                            + " cannot give " + std::to_string(-delta) + " paise");
+            + " cannot give " + std::to_string(-delta) + " paise");
     tx.exec("INSERT INTO ledger(account_id, wallet, delta_paise, kind, ref_id, created_at) VALUES(?, ?, ?, ?, ?, ?)",
-            account, sql.name, delta, kind, ref, now);
+        account, sql.name, delta, kind, ref, now);
 }
 
 AuditReport audit(Transaction& tx)
@@ -69,8 +71,8 @@ AuditReport audit(Transaction& tx)
         const bool matches = v[1] == v[4] && v[2] == v[5] && v[3] == v[6];
         if (!matches || v[1] < 0 || v[2] < 0 || v[3] < 0)
             report.mismatches.push_back("account " + std::to_string(v[0]) + ": balances " + std::to_string(v[1]) + "/"
-                                        + std::to_string(v[2]) + "/" + std::to_string(v[3]) + " paise, ledger "
-                                        + std::to_string(v[4]) + "/" + std::to_string(v[5]) + "/" + std::to_string(v[6]));
+                + std::to_string(v[2]) + "/" + std::to_string(v[3]) + " paise, ledger " + std::to_string(v[4]) + "/"
+                + std::to_string(v[5]) + "/" + std::to_string(v[6]));
     }
     return report;
 }

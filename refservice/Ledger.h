@@ -24,7 +24,7 @@ Balances balances(Transaction& tx, std::int64_t account);
 // Adds `delta` (negative to take) to one wallet. Taking more than the wallet holds throws: the caller checks
 // first and refuses with its own message, so this is the last guard, never the player's message.
 void move_money(Transaction& tx, std::int64_t account, WalletKind wallet, std::int64_t delta, std::string_view kind,
-                std::int64_t ref, std::int64_t now);
+    std::int64_t ref, std::int64_t now);
 
 // Every account's balances against the sum of its ledger rows, and no balance below zero.
 struct AuditReport {

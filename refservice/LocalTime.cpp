@@ -10,7 +10,7 @@ namespace {
 
 std::tm parse_date(const std::string& date)
 {
-    std::tm tm{};
+    std::tm tm {};
     int year = 0;
     int month = 0;
     int day = 0;
@@ -44,7 +44,7 @@ Clock system_clock()
 LocalMoment local_moment(std::int64_t epoch_seconds)
 {
     const std::time_t t = static_cast<std::time_t>(epoch_seconds);
-    std::tm tm{};
+    std::tm tm {};
     localtime_r(&t, &tm);
     LocalMoment moment;
     moment.date = format_date(tm);

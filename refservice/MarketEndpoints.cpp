@@ -21,7 +21,8 @@ struct Bet {
 std::vector<Bet> read_bets(const std::string& text, int panna, const Settings& settings)
 {
     const Json list = Json::parse(text, nullptr, false);
-    if (list.is_discarded() || !list.is_object() || list.size() != 1 || !list.contains("bets") || !list["bets"].is_array())
+    if (list.is_discarded() || !list.is_object() || list.size() != 1 || !list.contains("bets")
+        || !list["bets"].is_array())
         throw Refusal("The bet list is not readable");
     const Json& items = list["bets"];
     if (items.empty())
@@ -33,7 +34,7 @@ std::vector<Bet> read_bets(const std::string& text, int panna, const Settings& s
         if (!item.is_object() || item.size() != 2 || !item.contains("value") || !item.contains("index")
             || !item["value"].is_number_integer() || !item["index"].is_number_integer())
             throw Refusal("The bet list is not readable");
-        const Bet bet{item["value"].get<std::int64_t>(), item["index"].get<std::int64_t>()};
+        const Bet bet { item["value"].get<std::int64_t>(), item["index"].get<std::int64_t>() };
         if (bet.points <= 0)
             throw Refusal("Points must be more than 0");
         if (bet.points > settings.max_points_per_bet)
@@ -50,7 +51,7 @@ std::string day_cell(const rules::DrawResult& result)
     char text[48] = "";
     if (result.open_pana >= 0 && result.close_pana >= 0)
         std::snprintf(text, sizeof text, "%03d%d%d%03d", result.open_pana, rules::ank_of(result.open_pana),
-                      rules::ank_of(result.close_pana), result.close_pana);
+            rules::ank_of(result.close_pana), result.close_pana);
     else if (result.open_pana >= 0)
         std::snprintf(text, sizeof text, "%03d-%d", result.open_pana, rules::ank_of(result.open_pana));
     return text;
@@ -102,8 +103,9 @@ Json betplace(Context& context, const Form& form)
     if (draw != rules::open_draw && draw != rules::close_draw)
         throw Refusal("Choose the open or the close draw");
     if (!rules::offered_in_draw(panna, draw))
-        throw Refusal(panna >= 1 && panna <= rules::game_type_count ? rules::game_name(panna) + " is not played in the close draw"
-                                                                   : std::string("Unknown game type"));
+        throw Refusal(panna >= 1 && panna <= rules::game_type_count
+                ? rules::game_name(panna) + " is not played in the close draw"
+                : std::string("Unknown game type"));
     const std::vector<Bet> bets = read_bets(bet_list, panna, context.settings);
     std::int64_t total = 0;
     for (const Bet& bet : bets)
@@ -126,21 +128,22 @@ Json betplace(Context& context, const Form& form)
         Balances money;
         std::int64_t place = 0;
         {
-            Statement counted = tx.query(
-                "UPDATE accounts SET bet_count = bet_count + ? WHERE id = ? RETURNING bet_count, deposit_paise, win_paise, unclear_paise",
+            Statement counted = tx.query("UPDATE accounts SET bet_count = bet_count + ? WHERE id = ? RETURNING "
+                                         "bet_count, deposit_paise, win_paise, unclear_paise",
                 static_cast<std::int64_t>(bets.size()), account);
             if (counted.step()) {
                 place = counted.integer(0) - static_cast<std::int64_t>(bets.size());
-                money = {counted.integer(1), counted.integer(2), counted.integer(3)};
+                money = { counted.integer(1), counted.integer(2), counted.integer(3) };
             }
         }
         if (money.deposit + money.win < total)
             throw Refusal("Insufficient balance");
         std::int64_t first_bet = 0;
         for (const Bet& bet : bets) {
-            tx.exec(R"(INSERT INTO bets(account_id, market_id, draw_date, draw, panna, number, points, created_at, place)
+            tx.exec(
+                R"(INSERT INTO bets(account_id, market_id, draw_date, draw, panna, number, points, created_at, place)
                 VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?))",
-                    account, market.id, moment.date, draw, panna, bet.number, bet.points, now, ++place);
+                account, market.id, moment.date, draw, panna, bet.number, bet.points, now, ++place);
             if (first_bet == 0)
                 first_bet = tx.last_insert_id();
         }
@@ -150,7 +153,7 @@ Json betplace(Context& context, const Form& form)
         move_money(tx, account, WalletKind::win, -(total - from_deposit), "bet", first_bet, now);
         money.deposit -= from_deposit;
         money.win -= total - from_deposit;
-        return Json::array({wallet_record(money, "Bet placed successfully")});
+        return Json::array({ wallet_record(money, "Bet placed successfully") });
     });
 }
 
@@ -186,7 +189,7 @@ Json calendar(Context& context, const Form& form)
                 row["day" + std::to_string(day)] = day_cell(result_of(tx, market_id, shift_date(monday, day)));
             rows.push_back(std::move(row));
         }
-        return Json{{"data", std::move(rows)}};
+        return Json { { "data", std::move(rows) } };
     });
 }
 

@@ -11,8 +11,8 @@ namespace {
 
 Market market_from(Statement& statement)
 {
-    return {statement.integer(0), statement.text(1), static_cast<int>(statement.integer(2)),
-            static_cast<int>(statement.integer(3))};
+    return { statement.integer(0), statement.text(1), static_cast<int>(statement.integer(2)),
+        static_cast<int>(statement.integer(3)) };
 }
 
 std::string pana_text(int pana)
@@ -45,7 +45,7 @@ std::int64_t add_market(Transaction& tx, const std::string& name, int open_minut
 {
     const std::int64_t id = tx.integer("SELECT COALESCE(MAX(id), 0) + 1 FROM markets").value_or(1);
     tx.exec("INSERT INTO markets(id, name, open_minute, close_minute) VALUES(?, ?, ?, ?)", id, name, open_minute,
-            close_minute);
+        close_minute);
     return id;
 }
 
@@ -66,7 +66,7 @@ std::string latest_result_text(Transaction& tx, std::int64_t market)
 {
     auto statement = tx.query(R"(SELECT COALESCE(open_pana, -1), COALESCE(close_pana, -1) FROM results
         WHERE market_id = ? AND open_pana IS NOT NULL ORDER BY draw_date DESC LIMIT 1)",
-                              market);
+        market);
     if (!statement.step())
         return "***-**-***";
     const int open = static_cast<int>(statement.integer(0));
@@ -86,8 +86,8 @@ bool draw_takes_bets(const Market& market, const rules::DrawResult& today, int d
     return false;
 }
 
-Settlement declare_result(Transaction& tx, std::int64_t market, const std::string& date, int draw, int pana,
-                          std::int64_t now)
+Settlement declare_result(
+    Transaction& tx, std::int64_t market, const std::string& date, int draw, int pana, std::int64_t now)
 {
     if (rules::pana_kind(pana) == 0)
         throw Refusal(std::to_string(pana) + " is not a pana");
@@ -98,7 +98,7 @@ Settlement declare_result(Transaction& tx, std::int64_t market, const std::strin
         result.open_pana = pana;
         tx.exec("INSERT INTO results(market_id, draw_date, open_pana) VALUES(?, ?, ?) "
                 "ON CONFLICT(market_id, draw_date) DO UPDATE SET open_pana = excluded.open_pana",
-                market, date, pana);
+            market, date, pana);
     } else {
         if (result.open_pana < 0)
             throw Refusal("Declare the open result first");
@@ -113,8 +113,8 @@ Settlement declare_result(Transaction& tx, std::int64_t market, const std::strin
         std::int64_t id, account, win;
     };
     std::vector<Decided> decided;
-    auto bets = tx.query(
-        "SELECT id, account_id, draw, panna, number, points FROM bets WHERE market_id = ? AND draw_date = ? AND settled = 0",
+    auto bets = tx.query("SELECT id, account_id, draw, panna, number, points FROM bets WHERE market_id = ? AND "
+                         "draw_date = ? AND settled = 0",
         market, date);
     while (bets.step()) {
         const int bet_draw = static_cast<int>(bets.integer(2));
@@ -122,8 +122,8 @@ Settlement declare_result(Transaction& tx, std::int64_t market, const std::strin
         // The open result decides only the open-draw bets that need nothing of the close draw.
         if (draw == rules::open_draw && rules::needs_close_result(panna, bet_draw))
             continue;
-        decided.push_back({bets.integer(0), bets.integer(1),
-                           rules::winnings_paise(panna, bet_draw, bets.integer(4), bets.integer(5), result)});
+        decided.push_back({ bets.integer(0), bets.integer(1),
+            rules::winnings_paise(panna, bet_draw, bets.integer(4), bets.integer(5), result) });
     }
     for (const Decided& bet : decided) {
         tx.exec("UPDATE bets SET settled = 1, win_paise = ? WHERE id = ?", bet.win, bet.id);

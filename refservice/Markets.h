@@ -40,7 +40,7 @@ struct Settlement {
 
 // Records the result of one draw of a market's day and settles every bet it decides, paying winnings into the
 // winnings wallet. Refuses a draw already declared, and a close result before the open one.
-Settlement declare_result(Transaction& tx, std::int64_t market, const std::string& date, int draw, int pana,
-                          std::int64_t now);
+Settlement declare_result(
+    Transaction& tx, std::int64_t market, const std::string& date, int draw, int pana, std::int64_t now);
 
 } // namespace refservice

@@ -30,13 +30,16 @@ std::optional<std::int64_t> parse_paise(std::string_view text)
     return static_cast<std::int64_t>(whole);
 }
 
-double rupees(std::int64_t paise) { return static_cast<double>(paise) / 100.0; }
+double rupees(std::int64_t paise)
+{
+    return static_cast<double>(paise) / 100.0;
+}
 
 std::string rupee_text(std::int64_t paise)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%s%lld.%02lld", paise < 0 ? "-" : "", static_cast<long long>(std::llabs(paise) / 100),
-                  static_cast<long long>(std::llabs(paise) % 100));
+    std::snprintf(text, sizeof text, "%s%lld.%02lld", paise < 0 ? "-" : "",
+        static_cast<long long>(std::llabs(paise) / 100), static_cast<long long>(std::llabs(paise) % 100));
     return text;
 }
 

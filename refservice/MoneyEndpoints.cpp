@@ -19,10 +19,13 @@ Json status_record(Transaction& tx, std::int64_t account, const std::string& mes
     record["status"] = 1;
     record["winamount"] = rupees(balances(tx, account).win);
     record["message"] = message;
-    return Json::array({std::move(record)});
+    return Json::array({ std::move(record) });
 }
 
-bool matches(const std::string& text, const std::regex& pattern) { return std::regex_match(text, pattern); }
+bool matches(const std::string& text, const std::regex& pattern)
+{
+    return std::regex_match(text, pattern);
+}
 
 std::string rupee_sign(std::int64_t paise)
 {
@@ -35,8 +38,8 @@ std::string rupee_sign(std::int64_t paise)
 // The payout detail a withdrawal goes to, as the operator's list shows it.
 std::string payout_detail(Transaction& tx, std::int64_t account, int type)
 {
-    auto statement = tx.query(
-        "SELECT upi_id, upi_holder, bank_account, bank_ifsc, bank_holder, bank_name, mobile IS NULL FROM accounts WHERE id = ?",
+    auto statement = tx.query("SELECT upi_id, upi_holder, bank_account, bank_ifsc, bank_holder, bank_name, mobile IS "
+                              "NULL FROM accounts WHERE id = ?",
         account);
     statement.step();
     if (statement.integer(6) != 0)
@@ -48,7 +51,8 @@ std::string payout_detail(Transaction& tx, std::int64_t account, int type)
     }
     if (statement.text(2).empty())
         throw Refusal("Please add your bank account first");
-    return "Bank " + statement.text(2) + " " + statement.text(3) + " " + statement.text(5) + " (" + statement.text(4) + ")";
+    return "Bank " + statement.text(2) + " " + statement.text(3) + " " + statement.text(5) + " (" + statement.text(4)
+        + ")";
 }
 
 } // namespace
@@ -67,12 +71,13 @@ Json depostierequest(Context& context, const Form& form)
         const std::int64_t account = require_account(tx, token, now);
         if (tx.integer("SELECT id FROM deposits WHERE reference = ?", reference))
             throw Refusal("This transaction id was already reported");
-        tx.exec("INSERT INTO deposits(account_id, amount_paise, method, reference, state, created_at) VALUES(?, ?, ?, ?, ?, ?)",
-                account, amount, "UPI", reference, request_pending, now);
+        tx.exec("INSERT INTO deposits(account_id, amount_paise, method, reference, state, created_at) VALUES(?, ?, ?, "
+                "?, ?, ?)",
+            account, amount, "UPI", reference, request_pending, now);
         log::info("deposit request " + std::to_string(tx.last_insert_id()) + " of " + rupee_text(amount)
-                  + " from account " + std::to_string(account));
-        return status_record(tx, account,
-                             "Deposit request of " + rupee_sign(amount) + " received. It is credited once verified");
+            + " from account " + std::to_string(account));
+        return status_record(
+            tx, account, "Deposit request of " + rupee_sign(amount) + " received. It is credited once verified");
     });
 }
 
@@ -107,13 +112,14 @@ Json withrequest(Context& context, const Form& form)
         const Balances money = balances(tx, account);
         if (amount > money.win)
             throw Refusal("Withdrawals are paid from winnings only. Your winnings are " + rupee_sign(money.win));
-        tx.exec("INSERT INTO withdrawals(account_id, amount_paise, type, payout_detail, state, created_at) VALUES(?, ?, ?, ?, ?, ?)",
-                account, amount, type, detail, request_pending, now);
+        tx.exec("INSERT INTO withdrawals(account_id, amount_paise, type, payout_detail, state, created_at) VALUES(?, "
+                "?, ?, ?, ?, ?)",
+            account, amount, type, detail, request_pending, now);
         const std::int64_t withdrawal = tx.last_insert_id();
         // The amount leaves the winnings now, so it cannot also be staked while the request waits.
         move_money(tx, account, WalletKind::win, -amount, "withdrawal", withdrawal, now);
         log::info("withdrawal request " + std::to_string(withdrawal) + " of " + rupee_text(amount) + " from account "
-                  + std::to_string(account));
+            + std::to_string(account));
         return status_record(tx, account, "Withdrawal request of " + rupee_sign(amount) + " received");
     });
 }
@@ -137,8 +143,8 @@ Json changebank(Context& context, const Form& form)
         throw Refusal("Enter the bank's name");
     return context.database.write([&](Transaction& tx) {
         const std::int64_t account = require_account(tx, token, context.now());
-        tx.exec("UPDATE accounts SET bank_account = ?, bank_ifsc = ?, bank_holder = ?, bank_name = ? WHERE id = ?", number,
-                code, holder, bank, account);
+        tx.exec("UPDATE accounts SET bank_account = ?, bank_ifsc = ?, bank_holder = ?, bank_name = ? WHERE id = ?",
+            number, code, holder, bank, account);
         return status_record(tx, account, "Bank details saved");
     });
 }
@@ -176,7 +182,7 @@ Json transferequest(Context& context, const Form& form)
         move_money(tx, account, WalletKind::unclear, -amount, "transfer", account, now);
         move_money(tx, account, WalletKind::win, amount, "transfer", account, now);
         return Json::array(
-            {profile_record(tx, context.settings, account, "", rupee_sign(amount) + " moved to your winnings")});
+            { profile_record(tx, context.settings, account, "", rupee_sign(amount) + " moved to your winnings") });
     });
 }
 

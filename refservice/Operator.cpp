@@ -22,7 +22,10 @@ int draw_number(const std::string& draw)
     throw Refusal("the draw is open or close, not " + draw);
 }
 
-std::string rupees_text(std::int64_t paise) { return "Rs " + rupee_text(paise); }
+std::string rupees_text(std::int64_t paise)
+{
+    return "Rs " + rupee_text(paise);
+}
 
 Market require_market(Transaction& tx, std::int64_t id)
 {
@@ -40,7 +43,7 @@ std::string markets(Context& context)
         std::string out;
         for (const Market& market : all_markets(tx))
             out += std::to_string(market.id) + "  " + market.name + "  " + clock_text(market.open_minute) + " - "
-                   + clock_text(market.close_minute) + "  " + latest_result_text(tx, market.id) + "\n";
+                + clock_text(market.close_minute) + "  " + latest_result_text(tx, market.id) + "\n";
         return out.empty() ? std::string("no markets\n") : out;
     });
 }
@@ -58,12 +61,12 @@ std::string add_market(Context& context, const std::string& name, const std::str
     return context.database.write([&](Transaction& tx) {
         const std::int64_t id = refservice::add_market(tx, name, open_minute, close_minute);
         return "added market " + std::to_string(id) + " " + name + ", open draw until " + clock_text(open_minute)
-               + ", close draw until " + clock_text(close_minute) + "\n";
+            + ", close draw until " + clock_text(close_minute) + "\n";
     });
 }
 
-std::string declare_result(Context& context, std::int64_t market_id, const std::string& draw, int pana,
-                           const std::string& date)
+std::string declare_result(
+    Context& context, std::int64_t market_id, const std::string& draw, int pana, const std::string& date)
 {
     const int draw_value = draw_number(draw);
     const std::string day = date.empty() ? local_moment(context.now()).date : date;
@@ -77,9 +80,9 @@ std::string declare_result(Context& context, std::int64_t market_id, const std::
         char pana_text[8];
         std::snprintf(pana_text, sizeof pana_text, "%03d", pana);
         return market.name + " " + draw + " result " + pana_text + " (ank " + std::to_string(rules::ank_of(pana))
-               + ") for " + day + ": " + std::to_string(settlement.bets) + " bets settled, "
-               + std::to_string(settlement.winners) + " won, " + rupees_text(settlement.paid_paise)
-               + " paid into winnings\n";
+            + ") for " + day + ": " + std::to_string(settlement.bets) + " bets settled, "
+            + std::to_string(settlement.winners) + " won, " + rupees_text(settlement.paid_paise)
+            + " paid into winnings\n";
     });
 }
 
@@ -91,15 +94,15 @@ std::string pending(Context& context)
             d.reference, d.created_at FROM deposits d JOIN accounts a ON a.id = d.account_id WHERE d.state = 0 ORDER BY d.id)");
         while (deposits.step())
             out += "deposit " + std::to_string(deposits.integer(0)) + "  " + deposits.text(1) + "  "
-                   + rupees_text(deposits.integer(2)) + "  " + deposits.text(3) + " " + deposits.text(4) + "  "
-                   + moment_text(deposits.integer(5)) + "\n";
+                + rupees_text(deposits.integer(2)) + "  " + deposits.text(3) + " " + deposits.text(4) + "  "
+                + moment_text(deposits.integer(5)) + "\n";
         auto withdrawals = tx.query(R"(SELECT w.id, COALESCE(a.mobile, 'guest ' || a.id), w.amount_paise,
             w.payout_detail, w.created_at FROM withdrawals w JOIN accounts a ON a.id = w.account_id
             WHERE w.state = 0 ORDER BY w.id)");
         while (withdrawals.step())
             out += "withdrawal " + std::to_string(withdrawals.integer(0)) + "  " + withdrawals.text(1) + "  "
-                   + rupees_text(withdrawals.integer(2)) + "  to " + withdrawals.text(3) + "  "
-                   + moment_text(withdrawals.integer(4)) + "\n";
+                + rupees_text(withdrawals.integer(2)) + "  to " + withdrawals.text(3) + "  "
+                + moment_text(withdrawals.integer(4)) + "\n";
         return out.empty() ? std::string("nothing pending\n") : out;
     });
 }
@@ -108,11 +111,10 @@ std::string decide_deposit(Context& context, std::int64_t deposit, Verdict verdi
 {
     const bool approve = verdict == Verdict::approve;
     return context.database.write([&](Transaction& tx) {
-        const Decision decision =
-            approve ? approve_deposit(tx, deposit, context.now()) : reject_deposit(tx, deposit);
+        const Decision decision = approve ? approve_deposit(tx, deposit, context.now()) : reject_deposit(tx, deposit);
         return std::string(approve ? "approved" : "rejected") + " deposit " + std::to_string(deposit) + " of "
-               + rupees_text(decision.amount_paise) + " for account " + std::to_string(decision.account)
-               + (approve ? ", credited to the deposit wallet\n" : "\n");
+            + rupees_text(decision.amount_paise) + " for account " + std::to_string(decision.account)
+            + (approve ? ", credited to the deposit wallet\n" : "\n");
     });
 }
 
@@ -120,16 +122,16 @@ std::string decide_withdrawal(Context& context, std::int64_t withdrawal, Verdict
 {
     const bool approve = verdict == Verdict::approve;
     return context.database.write([&](Transaction& tx) {
-        const Decision decision =
-            approve ? approve_withdrawal(tx, withdrawal) : reject_withdrawal(tx, withdrawal, context.now());
+        const Decision decision
+            = approve ? approve_withdrawal(tx, withdrawal) : reject_withdrawal(tx, withdrawal, context.now());
         return std::string(approve ? "approved" : "rejected") + " withdrawal " + std::to_string(withdrawal) + " of "
-               + rupees_text(decision.amount_paise) + " for account " + std::to_string(decision.account)
-               + (approve ? ", marked paid\n" : ", refunded to the winnings wallet\n");
+            + rupees_text(decision.amount_paise) + " for account " + std::to_string(decision.account)
+            + (approve ? ", marked paid\n" : ", refunded to the winnings wallet\n");
     });
 }
 
 std::string credit_unclear(Context& context, const std::string& mobile, std::int64_t market, const std::string& amount,
-                           int panna, std::int64_t number, const std::string& draw)
+    int panna, std::int64_t number, const std::string& draw)
 {
     const auto paise = parse_paise(amount);
     if (!paise || *paise <= 0)
@@ -142,10 +144,10 @@ std::string credit_unclear(Context& context, const std::string& mobile, std::int
         if (!account)
             throw Refusal("no account with mobile " + mobile);
         const Market found = require_market(tx, market);
-        const std::int64_t entry =
-            refservice::credit_unclear(tx, *account, found.id, *paise, panna, number, draw_value, context.now());
+        const std::int64_t entry
+            = refservice::credit_unclear(tx, *account, found.id, *paise, panna, number, draw_value, context.now());
         return "unclear entry " + std::to_string(entry) + ": " + rupees_text(*paise) + " for " + mobile + " in "
-               + found.name + "\n";
+            + found.name + "\n";
     });
 }
 
@@ -169,8 +171,7 @@ AuditOutcome audit(Context& context)
         for (const std::string& line : report.mismatches)
             outcome.text += line + "\n";
         outcome.text += std::string(outcome.consistent ? "ledger consistent: " : "ledger INCONSISTENT: ")
-                        + std::to_string(report.accounts) + " accounts, " + std::to_string(report.rows)
-                        + " ledger rows\n";
+            + std::to_string(report.accounts) + " accounts, " + std::to_string(report.rows) + " ledger rows\n";
         return outcome;
     });
 }

@@ -11,10 +11,16 @@ namespace {
 
 constexpr int resend_seconds = 30;
 
-const char* purpose_name(OtpPurpose purpose) { return purpose == OtpPurpose::registration ? "register" : "reset"; }
+const char* purpose_name(OtpPurpose purpose)
+{
+    return purpose == OtpPurpose::registration ? "register" : "reset";
+}
 
 // Codes are salted with the digest of their handle, which the store keeps beside them.
-std::string code_digest(const std::string& salt, const std::string& code) { return secrets::digest(salt + ":" + code); }
+std::string code_digest(const std::string& salt, const std::string& code)
+{
+    return secrets::digest(salt + ":" + code);
+}
 
 struct StoredOtp {
     std::int64_t id = 0;
@@ -36,7 +42,7 @@ Check check_code(Context& context, const StoredOtp& otp, const std::string& salt
         }
         tx.exec("UPDATE otps SET attempts = attempts + 1, used = CASE WHEN attempts + 1 >= ? THEN 1 ELSE used END "
                 "WHERE id = ?",
-                context.settings.otp_attempts, otp.id);
+            context.settings.otp_attempts, otp.id);
         return Check::wrong;
     });
 }
@@ -51,25 +57,25 @@ void refuse_unless_matched(Check check)
 
 } // namespace
 
-std::string issue_otp(Context& context, OtpPurpose purpose, const std::string& mobile,
-                      const PendingRegistration& registration)
+std::string issue_otp(
+    Context& context, OtpPurpose purpose, const std::string& mobile, const PendingRegistration& registration)
 {
     const std::int64_t now = context.now();
     const std::string handle = secrets::random_token();
     const std::string salt = secrets::digest(handle);
-    const std::string code =
-        context.settings.fixed_otp.empty() ? secrets::random_code(otp_digits) : context.settings.fixed_otp;
+    const std::string code
+        = context.settings.fixed_otp.empty() ? secrets::random_code(otp_digits) : context.settings.fixed_otp;
     context.database.write([&](Transaction& tx) {
-        const auto last = tx.integer("SELECT MAX(created_at) FROM otps WHERE mobile = ? AND purpose = ?", mobile,
-                                     purpose_name(purpose));
+        const auto last = tx.integer(
+            "SELECT MAX(created_at) FROM otps WHERE mobile = ? AND purpose = ?", mobile, purpose_name(purpose));
         if (last && now - *last < resend_seconds)
             throw Refusal("Please wait 30 seconds before asking for another OTP");
-        tx.exec("UPDATE otps SET used = 1 WHERE mobile = ? AND purpose = ? AND used = 0", mobile, purpose_name(purpose));
+        tx.exec(
+            "UPDATE otps SET used = 1 WHERE mobile = ? AND purpose = ? AND used = 0", mobile, purpose_name(purpose));
         tx.exec(R"(INSERT INTO otps(purpose, handle, mobile, code, password_hash, promocode, created_at, expires_at)
             VALUES(?, ?, ?, ?, ?, ?, ?, ?))",
-                purpose_name(purpose), salt, mobile, code_digest(salt, code),
-                registration.password_hash, registration.promocode, now,
-                now + std::int64_t{context.settings.otp_minutes} * 60);
+            purpose_name(purpose), salt, mobile, code_digest(salt, code), registration.password_hash,
+            registration.promocode, now, now + std::int64_t { context.settings.otp_minutes } * 60);
     });
     log::info("OTP " + code + " for " + mobile + " (" + purpose_name(purpose) + ")");
     return handle;
@@ -80,11 +86,11 @@ PendingRegistration redeem_registration(Context& context, const std::string& han
     const std::optional<StoredOtp> otp = context.database.read([&](Transaction& tx) -> std::optional<StoredOtp> {
         auto statement = tx.query(R"(SELECT id, code, mobile, password_hash, promocode FROM otps
             WHERE handle = ? AND purpose = 'register' AND used = 0 AND expires_at > ?)",
-                                  secrets::digest(handle), context.now());
+            secrets::digest(handle), context.now());
         if (!statement.step())
             return std::nullopt;
-        return StoredOtp{statement.integer(0), "", statement.text(1),
-                         {statement.text(2), statement.text(3), statement.text(4)}};
+        return StoredOtp { statement.integer(0), "", statement.text(1),
+            { statement.text(2), statement.text(3), statement.text(4) } };
     });
     if (!otp)
         throw Refusal("This OTP has expired. Please ask for a new one");
@@ -98,10 +104,10 @@ void redeem_reset(Context& context, const std::string& mobile, const std::string
     const std::optional<StoredOtp> otp = context.database.read([&](Transaction& tx) -> std::optional<StoredOtp> {
         auto statement = tx.query(R"(SELECT id, handle, code FROM otps
             WHERE mobile = ? AND purpose = 'reset' AND used = 0 AND expires_at > ? ORDER BY id DESC LIMIT 1)",
-                                  mobile, context.now());
+            mobile, context.now());
         if (!statement.step())
             return std::nullopt;
-        return StoredOtp{statement.integer(0), statement.text(1), statement.text(2), {}};
+        return StoredOtp { statement.integer(0), statement.text(1), statement.text(2), {} };
     });
     if (!otp)
         throw Refusal("This OTP has expired. Please ask for a new one");

@@ -21,8 +21,8 @@ struct PendingRegistration {
 
 // Stores a new code for the mobile number and logs it; returns the handle the client sends back with it.
 // Refuses a second code for the same number and purpose within 30 seconds.
-std::string issue_otp(Context& context, OtpPurpose purpose, const std::string& mobile,
-                      const PendingRegistration& registration = {});
+std::string issue_otp(
+    Context& context, OtpPurpose purpose, const std::string& mobile, const PendingRegistration& registration = {});
 
 // Spends the registration code behind a handle: the pending registration when the code matches. A wrong code
 // counts against the code's attempts and refuses.

@@ -15,7 +15,7 @@ Decision pending_request(Transaction& tx, const char* select, std::int64_t id, c
         throw Refusal(std::string("No ") + what + " " + std::to_string(id));
     if (statement.integer(2) != request_pending)
         throw Refusal(std::string("The ") + what + " " + std::to_string(id) + " is already decided");
-    return {statement.integer(0), statement.integer(1)};
+    return { statement.integer(0), statement.integer(1) };
 }
 
 Decision pending_deposit(Transaction& tx, std::int64_t id)
@@ -25,7 +25,8 @@ Decision pending_deposit(Transaction& tx, std::int64_t id)
 
 Decision pending_withdrawal(Transaction& tx, std::int64_t id)
 {
-    return pending_request(tx, "SELECT account_id, amount_paise, state FROM withdrawals WHERE id = ?", id, "withdrawal");
+    return pending_request(
+        tx, "SELECT account_id, amount_paise, state FROM withdrawals WHERE id = ?", id, "withdrawal");
 }
 
 } // namespace
@@ -49,7 +50,7 @@ Decision approve_withdrawal(Transaction& tx, std::int64_t withdrawal)
 {
     const Decision decision = pending_withdrawal(tx, withdrawal);
     tx.exec("UPDATE withdrawals SET state = ?, paid_paise = amount_paise - tax_paise WHERE id = ?", request_paid,
-            withdrawal);
+        withdrawal);
     return decision;
 }
 
@@ -62,21 +63,22 @@ Decision reject_withdrawal(Transaction& tx, std::int64_t withdrawal, std::int64_
 }
 
 std::int64_t credit_unclear(Transaction& tx, std::int64_t account, std::int64_t market, std::int64_t amount_paise,
-                            int panna, std::int64_t number, int draw, std::int64_t now)
+    int panna, std::int64_t number, int draw, std::int64_t now)
 {
     tx.exec(R"(INSERT INTO unclear_entries(account_id, market_id, amount_paise, panna, number, draw, created_at)
         VALUES(?, ?, ?, ?, ?, ?, ?))",
-            account, market, amount_paise, panna, number, draw, now);
+        account, market, amount_paise, panna, number, draw, now);
     const std::int64_t entry = tx.last_insert_id();
     move_money(tx, account, WalletKind::unclear, amount_paise, "unclear credit", entry, now);
     return entry;
 }
 
-std::int64_t record_online_deposit(Transaction& tx, std::int64_t account, std::int64_t amount_paise,
-                                   const std::string& reference, std::int64_t now)
+std::int64_t record_online_deposit(
+    Transaction& tx, std::int64_t account, std::int64_t amount_paise, const std::string& reference, std::int64_t now)
 {
-    tx.exec("INSERT INTO deposits(account_id, amount_paise, method, reference, state, created_at) VALUES(?, ?, ?, ?, ?, ?)",
-            account, amount_paise, "Online", reference, request_paid, now);
+    tx.exec(
+        "INSERT INTO deposits(account_id, amount_paise, method, reference, state, created_at) VALUES(?, ?, ?, ?, ?, ?)",
+        account, amount_paise, "Online", reference, request_paid, now);
     const std::int64_t deposit = tx.last_insert_id();
     move_money(tx, account, WalletKind::deposit, amount_paise, "deposit", deposit, now);
     return deposit;

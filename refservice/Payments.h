@@ -31,10 +31,10 @@ Decision reject_withdrawal(Transaction& tx, std::int64_t withdrawal, std::int64_
 // An entry of the unclear wallet for one market: `panna` names its kind (1 to 10, as the unclear history names
 // them), `number` and `draw` what it came from.
 std::int64_t credit_unclear(Transaction& tx, std::int64_t account, std::int64_t market, std::int64_t amount_paise,
-                            int panna, std::int64_t number, int draw, std::int64_t now);
+    int panna, std::int64_t number, int draw, std::int64_t now);
 
 // A deposit paid on the payment page: recorded as paid and credited at once.
-std::int64_t record_online_deposit(Transaction& tx, std::int64_t account, std::int64_t amount_paise,
-                                   const std::string& reference, std::int64_t now);
+std::int64_t record_online_deposit(
+    Transaction& tx, std::int64_t account, std::int64_t amount_paise, const std::string& reference, std::int64_t now);
 
 } // namespace refservice

@@ -20,7 +20,7 @@ void append_to_string(png_structp png, png_bytep data, png_size_t length)
     out->append(reinterpret_cast<const char*>(data), length);
 }
 
-void flush_nothing(png_structp) {}
+void flush_nothing(png_structp) { }
 
 std::string escape_query(const std::string& text)
 {
@@ -69,7 +69,7 @@ std::string qr_png(const std::string& text)
     }
     png_set_write_fn(png, &out, append_to_string, flush_nothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(size), static_cast<png_uint_32>(size), 8, PNG_COLOR_TYPE_GRAY,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < size; ++y) {
         const int my = y / pixels_per_module - margin_modules;

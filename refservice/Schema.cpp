@@ -14,8 +14,8 @@ struct HistoryList {
     const char* count_column;
 };
 
-constexpr HistoryList history_lists[] = {
-    {"bets", "bet_count"}, {"deposits", "deposit_count"}, {"withdrawals", "withdrawal_count"}};
+constexpr HistoryList history_lists[]
+    = { { "bets", "bet_count" }, { "deposits", "deposit_count" }, { "withdrawals", "withdrawal_count" } };
 
 bool has_column(Transaction& tx, const std::string& table, const std::string& column)
 {
@@ -29,20 +29,23 @@ void keep_places(Transaction& tx, const HistoryList& list)
     const std::string count = list.count_column;
     if (!has_column(tx, "accounts", count)) {
         tx.exec("ALTER TABLE accounts ADD COLUMN " + count + " INTEGER NOT NULL DEFAULT 0");
-        tx.exec("UPDATE accounts SET " + count + " = (SELECT COUNT(*) FROM " + table + " WHERE account_id = accounts.id)");
+        tx.exec(
+            "UPDATE accounts SET " + count + " = (SELECT COUNT(*) FROM " + table + " WHERE account_id = accounts.id)");
     }
     if (!has_column(tx, table, "place")) {
         tx.exec("ALTER TABLE " + table + " ADD COLUMN place INTEGER");
-        tx.exec("UPDATE " + table + " SET place = numbered.place FROM (SELECT id, ROW_NUMBER() OVER (PARTITION BY account_id ORDER BY id) AS place FROM "
-                + table + ") AS numbered WHERE " + table + ".id = numbered.id");
+        tx.exec("UPDATE " + table
+            + " SET place = numbered.place FROM (SELECT id, ROW_NUMBER() OVER (PARTITION BY account_id ORDER BY id) AS "
+              "place FROM "
+            + table + ") AS numbered WHERE " + table + ".id = numbered.id");
     }
     tx.exec("CREATE UNIQUE INDEX IF NOT EXISTS " + table + "_place ON " + table + "(account_id, place)");
     // A row inserted with its place (bet placement numbers a whole bet list at once) has its count kept by the
     // inserting code.
     tx.exec("CREATE TRIGGER IF NOT EXISTS " + table + "_place AFTER INSERT ON " + table
-            + " WHEN NEW.place IS NULL BEGIN UPDATE accounts SET "
-            + count + " = " + count + " + 1 WHERE id = NEW.account_id; UPDATE " + table + " SET place = (SELECT " + count
-            + " FROM accounts WHERE id = NEW.account_id) WHERE id = NEW.id; END");
+        + " WHEN NEW.place IS NULL BEGIN UPDATE accounts SET " + count + " = " + count
+        + " + 1 WHERE id = NEW.account_id; UPDATE " + table + " SET place = (SELECT " + count
+        + " FROM accounts WHERE id = NEW.account_id) WHERE id = NEW.id; END");
 }
 
 } // namespace

@@ -30,8 +30,9 @@ void initialise()
 std::string hash_password(std::string_view password)
 {
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str_alg(out, password.data(), password.size(), password_ops, password_memory,
-                              crypto_pwhash_ALG_ARGON2ID13) != 0)
+    if (crypto_pwhash_str_alg(
+            out, password.data(), password.size(), password_ops, password_memory, crypto_pwhash_ALG_ARGON2ID13)
+        != 0)
         throw std::runtime_error("out of memory while hashing a password");
     return out;
 }

@@ -65,7 +65,7 @@ void send_page(const httplib::Request& request, httplib::Response& response, con
     response.set_header("Cache-Control", "no-store");
     response.set_header("Referrer-Policy", "no-referrer");
     response.set_header("Content-Security-Policy",
-                        "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; frame-ancestors 'none'");
+        "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; frame-ancestors 'none'");
     response.set_header("X-Content-Type-Options", "nosniff");
     if (request.ssl)
         response.set_header("Strict-Transport-Security", "max-age=31536000");
@@ -96,7 +96,8 @@ void log_request(const httplib::Request& request, const httplib::Response& respo
         return;
     char took[32] = "-";
     if (t_request_start) {
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - *t_request_start).count();
+        const double ms
+            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - *t_request_start).count();
         std::snprintf(took, sizeof took, "%.1f ms", ms);
         t_request_start.reset();
     }
@@ -106,7 +107,7 @@ void log_request(const httplib::Request& request, const httplib::Response& respo
 // The library does not say why a bind failed; binding the same address again here tells the reason.
 std::string bind_failure(const std::string& host, int port)
 {
-    addrinfo hints{};
+    addrinfo hints {};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = AI_PASSIVE;
@@ -151,7 +152,8 @@ int bind_listener(httplib::Server& http, int& listen_socket, const std::string& 
 {
     const int bound = port == 0 ? http.bind_to_any_port(host) : (http.bind_to_port(host, port) ? port : -1);
     if (bound < 0)
-        throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port) + ": " + bind_failure(host, port));
+        throw std::runtime_error(
+            "cannot listen on " + host + ":" + std::to_string(port) + ": " + bind_failure(host, port));
     // The library listens with a queue of 5, so connections opened together beyond that are dropped and their
     // clients retry a second later. Listening again on the bound socket lengthens the queue.
     if (::listen(listen_socket, SOMAXCONN) != 0)
@@ -175,9 +177,8 @@ Server::Server(Context& context, const std::optional<CertificateFiles>& tls) : m
         t_request_start = std::chrono::steady_clock::now();
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    m_http->set_logger([](const httplib::Request& request, const httplib::Response& response) {
-        log_request(request, response);
-    });
+    m_http->set_logger(
+        [](const httplib::Request& request, const httplib::Response& response) { log_request(request, response); });
     add_routes();
 }
 
@@ -195,27 +196,30 @@ void Server::add_routes()
         }
         // The body is read here rather than by the library, which refuses form bodies over 8 KiB; the body limit
         // above still holds.
-        m_http->Post(pattern, [this, &endpoint](const httplib::Request&, httplib::Response& response,
-                                                const httplib::ContentReader& content) {
-            std::string body;
-            if (!content([&](const char* data, std::size_t size) {
-                    body.append(data, size);
-                    return true;
-                }))
-                return;
-            send_json(response, answer(m_context, endpoint, body));
-        });
+        m_http->Post(pattern,
+            [this, &endpoint](
+                const httplib::Request&, httplib::Response& response, const httplib::ContentReader& content) {
+                std::string body;
+                if (!content([&](const char* data, std::size_t size) {
+                        body.append(data, size);
+                        return true;
+                    }))
+                    return;
+                send_json(response, answer(m_context, endpoint, body));
+            });
     }
     m_http->Get("/health", [this](const httplib::Request&, httplib::Response& response) {
         m_context.database.read([](Transaction& tx) { tx.integer("SELECT COUNT(*) FROM markets"); });
-        send_json(response, Json{{"status", "ok"}, {"version", service_version}});
+        send_json(response, Json { { "status", "ok" }, { "version", service_version } });
     });
-    m_http->Get(pattern_of("/api/getway/index.php"), [this](const httplib::Request& request, httplib::Response& response) {
-        send_page(request, response, payment_page(m_context, query_of(request)));
-    });
-    m_http->Post(pattern_of("/api/getway/index.php"), [this](const httplib::Request& request, httplib::Response& response) {
-        send_page(request, response, pay(m_context, request.body));
-    });
+    m_http->Get(
+        pattern_of("/api/getway/index.php"), [this](const httplib::Request& request, httplib::Response& response) {
+            send_page(request, response, payment_page(m_context, query_of(request)));
+        });
+    m_http->Post(
+        pattern_of("/api/getway/index.php"), [this](const httplib::Request& request, httplib::Response& response) {
+            send_page(request, response, pay(m_context, request.body));
+        });
     m_http->Get(R"(/upi/(\d{1,9})\.png)", [this](const httplib::Request& request, httplib::Response& response) {
         const std::int64_t id = std::stoll(request.matches[1].str());
         std::string link;
@@ -241,10 +245,19 @@ void Server::add_routes()
     });
 }
 
-int Server::bind(const std::string& host, int port) { return bind_listener(*m_http, m_listen_socket, host, port); }
+int Server::bind(const std::string& host, int port)
+{
+    return bind_listener(*m_http, m_listen_socket, host, port);
+}
 
-void Server::run() { m_http->listen_after_bind(); }
+void Server::run()
+{
+    m_http->listen_after_bind();
+}
 
-void Server::stop() { m_http->stop(); }
+void Server::stop()
+{
+    m_http->stop();
+}
 
 } // namespace refservice

@@ -12,10 +12,10 @@ struct Settings {
     std::filesystem::path data_dir;
 
     // Sign-in and codes.
-    int otp_minutes = 10;          // how long a sent OTP stays usable
-    int otp_attempts = 5;          // wrong entries before an OTP is spent
-    int session_days = 30;         // lifetime of a sign-in token
-    std::string fixed_otp;         // when set (the demo), every OTP is this code instead of a random one
+    int otp_minutes = 10;  // how long a sent OTP stays usable
+    int otp_attempts = 5;  // wrong entries before an OTP is spent
+    int session_days = 30; // lifetime of a sign-in token
+    std::string fixed_otp; // when set (the demo), every OTP is this code instead of a random one
 
     // Money rules, in paise.
     std::int64_t min_deposit_paise = 100 * 100;

@@ -13,7 +13,10 @@ namespace {
 
 constexpr std::size_t field_limit = 64;
 
-Json array_of(Json record) { return Json::array({std::move(record)}); }
+Json array_of(Json record)
+{
+    return Json::array({ std::move(record) });
+}
 
 Json response_data(const std::string& handle, const std::string& message)
 {
@@ -46,11 +49,14 @@ void refuse_if_registered(Transaction& tx, const std::string& mobile)
         throw Refusal("This mobile number is already registered. Please sign in");
 }
 
-std::string player_name(const std::string& mobile) { return "Player " + mobile.substr(mobile.size() - 4); }
+std::string player_name(const std::string& mobile)
+{
+    return "Player " + mobile.substr(mobile.size() - 4);
+}
 
 // Creates the account and its first session in one transaction, and answers with the profile.
-Json sign_up(Context& context, const std::string& mobile, const std::string& password_hash,
-             const std::string& promocode)
+Json sign_up(
+    Context& context, const std::string& mobile, const std::string& password_hash, const std::string& promocode)
 {
     return context.database.write([&](Transaction& tx) {
         refuse_if_registered(tx, mobile);
@@ -104,8 +110,8 @@ Json register_otp(Context& context, const Form& form)
     check_new_password(password);
     const std::string promocode = read_promocode(context, form);
     context.database.read([&](Transaction& tx) { refuse_if_registered(tx, mobile); });
-    const std::string handle =
-        issue_otp(context, OtpPurpose::registration, mobile, {mobile, secrets::hash_password(password), promocode});
+    const std::string handle
+        = issue_otp(context, OtpPurpose::registration, mobile, { mobile, secrets::hash_password(password), promocode });
     return response_data(handle, "OTP sent to " + mobile);
 }
 
@@ -171,8 +177,8 @@ Json passwrodch(Context& context, const Form& form)
     const std::string token = form.text("verToken", 128);
     const std::string old_password = form.text("oldPass", field_limit);
     const std::string new_password = form.text("NewPass", field_limit);
-    const std::int64_t account =
-        context.database.read([&](Transaction& tx) { return require_account(tx, token, context.now()); });
+    const std::int64_t account
+        = context.database.read([&](Transaction& tx) { return require_account(tx, token, context.now()); });
     const std::string hash = stored_password_hash(context, account);
     if (hash.empty())
         throw Refusal("A guest account has no password. Please register");
@@ -195,9 +201,8 @@ Json passwrodch(Context& context, const Form& form)
 Json livewalletdata(Context& context, const Form& form)
 {
     const std::string token = form.text("verToken", 128);
-    return context.database.read([&](Transaction& tx) {
-        return array_of(wallet_record(tx, require_account(tx, token, context.now()), ""));
-    });
+    return context.database.read(
+        [&](Transaction& tx) { return array_of(wallet_record(tx, require_account(tx, token, context.now()), "")); });
 }
 
 Json livewallet(Context& context, const Form& form)

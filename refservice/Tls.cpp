@@ -18,7 +18,10 @@ namespace {
 
 constexpr long valid_days = 825;
 
-[[noreturn]] void fail(const char* what) { throw std::runtime_error(std::string("cannot make the certificate: ") + what); }
+[[noreturn]] void fail(const char* what)
+{
+    throw std::runtime_error(std::string("cannot make the certificate: ") + what);
+}
 
 void add_extension(X509* certificate, int nid, const char* value)
 {
@@ -51,7 +54,7 @@ void write_pem(const std::filesystem::path& path, mode_t mode, int (*write)(FILE
 
 CertificateFiles ensure_certificate(const std::filesystem::path& data_dir)
 {
-    CertificateFiles files{data_dir / "tls-certificate.pem", data_dir / "tls-key.pem"};
+    CertificateFiles files { data_dir / "tls-certificate.pem", data_dir / "tls-key.pem" };
     if (std::filesystem::exists(files.certificate) && std::filesystem::exists(files.key))
         return files;
 
@@ -72,8 +75,8 @@ CertificateFiles ensure_certificate(const std::filesystem::path& data_dir)
     X509_gmtime_adj(X509_getm_notAfter(certificate.get()), valid_days * 86400);
     X509_set_pubkey(certificate.get(), key.get());
     X509_NAME* name = X509_get_subject_name(certificate.get());
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("matka-service localhost"),
-                               -1, -1, 0);
+    X509_NAME_add_entry_by_txt(
+        name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("matka-service localhost"), -1, -1, 0);
     X509_set_issuer_name(certificate.get(), name);
     add_extension(certificate.get(), NID_basic_constraints, "critical,CA:TRUE");
     add_extension(certificate.get(), NID_key_usage, "critical,digitalSignature,keyCertSign");
@@ -83,14 +86,15 @@ CertificateFiles ensure_certificate(const std::filesystem::path& data_dir)
     if (!X509_sign(certificate.get(), key.get(), EVP_sha256()))
         fail("signature");
 
-    write_pem(files.key, 0600,
-              [](FILE* file, void* object) {
-                  return PEM_write_PrivateKey(file, static_cast<EVP_PKEY*>(object), nullptr, nullptr, 0, nullptr, nullptr);
-              },
-              key.get());
-    write_pem(files.certificate, 0644,
-              [](FILE* file, void* object) { return PEM_write_X509(file, static_cast<X509*>(object)); },
-              certificate.get());
+    write_pem(
+        files.key, 0600,
+        [](FILE* file, void* object) {
+            return PEM_write_PrivateKey(file, static_cast<EVP_PKEY*>(object), nullptr, nullptr, 0, nullptr, nullptr);
+        },
+        key.get());
+    write_pem(
+        files.certificate, 0644,
+        [](FILE* file, void* object) { return PEM_write_X509(file, static_cast<X509*>(object)); }, certificate.get());
     return files;
 }
 

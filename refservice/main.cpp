@@ -117,7 +117,7 @@ int serve(Context& context, const std::string& listen, bool tls, bool demo, cons
 
 int main(int argc, char** argv)
 {
-    CLI::App app{"matka-service: the local reference service of the matka client"};
+    CLI::App app { "matka-service: the local reference service of the matka client" };
     app.set_version_flag("--version", std::string("matka-service ") + service_version);
     Settings settings;
     DemoSettings demo_settings;
@@ -171,7 +171,7 @@ int main(int argc, char** argv)
     auto* reject_deposit = app.add_subcommand("reject-deposit", "reject a pending deposit");
     auto* approve_withdrawal = app.add_subcommand("approve-withdrawal", "mark a pending withdrawal paid");
     auto* reject_withdrawal = app.add_subcommand("reject-withdrawal", "reject a withdrawal and refund it");
-    for (auto* command : {approve_deposit, reject_deposit, approve_withdrawal, reject_withdrawal})
+    for (auto* command : { approve_deposit, reject_deposit, approve_withdrawal, reject_withdrawal })
         command->add_option("id", request, "the request's number, as pending lists it")->required();
     std::string mobile, amount;
     int kind = 0;
@@ -203,7 +203,7 @@ int main(int argc, char** argv)
     try {
         secrets::initialise();
         auto database = open_store(settings.data_dir);
-        Context context{*database, settings, system_clock()};
+        Context context { *database, settings, system_clock() };
         namespace commands = operator_commands;
         if (*markets)
             std::cout << commands::markets(context);
@@ -214,9 +214,11 @@ int main(int argc, char** argv)
         else if (*pending)
             std::cout << commands::pending(context);
         else if (*approve_deposit || *reject_deposit)
-            std::cout << commands::decide_deposit(context, request, *approve_deposit ? commands::Verdict::approve : commands::Verdict::reject);
+            std::cout << commands::decide_deposit(
+                context, request, *approve_deposit ? commands::Verdict::approve : commands::Verdict::reject);
         else if (*approve_withdrawal || *reject_withdrawal)
-            std::cout << commands::decide_withdrawal(context, request, *approve_withdrawal ? commands::Verdict::approve : commands::Verdict::reject);
+            std::cout << commands::decide_withdrawal(
+                context, request, *approve_withdrawal ? commands::Verdict::approve : commands::Verdict::reject);
         else if (*credit)
             std::cout << commands::credit_unclear(context, mobile, market, amount, kind, number, draw);
         else if (*add_upi)

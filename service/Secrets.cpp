@@ -14,7 +14,15 @@ const std::vector<std::string>& secret_reply_fields()
 bool is_secret_form_field(std::string_view url, std::string_view name)
 {
     static constexpr std::array<std::string_view, 9> always {
-        "verToken", "token", "Token", "password", "oldPass", "NewPass", "newpassword", "otpver", "Forgetotp",
+        "verToken",
+        "token",
+        "Token",
+        "password",
+        "oldPass",
+        "NewPass",
+        "newpassword",
+        "otpver",
+        "Forgetotp",
     };
     for (auto secret : always) {
         if (name == secret)

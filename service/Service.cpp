@@ -9,10 +9,7 @@
 
 namespace service {
 
-Request::Request(platform::net::HttpRequest request)
-    : m_request(std::move(request))
-{
-}
+Request::Request(platform::net::HttpRequest request) : m_request(std::move(request)) { }
 
 Request::~Request()
 {

@@ -8,10 +8,10 @@
 #include <string>
 
 struct walletdataApi {
-    std::int32_t status = 0;  // 1 on success
-    float wallet = 0;         // deposit wallet balance
-    float WinAmount = 0;      // winnings wallet balance
-    float UnclearWallet = 0;  // unclear wallet balance
-    std::string message;      // sentence to show
+    std::int32_t status = 0; // 1 on success
+    float wallet = 0;        // deposit wallet balance
+    float WinAmount = 0;     // winnings wallet balance
+    float UnclearWallet = 0; // unclear wallet balance
+    std::string message;     // sentence to show
 };
 MATKA_RECORD(walletdataApi, status, wallet, WinAmount, UnclearWallet, message)

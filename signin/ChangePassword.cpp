@@ -32,7 +32,8 @@ void ChangePassword::PasswrodChange()
 
 platform::Routine ChangePassword::ChangePass(std::string text, std::string text2)
 {
-    auto request = service::post("passwrodch.php", { { "verToken", service::stored_token() }, { "oldPass", text }, { "NewPass", text2 } });
+    auto request = service::post(
+        "passwrodch.php", { { "verToken", service::stored_token() }, { "oldPass", text }, { "NewPass", text2 } });
     auto reply = co_await request;
     auto record = service::first_record<ChangePassResponse>(reply);
     if (!record)

@@ -105,7 +105,8 @@ void Login::enter_lobby(const AllResonseData& profile)
     screen().request_switch("Lobby");
 }
 
-std::optional<AllResonseData> Login::profile_reply(const platform::net::HttpOutcome& reply, const ProfileReplyTexts& texts)
+std::optional<AllResonseData> Login::profile_reply(
+    const platform::net::HttpOutcome& reply, const ProfileReplyTexts& texts)
 {
     if (!reply.succeeded) {
         network_error(texts.network_label, reply.error, texts.network_message);
@@ -153,9 +154,13 @@ platform::Routine Login::ValidateToken(std::string token)
 {
     auto request = service::post("validatetoken.php", { { "token", token } });
     auto reply = co_await request;
-    auto profile = profile_reply(reply, { .network_label = MessageText, .network_message = NetworkMessage::kept, .label = LoginError,
-        .refused_log = "Token validation failed: ", .refused_message = "Token validation failed",
-        .response_log = "Token validation response: " });
+    auto profile = profile_reply(reply,
+        { .network_label = MessageText,
+            .network_message = NetworkMessage::kept,
+            .label = LoginError,
+            .refused_log = "Token validation failed: ",
+            .refused_message = "Token validation failed",
+            .response_log = "Token validation response: " });
     if (!profile)
         co_return;
     if (profile->status == 1) {
@@ -184,8 +189,13 @@ platform::Routine Login::LoginWithPasswords(std::string mboile, std::string pass
 {
     auto request = service::post("loginpass.php", { { "tokenver", mboile }, { "password", password } });
     auto reply = co_await request;
-    auto profile = profile_reply(reply, { .network_label = MessageText, .network_message = NetworkMessage::kept, .label = MessageText,
-        .refused_log = "Login failed: ", .refused_message = "Invalid username or password", .response_log = "Response: " });
+    auto profile = profile_reply(reply,
+        { .network_label = MessageText,
+            .network_message = NetworkMessage::kept,
+            .label = MessageText,
+            .refused_log = "Login failed: ",
+            .refused_message = "Invalid username or password",
+            .response_log = "Response: " });
     if (!profile)
         co_return;
     show_for_3s(MessageText, profile->message);
@@ -217,8 +227,8 @@ void Login::RegsiterOtpSend()
 
 platform::Routine Login::RegsiterOtpApi(std::string userMobile, std::string userPromocode, std::string password)
 {
-    auto request = service::post("register.php",
-        { { "usermobile", userMobile }, { "promocode", userPromocode }, { "password", password } });
+    auto request = service::post(
+        "register.php", { { "usermobile", userMobile }, { "promocode", userPromocode }, { "password", password } });
     auto reply = co_await request;
     if (!reply.succeeded) {
         network_error(MessageText, reply.error, NetworkMessage::cleared);
@@ -258,8 +268,13 @@ platform::Routine Login::LoginOtpInputApi(std::string otp, std::string TokenOpt)
 {
     auto request = service::post("registerotp.php", { { "otpver", otp }, { "tokenver", TokenOpt } });
     auto reply = co_await request;
-    auto profile = profile_reply(reply, { .network_label = MessageText, .network_message = NetworkMessage::cleared, .label = MessageText,
-        .refused_log = "Login failed: ", .refused_message = "Invalid username or password", .response_log = "Response: " });
+    auto profile = profile_reply(reply,
+        { .network_label = MessageText,
+            .network_message = NetworkMessage::cleared,
+            .label = MessageText,
+            .refused_log = "Login failed: ",
+            .refused_message = "Invalid username or password",
+            .response_log = "Response: " });
     if (!profile)
         co_return;
     if (profile->status == 1) {
@@ -278,11 +293,16 @@ void Login::RegisterPass()
 
 platform::Routine Login::RegisterPassW(std::string mobile, std::string userPromocode, std::string password)
 {
-    auto request = service::post("registerpass.php",
-        { { "mobile", mobile }, { "password", password }, { "promocode", userPromocode } });
+    auto request = service::post(
+        "registerpass.php", { { "mobile", mobile }, { "password", password }, { "promocode", userPromocode } });
     auto reply = co_await request;
-    auto profile = profile_reply(reply, { .network_label = MessageText, .network_message = NetworkMessage::cleared, .label = MessageText,
-        .refused_log = "Login failed: ", .refused_message = "Invalid username or password", .response_log = "Response: " });
+    auto profile = profile_reply(reply,
+        { .network_label = MessageText,
+            .network_message = NetworkMessage::cleared,
+            .label = MessageText,
+            .refused_log = "Login failed: ",
+            .refused_message = "Invalid username or password",
+            .response_log = "Response: " });
     if (!profile)
         co_return;
     if (profile->status == 1) {
@@ -346,8 +366,8 @@ void Login::ForGetOpt()
 
 platform::Routine Login::forget(std::string mobile, std::string otp, std::string password)
 {
-    auto request = service::post("forgetotp.php",
-        { { "Forgetmobile", mobile }, { "Forgetotp", otp }, { "newpassword", password } });
+    auto request = service::post(
+        "forgetotp.php", { { "Forgetmobile", mobile }, { "Forgetotp", otp }, { "newpassword", password } });
     auto reply = co_await request;
     if (!reply.succeeded) {
         network_error(MessageText, reply.error, NetworkMessage::kept);
@@ -384,9 +404,14 @@ platform::Routine Login::LoginPLayASGuest()
 {
     auto request = service::get("playasguestlogin.php");
     auto reply = co_await request;
-    auto profile = profile_reply(reply, { .network_label = LoginError, .network_message = NetworkMessage::cleared, .label = LoginError,
-        .refused_log = "Login failed: ", .refused_message = "Invalid username or password", .response_log = "Response: ",
-        .empty_reported = false });
+    auto profile = profile_reply(reply,
+        { .network_label = LoginError,
+            .network_message = NetworkMessage::cleared,
+            .label = LoginError,
+            .refused_log = "Login failed: ",
+            .refused_message = "Invalid username or password",
+            .response_log = "Response: ",
+            .empty_reported = false });
     if (!profile)
         co_return;
     platform::log::info("playasguest" + std::to_string(profile->status));

@@ -31,7 +31,7 @@ public:
     platform::Node* ForgetOtp = nullptr;
     platform::Node* ForgetPassword = nullptr;
     platform::Node* MessageText = nullptr;
-    std::string TokenOpt;                     // held in memory only
+    std::string TokenOpt; // held in memory only
     platform::Node* OtpPanel = nullptr;
     platform::Node* LoginPanel = nullptr;
     platform::Node* ForSubmitBtn = nullptr;
@@ -39,9 +39,9 @@ public:
     platform::Node* RegisterOtpLockBtn = nullptr;
     platform::Node* ForSendBtn = nullptr;
     platform::Node* ForgetPacel = nullptr;
-    std::optional<std::string> forgetmobile;  // captured when the reset OTP was requested
-    bool activeMessage = false;               // stop flag of the resend countdown
-    std::string Token;                        // the stored token, read when the screen starts
+    std::optional<std::string> forgetmobile; // captured when the reset OTP was requested
+    bool activeMessage = false;              // stop flag of the resend countdown
+    std::string Token;                       // the stored token, read when the screen starts
     platform::Node* LoginError = nullptr;
     platform::Node* LondingPanel = nullptr;
 
@@ -93,17 +93,18 @@ private:
 
     // How a way in reports the common steps of a reply that carries the profile.
     struct ProfileReplyTexts {
-        platform::Node* network_label;       // where the network message goes
-        NetworkMessage network_message;      // whether the message timer clears it
-        platform::Node* label;               // where the other messages go
-        const char* refused_log;             // the log line's start for an HTTP status other than 200
+        platform::Node* network_label;  // where the network message goes
+        NetworkMessage network_message; // whether the message timer clears it
+        platform::Node* label;          // where the other messages go
+        const char* refused_log;        // the log line's start for an HTTP status other than 200
         const char* refused_message;
-        const char* response_log;            // the log line's start for the reply text
-        bool empty_reported = true;          // an empty array shows "Invalid response format"
+        const char* response_log;   // the log line's start for the reply text
+        bool empty_reported = true; // an empty array shows "Invalid response format"
     };
     // Transport failure, HTTP status, the reply's log line, the decode and the empty array, in that order; the
     // first record when none of them ended the flow.
-    std::optional<AllResonseData> profile_reply(const platform::net::HttpOutcome& reply, const ProfileReplyTexts& texts);
+    std::optional<AllResonseData> profile_reply(
+        const platform::net::HttpOutcome& reply, const ProfileReplyTexts& texts);
 };
 
 MATKA_RECORD(Login::ResponseData, status, TokenOpt, message)

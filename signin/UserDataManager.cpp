@@ -156,7 +156,8 @@ void UserDataManager::show_balance_age()
         return;
     const bool stale = m_refresh_failed && service::extras.balance_age;
     BalanceAsOf->set_active(stale);
-    const auto time_of_day = std::chrono::hh_mm_ss(m_confirmed_at - std::chrono::floor<std::chrono::days>(m_confirmed_at));
+    const auto time_of_day
+        = std::chrono::hh_mm_ss(m_confirmed_at - std::chrono::floor<std::chrono::days>(m_confirmed_at));
     char as_of[8];
     std::snprintf(as_of, sizeof as_of, "%02d:%02d", static_cast<int>(time_of_day.hours().count()),
         static_cast<int>(time_of_day.minutes().count()));

@@ -48,6 +48,6 @@ private:
     void show_balance_age();
 
     platform::LocalTime m_confirmed_at {}; // when the service last sent the balances
-    bool m_refresh_failed = false;          // the last balance refresh failed
-    std::uint64_t m_messages_shown = 0; // counts the messages shown, so a timer knows whether its own still shows
+    bool m_refresh_failed = false;         // the last balance refresh failed
+    std::uint64_t m_messages_shown = 0;    // counts the messages shown, so a timer knows whether its own still shows
 };

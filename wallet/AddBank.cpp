@@ -122,8 +122,8 @@ void AddBank::UpdateUpi()
 platform::Routine AddBank::UpdateUpi(std::string text1, std::string text2)
 {
     auto busy = m_upi_update.hold(*this);
-    auto request = service::post("changeupid.php",
-        { { "verToken", service::stored_token() }, { "Upiholeder", text1 }, { "UPiId", text2 } });
+    auto request = service::post(
+        "changeupid.php", { { "verToken", service::stored_token() }, { "Upiholeder", text1 }, { "UPiId", text2 } });
     auto reply = co_await request;
     auto record = service::first_record<ChangePassResponse>(reply);
     if (!record)

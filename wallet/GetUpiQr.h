@@ -9,11 +9,11 @@
 
 class GetUpiQr : public platform::Controller {
 public:
-    platform::Node* Banner = nullptr;        // shows the QR code picture
-    std::int32_t noticenumber = 0;           // the record whose id and QR code are shown
-    platform::Node* upicopy = nullptr;       // the UPI id; what the copy control copies
-    platform::Node* UpiTemplate = nullptr;   // one UPI entry: two text labels
-    platform::Node* container = nullptr;     // parent of the UPI entries
+    platform::Node* Banner = nullptr;      // shows the QR code picture
+    std::int32_t noticenumber = 0;         // the record whose id and QR code are shown
+    platform::Node* upicopy = nullptr;     // the UPI id; what the copy control copies
+    platform::Node* UpiTemplate = nullptr; // one UPI entry: two text labels
+    platform::Node* container = nullptr;   // parent of the UPI entries
 
     static void describe(platform::Describe<GetUpiQr>& d);
     void set_up() override;

@@ -34,7 +34,7 @@ void LiveWallet::RotateImage(float /*speed*/)
 
 platform::Routine LiveWallet::Rotate()
 {
-    constexpr double rate = 1800;  // degrees per second
+    constexpr double rate = 1800;   // degrees per second
     constexpr double length = 1800; // five turns
     double turned = 0;
     double frame_seconds = scope().scheduler().last_frame_seconds();

@@ -43,7 +43,8 @@ void TransferUnclear::RequestTransfer()
 platform::Routine TransferUnclear::AllAPi(float amount)
 {
     auto busy = m_transferring.hold(*this);
-    auto request = service::post("transferequest.php", { { "verToken", service::stored_token() }, { "amount", float_text(amount) } });
+    auto request = service::post(
+        "transferequest.php", { { "verToken", service::stored_token() }, { "amount", float_text(amount) } });
     auto reply = co_await request;
     auto record = service::first_record<AllResonseData>(reply);
     if (!record)

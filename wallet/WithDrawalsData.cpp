@@ -106,7 +106,8 @@ platform::Routine WithDrawalsData::WithdrawalRequest(float amount, std::int32_t 
 {
     auto busy = m_requesting.hold(*this);
     auto request = service::post("withrequest.php",
-        { { "verToken", service::stored_token() }, { "WithAMount", float_text(amount) }, { "type", std::to_string(type) } });
+        { { "verToken", service::stored_token() }, { "WithAMount", float_text(amount) },
+            { "type", std::to_string(type) } });
     auto reply = co_await request;
     auto record = service::first_record<ChangePassResponse>(reply);
     if (!record)

@@ -34,7 +34,8 @@ int main(int argc, char** argv)
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return 1;
-    SDL_Window* window = SDL_CreateWindow("empty", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 412, 915, SDL_WINDOW_RESIZABLE);
+    SDL_Window* window
+        = SDL_CreateWindow("empty", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 412, 915, SDL_WINDOW_RESIZABLE);
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;
@@ -57,8 +58,9 @@ int main(int argc, char** argv)
                     return SDL_RenderReadPixels(renderer, &rows, SDL_PIXELFORMAT_RGBA32, rgba, 412 * 4) == 0;
                 });
                 if (encoded)
-                    std::ofstream(screenshot, std::ios::binary).write(reinterpret_cast<const char*>(encoded->data()),
-                        static_cast<std::streamsize>(encoded->size()));
+                    std::ofstream(screenshot, std::ios::binary)
+                        .write(reinterpret_cast<const char*>(encoded->data()),
+                            static_cast<std::streamsize>(encoded->size()));
                 screenshot = nullptr;
             }
             SDL_RenderPresent(renderer);
@@ -68,7 +70,8 @@ int main(int argc, char** argv)
                 curl_easy_setopt(curl, CURLOPT_URL, https_url);
                 if (ca_file)
                     curl_easy_setopt(curl, CURLOPT_CAINFO, ca_file);
-                curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char*, size_t size, size_t count, void*) { return size * count; });
+                curl_easy_setopt(
+                    curl, CURLOPT_WRITEFUNCTION, +[](char*, size_t size, size_t count, void*) { return size * count; });
                 curl_easy_perform(curl);
                 curl_easy_cleanup(curl);
                 https_url = nullptr;

@@ -158,8 +158,8 @@ struct Service {
 Service start_service(const std::filesystem::path& dir)
 {
     Service service;
-    service.child = spawn({ MATKA_SERVICE_PROGRAM, "--demo", "--quiet", "--tls", "--listen", "127.0.0.1:0", "--data-dir",
-                              (dir / "service").string() },
+    service.child = spawn({ MATKA_SERVICE_PROGRAM, "--demo", "--quiet", "--tls", "--listen", "127.0.0.1:0",
+                              "--data-dir", (dir / "service").string() },
         Output::captured);
     std::regex listening("^listening 127\\.0\\.0\\.1:([0-9]+)");
     std::regex certificate("^tls certificate (\\S+)");
@@ -183,11 +183,11 @@ Service start_service(const std::filesystem::path& dir)
 
 enum class Shown { offscreen, window };
 
-std::vector<std::string> client(const std::filesystem::path& dir, const Service& service, std::vector<std::string> extra,
-    Shown shown = Shown::offscreen)
+std::vector<std::string> client(const std::filesystem::path& dir, const Service& service,
+    std::vector<std::string> extra, Shown shown = Shown::offscreen)
 {
-    std::vector<std::string> args = { MATKA_PROGRAM, "--data-dir", (dir / "client").string(), "--app-url", service.app_url,
-        "--site-url", service.site_url, "--ca-file", service.ca_file };
+    std::vector<std::string> args = { MATKA_PROGRAM, "--data-dir", (dir / "client").string(), "--app-url",
+        service.app_url, "--site-url", service.site_url, "--ca-file", service.ca_file };
     if (shown == Shown::offscreen)
         args.insert(args.begin() + 1, "--offscreen");
     args.insert(args.end(), extra.begin(), extra.end());
@@ -205,19 +205,22 @@ double idle_share(Child& child, double settle_seconds)
     return used / std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void report(const char* figure, Spread ours, Spread baseline, const char* unit, const char* baseline_name, const char* budget)
+void report(
+    const char* figure, Spread ours, Spread baseline, const char* unit, const char* baseline_name, const char* budget)
 {
-    std::printf("%-36s client %8.2f %-4s (min %.2f max %.2f)  %s %8.2f %-4s  ratio %5.2f  budget %s\n", figure, ours.median, unit,
-        ours.min, ours.max, baseline_name, baseline.median, unit, baseline.median > 0 ? ours.median / baseline.median : 0.0, budget);
+    std::printf("%-36s client %8.2f %-4s (min %.2f max %.2f)  %s %8.2f %-4s  ratio %5.2f  budget %s\n", figure,
+        ours.median, unit, ours.min, ours.max, baseline_name, baseline.median, unit,
+        baseline.median > 0 ? ours.median / baseline.median : 0.0, budget);
 }
 
 // Signs in, waits for the lobby, then runs the given steps and stays; the idle share is taken once it settled.
-double idle_on(const std::filesystem::path& dir, const Service& service, const std::string& name, const std::string& steps,
-    double settle, Shown shown, const Environment& env)
+double idle_on(const std::filesystem::path& dir, const Service& service, const std::string& name,
+    const std::string& steps, double settle, Shown shown, const Environment& env)
 {
     auto script_file = dir / (name + ".txt");
-    std::ofstream(script_file) << "wait 3.5\nset @Login.UsermobileLogin " << service.mobile << "\nset @Login.PasswordLogin "
-                               << service.password << "\ntap-op Login.LoginWithPassword\nwait 4\n"
+    std::ofstream(script_file) << "wait 3.5\nset @Login.UsermobileLogin " << service.mobile
+                               << "\nset @Login.PasswordLogin " << service.password
+                               << "\ntap-op Login.LoginWithPassword\nwait 4\n"
                                << steps << "wait 60\nquit\n";
     Child run = spawn(client(dir, service, { "--script", script_file.string() }, shown), Output::captured, env);
     while (auto line = read_line(run.out)) {
@@ -282,7 +285,9 @@ int main()
     std::vector<double> tour_rss, tour_pss, floor_rss, floor_pss, empty_rss;
     for (int i = 0; i < 3; ++i) {
         auto started = Clock::now();
-        Child tour = spawn(client(dir, service, { "--tour", service.mobile + " " + service.password, "--screenshot-dir", (dir / "tour").string() }),
+        Child tour = spawn(
+            client(dir, service,
+                { "--tour", service.mobile + " " + service.password, "--screenshot-dir", (dir / "tour").string() }),
             Output::discarded);
         Ended tour_end = finish(tour, started, Pss::sampled);
         tour_rss.push_back(static_cast<double>(tour_end.peak_rss_kib) / 1024);
@@ -290,8 +295,8 @@ int main()
         started = Clock::now();
         // The tour saves its pictures, so the floor saves one too: libpng's pages and its encoder's state are
         // not the client's own.
-        Child floor = spawn({ EMPTY_WINDOW_PROGRAM, "--quit-after", "1", "--https", service.app_url, "--ca-file", service.ca_file,
-                                "--screenshot", (dir / "floor.png").string() },
+        Child floor = spawn({ EMPTY_WINDOW_PROGRAM, "--quit-after", "1", "--https", service.app_url, "--ca-file",
+                                service.ca_file, "--screenshot", (dir / "floor.png").string() },
             Output::discarded);
         Ended floor_end = finish(floor, started, Pss::sampled);
         floor_rss.push_back(static_cast<double>(floor_end.peak_rss_kib) / 1024);
@@ -311,10 +316,11 @@ int main()
     finish(idle_base, Clock::now());
     Spread base_spread { base_share * 100, base_share * 100, base_share * 100 };
     double lobby = idle_on(dir, service, "idle-lobby", "", 6, Shown::offscreen, no_display);
-    report("idle CPU, lobby, offscreen", { lobby * 100, lobby * 100, lobby * 100 }, base_spread, "%", "empty window", "under 1% of a core");
-    double panel = idle_on(dir, service, "idle-panel", betting, 6, Shown::offscreen, no_display);
-    report("idle CPU, betting panel, offscreen", { panel * 100, panel * 100, panel * 100 }, base_spread, "%", "empty window",
+    report("idle CPU, lobby, offscreen", { lobby * 100, lobby * 100, lobby * 100 }, base_spread, "%", "empty window",
         "under 1% of a core");
+    double panel = idle_on(dir, service, "idle-panel", betting, 6, Shown::offscreen, no_display);
+    report("idle CPU, betting panel, offscreen", { panel * 100, panel * 100, panel * 100 }, base_spread, "%",
+        "empty window", "under 1% of a core");
     // The lobby, whose demo markets count down, against the lobby with countdowns turned off in the settings
     // file: alternating rounds, so that a change of load on the machine falls on both alike.
     auto on_config = dir / "countdowns-on";
@@ -328,20 +334,24 @@ int main()
     std::vector<double> with_countdowns, without_countdowns;
     for (int round = 0; round < 3; ++round) {
         with_countdowns.push_back(idle_on(dir, service, "countdowns-on", "", 6, Shown::offscreen, countdowns_on) * 100);
-        without_countdowns.push_back(idle_on(dir, service, "countdowns-off", "", 6, Shown::offscreen, countdowns_off) * 100);
+        without_countdowns.push_back(
+            idle_on(dir, service, "countdowns-off", "", 6, Shown::offscreen, countdowns_off) * 100);
     }
-    report("idle CPU, countdowns, offscreen", spread(with_countdowns), spread(without_countdowns), "%", "countdowns off",
-        "under 0.5% of a core");
+    report("idle CPU, countdowns, offscreen", spread(with_countdowns), spread(without_countdowns), "%",
+        "countdowns off", "under 0.5% of a core");
 
     // The same in a real window, drawn by the renderer the desktop gives, with the betting panel's rounds
     // between the lobby's.
     if (auto xvfb = start_xvfb()) {
-        const Environment window_on = { { "DISPLAY", xvfb->second }, { "WAYLAND_DISPLAY", "" }, { "XDG_CONFIG_HOME", on_config.string() } };
-        const Environment window_off = { { "DISPLAY", xvfb->second }, { "WAYLAND_DISPLAY", "" }, { "XDG_CONFIG_HOME", off_config.string() } };
+        const Environment window_on
+            = { { "DISPLAY", xvfb->second }, { "WAYLAND_DISPLAY", "" }, { "XDG_CONFIG_HOME", on_config.string() } };
+        const Environment window_off
+            = { { "DISPLAY", xvfb->second }, { "WAYLAND_DISPLAY", "" }, { "XDG_CONFIG_HOME", off_config.string() } };
         std::vector<double> window_with, window_without, window_panel;
         for (int round = 0; round < 3; ++round) {
             window_with.push_back(idle_on(dir, service, "window-countdowns-on", "", 6, Shown::window, window_on) * 100);
-            window_without.push_back(idle_on(dir, service, "window-countdowns-off", "", 6, Shown::window, window_off) * 100);
+            window_without.push_back(
+                idle_on(dir, service, "window-countdowns-off", "", 6, Shown::window, window_off) * 100);
             window_panel.push_back(idle_on(dir, service, "window-panel", betting, 6, Shown::window, window_on) * 100);
         }
         report("idle CPU, countdowns, Xvfb window", spread(window_with), spread(window_without), "%", "countdowns off",

@@ -54,20 +54,21 @@ double seconds_of(const std::function<void()>& work)
 
 void print(const char* what, const Spread& s, double scale, const char* unit)
 {
-    std::printf("  %-34s min %9.3f  median %9.3f  max %9.3f %s\n", what, s.min * scale, s.median * scale, s.max * scale, unit);
+    std::printf(
+        "  %-34s min %9.3f  median %9.3f  max %9.3f %s\n", what, s.min * scale, s.median * scale, s.max * scale, unit);
 }
 
 std::string bet_history_reply(int rows)
 {
     std::string text = R"({"MarketdataHistroy":[)";
     for (int k = 0; k < rows; ++k) {
-        text += std::string(k ? "," : "") + R"({"status":1,"marketname":"Sunrise Day","amount":)" + std::to_string(10 + k % 90)
-            + R"(,"panna":)" + std::to_string(1 + k % 18) + R"(,"number":)" + std::to_string(k % 1000) + R"(,"numberstring":")"
-            + std::to_string(k % 1000) + R"(","opneclose":)" + std::to_string(1 + k % 2)
-            + R"(,"time":"22-12-2026 09:07 PM","winning":)" + (k % 7 ? "0" : "95.5") + "}";
+        text += std::string(k ? "," : "") + R"({"status":1,"marketname":"Sunrise Day","amount":)"
+            + std::to_string(10 + k % 90) + R"(,"panna":)" + std::to_string(1 + k % 18) + R"(,"number":)"
+            + std::to_string(k % 1000) + R"(,"numberstring":")" + std::to_string(k % 1000) + R"(","opneclose":)"
+            + std::to_string(1 + k % 2) + R"(,"time":"22-12-2026 09:07 PM","winning":)" + (k % 7 ? "0" : "95.5") + "}";
     }
-    return text + R"(],"pagination":{"current_page":1,"total_pages":)" + std::to_string(rows / 10 + 1) + R"(,"total_records":)"
-        + std::to_string(rows) + "}}";
+    return text + R"(],"pagination":{"current_page":1,"total_pages":)" + std::to_string(rows / 10 + 1)
+        + R"(,"total_records":)" + std::to_string(rows) + "}}";
 }
 
 std::string chart_reply(int weeks)
@@ -76,7 +77,8 @@ std::string chart_reply(int weeks)
     for (int k = 0; k < weeks; ++k) {
         text += std::string(k ? "," : "") + R"({"time":"01-01-2024-07-01-2024")";
         for (int day = 0; day < 7; ++day)
-            text += R"(,"day)" + std::to_string(day) + R"(":")" + std::to_string(10000000 + (k * 7 + day) * 1237 % 89999999) + "\"";
+            text += R"(,"day)" + std::to_string(day) + R"(":")"
+                + std::to_string(10000000 + (k * 7 + day) * 1237 % 89999999) + "\"";
         text += "}";
     }
     return text + "]}";
@@ -94,7 +96,8 @@ bool decoding()
                     std::abort();
             }));
             records.push_back(seconds_of([&] {
-                if (service::decode_object<MarketdataResponse>(reply)->MarketdataHistroy.size() != static_cast<std::size_t>(rows))
+                if (service::decode_object<MarketdataResponse>(reply)->MarketdataHistroy.size()
+                    != static_cast<std::size_t>(rows))
                     std::abort();
             }));
         }
@@ -127,11 +130,12 @@ bool row_building()
     const Work works[] = {
         { "a page of 10 bet rows", [&] { bets->MarketShow(page->MarketdataHistroy); } },
         { "a chart of 104 weeks", [&] { calendar->MarketShow(*chart->data); } },
-        { "the same 104 rows without texts", [&] {
-             calendar->ClearCalendar();
-             for (int k = 0; k < chart_weeks; ++k)
-                 client.app.screen().add_row(*calendar->CalendarContainer, *calendar->CalendarTemplate);
-         } },
+        { "the same 104 rows without texts",
+            [&] {
+                calendar->ClearCalendar();
+                for (int k = 0; k < chart_weeks; ++k)
+                    client.app.screen().add_row(*calendar->CalendarContainer, *calendar->CalendarTemplate);
+            } },
     };
     for (const Work& work : works) {
         std::vector<double> samples;
@@ -183,7 +187,8 @@ bool chart_scrolling()
             return false;
         }
         const float ratio = window->pixels_per_point();
-        const int x = static_cast<int>((rect->x + rect->w / 2) / ratio), y = static_cast<int>((rect->y + rect->h / 2) / ratio);
+        const int x = static_cast<int>((rect->x + rect->w / 2) / ratio),
+                  y = static_cast<int>((rect->y + rect->h / 2) / ratio);
         auto frame_with = [&](int wheel) {
             SDL_Event motion {};
             motion.type = SDL_MOUSEMOTION;
@@ -212,7 +217,7 @@ bool chart_scrolling()
         print("scrolling frames (ms)", s, 1e3, "ms");
         print("still frames (ms)", c, 1e3, "ms");
         std::printf("  ratio scrolling / still %.2f; median to budget %.2f, max to budget %.2f\n", s.median / c.median,
-                    s.median / frame_budget, s.max / frame_budget);
+            s.median / frame_budget, s.max / frame_budget);
         within = s.median <= frame_budget;
     }
     window.reset();

@@ -34,7 +34,8 @@ constexpr int rounds = 9;
 constexpr double request_budget = 1.15;
 constexpr int decode_rounds = 15;
 constexpr double decode_budget = 1.25;
-constexpr const char* reply_body = R"([{"status":1,"depositWallet":1250.5,"winWallet":300,"UnclearWallet":0,"message":"ok"}])";
+constexpr const char* reply_body
+    = R"([{"status":1,"depositWallet":1250.5,"winWallet":300,"UnclearWallet":0,"message":"ok"}])";
 
 double seconds_of(const std::function<void()>& work)
 {
@@ -151,9 +152,9 @@ std::string history_reply(int entries)
 {
     std::vector<HistoryEntry> list;
     for (int i = 0; i < entries; ++i) {
-        list.push_back({ i + 1, "KALYAN MORNING " + std::to_string(i % 17), "Single Pana", std::to_string(100 + i % 900),
-            10.0f + float(i % 50) * 2.5f, i % 7 == 0 ? 1400.0f : 0.0f, i % 3, 1 + i % 2, 1766390400000LL + i * 60000LL,
-            "2026-12-22 10:" + std::to_string(10 + i % 50) + ":00" });
+        list.push_back({ i + 1, "KALYAN MORNING " + std::to_string(i % 17), "Single Pana",
+            std::to_string(100 + i % 900), 10.0f + float(i % 50) * 2.5f, i % 7 == 0 ? 1400.0f : 0.0f, i % 3, 1 + i % 2,
+            1766390400000LL + i * 60000LL, "2026-12-22 10:" + std::to_string(10 + i % 50) + ":00" });
     }
     return platform::json::write_value(list).dump();
 }

@@ -25,7 +25,8 @@ struct BenchStore {
         database = std::make_unique<refservice::Database>(dir / "service.db");
         refservice::create_schema(*database);
         const std::int64_t fixed = now;
-        context = std::make_unique<refservice::Context>(refservice::Context{*database, settings, [fixed] { return fixed; }});
+        context = std::make_unique<refservice::Context>(
+            refservice::Context { *database, settings, [fixed] { return fixed; } });
         database->write([](refservice::Transaction& tx) { refservice::add_market(tx, "Bench", 1438, 1439); });
     }
 
@@ -42,7 +43,7 @@ struct Spread {
 inline Spread spread_of(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
-    return {values.front(), values[values.size() / 2], values.back()};
+    return { values.front(), values[values.size() / 2], values.back() };
 }
 
 } // namespace refservice_bench

@@ -39,7 +39,7 @@ struct Load {
     int connections;
     double budget;
 };
-constexpr Load loads[] = {{8, 0.5}, {64, 0.3}};
+constexpr Load loads[] = { { 8, 0.5 }, { 64, 0.3 } };
 
 struct Round {
     double per_second = 0;
@@ -58,7 +58,7 @@ bool placed(const httplib::Result& reply)
 Round measure(int port, const std::vector<std::string>& bodies, int connections)
 {
     const int each = requests_per_round / connections;
-    std::atomic<int> failures{0};
+    std::atomic<int> failures { 0 };
     std::latch connected(connections + 1);
     std::latch start(1);
     std::vector<std::thread> threads;
@@ -94,8 +94,9 @@ Round measure(int port, const std::vector<std::string>& bodies, int connections)
 
 std::string form_body(const std::string& token)
 {
-    return "verToken=" + token + "&SelectBtn=" + httplib::detail::encode_query_param(R"({"bets":[{"value":1,"index":3}]})")
-           + "&market=1&amount=1&panna=1&opneclose=2";
+    return "verToken=" + token
+        + "&SelectBtn=" + httplib::detail::encode_query_param(R"({"bets":[{"value":1,"index":3}]})")
+        + "&market=1&amount=1&panna=1&opneclose=2";
 }
 
 // A fresh store with one funded player per connection (up to 64), served on a free port while `work` runs.
@@ -107,8 +108,9 @@ public:
             for (int c = 0; c < 64; ++c) {
                 const auto account
                     = refservice::create_account(tx, "90000009" + std::to_string(10 + c), "Bench", "", "", m_store.now);
-                tx.exec("INSERT INTO deposits(account_id, amount_paise, method, reference, state, created_at) VALUES(?, ?, 'UPI', ?, 0, ?)",
-                        account, std::int64_t{100'000'000}, "BENCH" + std::to_string(c), m_store.now);
+                tx.exec("INSERT INTO deposits(account_id, amount_paise, method, reference, state, created_at) "
+                        "VALUES(?, ?, 'UPI', ?, 0, ?)",
+                    account, std::int64_t { 100'000'000 }, "BENCH" + std::to_string(c), m_store.now);
                 refservice::approve_deposit(tx, tx.last_insert_id(), m_store.now);
                 m_bodies.push_back(form_body(refservice::open_session(tx, m_store.settings, account, m_store.now)));
             }
@@ -116,7 +118,7 @@ public:
     }
     ~BenchService() { std::filesystem::remove_all(m_dir); }
 
-    template <typename Work>
+    template<typename Work>
     auto serve(Work&& work)
     {
         refservice::Server server(*m_store.context, std::nullopt);
@@ -149,8 +151,9 @@ Round bare_round(int connections)
     int listen_socket = -1;
     refservice::apply_connection_settings(server, listen_socket);
     server.Post("/api/betplace.php", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content(R"([{"status":1,"wallet":99999.0,"WinAmount":0.0,"UnclearWallet":0.0,"message":"Bet placed successfully"}])",
-                             "application/json; charset=utf-8");
+        response.set_content(
+            R"([{"status":1,"wallet":99999.0,"WinAmount":0.0,"UnclearWallet":0.0,"message":"Bet placed successfully"}])",
+            "application/json; charset=utf-8");
     });
     const int port = refservice::bind_listener(server, listen_socket, "127.0.0.1", 0);
     std::thread serving([&] { server.listen_after_bind(); });
@@ -185,12 +188,12 @@ bool bench_load(const std::filesystem::path& dir, const Load& load)
             bare.push_back(bare_round(load.connections));
         }
         ratios.push_back(service.back().per_second / bare.back().per_second);
-        for (const Round* run : {&bare.back(), &service.back()}) {
+        for (const Round* run : { &bare.back(), &service.back() }) {
             failures += run->failures;
             if (run->connect_seconds > run->work_seconds) {
                 spoilt = true;
-                std::printf("  round %d spoilt: connecting took %.3f s, the work %.3f s\n", round + 1, run->connect_seconds,
-                            run->work_seconds);
+                std::printf("  round %d spoilt: connecting took %.3f s, the work %.3f s\n", round + 1,
+                    run->connect_seconds, run->work_seconds);
             }
         }
     }
@@ -202,8 +205,8 @@ bool bench_load(const std::filesystem::path& dir, const Load& load)
     std::printf("bet placements, %d connections:\n", load.connections);
     std::printf("  service %6.0f/s (min %.0f, max %.0f)\n", s.median, s.min, s.max);
     std::printf("  bare    %6.0f/s (min %.0f, max %.0f)\n", b.median, b.min, b.max);
-    std::printf("  ratio %.2f (rounds %.2f to %.2f, median %.2f), budget at least %.2f, %d failed: %s\n", ratio, r.min, r.max,
-                r.median, load.budget, failures, met ? "within budget" : "OVER BUDGET");
+    std::printf("  ratio %.2f (rounds %.2f to %.2f, median %.2f), budget at least %.2f, %d failed: %s\n", ratio, r.min,
+        r.max, r.median, load.budget, failures, met ? "within budget" : "OVER BUDGET");
     return met;
 }
 
@@ -236,9 +239,10 @@ bool bench_first_replies(const std::filesystem::path& dir)
     });
     const auto w = refservice_bench::spread_of(waits);
     const bool met = w.max <= first_reply_budget_ms;
-    std::printf("first replies, 64 connections opened at once: median %.1f ms, min %.1f, max %.1f (budget every one within "
-                "%.0f ms): %s\n",
-                w.median, w.min, w.max, first_reply_budget_ms, met ? "within budget" : "OVER BUDGET");
+    std::printf(
+        "first replies, 64 connections opened at once: median %.1f ms, min %.1f, max %.1f (budget every one within "
+        "%.0f ms): %s\n",
+        w.median, w.min, w.max, first_reply_budget_ms, met ? "within budget" : "OVER BUDGET");
     return met;
 }
 

@@ -34,9 +34,10 @@ public:
             const auto account = refservice::create_account(tx, "9000000990", "Bench", "", "", now);
             m_token = refservice::open_session(tx, m_store.settings, account, now);
             for (int place = 1; place <= bets; ++place)
-                tx.exec(R"(INSERT INTO bets(account_id, market_id, draw_date, draw, panna, number, points, created_at, place)
+                tx.exec(
+                    R"(INSERT INTO bets(account_id, market_id, draw_date, draw, panna, number, points, created_at, place)
                     VALUES(?, 1, '2026-12-01', 1, 1, ?, 10, ?, ?))",
-                        account, place % 10, now - bets + place, place);
+                    account, place % 10, now - bets + place, place);
             tx.exec("UPDATE accounts SET bet_count = ? WHERE id = ?", bets, account);
         });
     }
@@ -85,7 +86,7 @@ int main()
             const char* name;
             int small_page;
             int large_page;
-        } pages[] = {{"first page", 1, 1}, {"last page", small.last_page(), large.last_page()}};
+        } pages[] = { { "first page", 1, 1 }, { "last page", small.last_page(), large.last_page() } };
         for (const auto& page : pages) {
             std::vector<double> small_times, large_times;
             for (int round = 0; round < rounds; ++round) {
@@ -101,10 +102,11 @@ int main()
             const auto l = refservice_bench::spread_of(large_times);
             const double ratio = l.median / s.median;
             met = met && ratio <= budget;
-            std::printf("bet history, %s: 1k bets %.1f us (min %.1f, max %.1f), 100k bets %.1f us (min %.1f, max %.1f), "
-                        "ratio %.2f (budget at most %.1f): %s\n",
-                        page.name, s.median, s.min, s.max, l.median, l.min, l.max, ratio, budget,
-                        ratio <= budget ? "within budget" : "OVER BUDGET");
+            std::printf(
+                "bet history, %s: 1k bets %.1f us (min %.1f, max %.1f), 100k bets %.1f us (min %.1f, max %.1f), "
+                "ratio %.2f (budget at most %.1f): %s\n",
+                page.name, s.median, s.min, s.max, l.median, l.min, l.max, ratio, budget,
+                ratio <= budget ? "within budget" : "OVER BUDGET");
         }
     }
     std::filesystem::remove_all(dir);

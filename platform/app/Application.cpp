@@ -11,12 +11,8 @@ static Application* g_current = nullptr;
 
 Application::Application(const Clock& clock, std::filesystem::path assets_dir, PreferenceStore& store,
     net::HttpTransport& http, SystemServices& system)
-    : m_clock(clock)
-    , m_scheduler(clock)
-    , m_screen(m_scheduler, std::move(assets_dir))
-    , m_store(store)
-    , m_http(http)
-    , m_system(system)
+    : m_clock(clock), m_scheduler(clock), m_screen(m_scheduler, std::move(assets_dir)), m_store(store), m_http(http),
+      m_system(system)
 {
     assert(!g_current);
     g_current = this;

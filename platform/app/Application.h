@@ -53,7 +53,13 @@ private:
 };
 
 // Shorthands for controllers.
-inline PreferenceStore& store() { return Application::current().store(); }
-inline SystemServices& system_services() { return Application::current().system(); }
+inline PreferenceStore& store()
+{
+    return Application::current().store();
+}
+inline SystemServices& system_services()
+{
+    return Application::current().system();
+}
 
 }

@@ -56,7 +56,7 @@ struct ClassValueRegistration {
     template<class T>
     ClassValueRegistration(std::string name, T& value, KeptValue)
     {
-        ClassValues::instance().add({ std::move(name), [&value] { return report_value(value); }, [] { } });
+        ClassValues::instance().add({ std::move(name), [&value] { return report_value(value); }, [] {} });
     }
     // Amounts reported together as one object, in the order given and written as records write them (a whole
     // amount without a fraction), each put back to 0 for a fresh client.

@@ -131,11 +131,7 @@ struct Target {
 
 class Reader {
 public:
-    Reader(const SlotType& type, void* out, std::string_view place = {})
-        : m_root { &type, out }
-        , m_place(place)
-    {
-    }
+    Reader(const SlotType& type, void* out, std::string_view place = {}) : m_root { &type, out }, m_place(place) { }
 
     bool null() { return scalar({}); }
     bool boolean(bool value) { return scalar({ .kind = Scalar::Kind::boolean, .boolean = value }); }
@@ -144,7 +140,10 @@ public:
     {
         return scalar({ .kind = Scalar::Kind::unsigned_integer, .unsigned_integer = value });
     }
-    bool number_float(double value, const std::string&) { return scalar({ .kind = Scalar::Kind::real, .real = value }); }
+    bool number_float(double value, const std::string&)
+    {
+        return scalar({ .kind = Scalar::Kind::real, .real = value });
+    }
     bool string(std::string& value) { return scalar({ .kind = Scalar::Kind::text, .text = &value }); }
     bool binary(Json::binary_t&) { return shape_error("binary data"); }
 
@@ -205,10 +204,10 @@ private:
         const SlotType* type = nullptr; // nullptr: a value no field takes, read for its shape only
         void* address = nullptr;
         bool object = false;
-        std::size_t count = 0;      // elements of an array, keys of an object, so far
-        std::uint64_t seen = 0;     // the record's fields met so far, by position
+        std::size_t count = 0;        // elements of an array, keys of an object, so far
+        std::uint64_t seen = 0;       // the record's fields met so far, by position
         const Field* field = nullptr; // the field the current key names; nullptr: none
-        KeySet others;              // keys of an object that no field takes
+        KeySet others;                // keys of an object that no field takes
     };
 
     // A value's place, taken when the value starts: an array's next element or the field of the key just read.
@@ -301,12 +300,24 @@ private:
     bool document_scalar(Scalar& value)
     {
         switch (value.kind) {
-        case Scalar::Kind::null: m_document->null(); break;
-        case Scalar::Kind::boolean: m_document->boolean(value.boolean); break;
-        case Scalar::Kind::integer: m_document->number_integer(value.integer); break;
-        case Scalar::Kind::unsigned_integer: m_document->number_unsigned(value.unsigned_integer); break;
-        case Scalar::Kind::real: m_document->number_float(value.real); break;
-        case Scalar::Kind::text: m_document->string(*value.text); break;
+        case Scalar::Kind::null:
+            m_document->null();
+            break;
+        case Scalar::Kind::boolean:
+            m_document->boolean(value.boolean);
+            break;
+        case Scalar::Kind::integer:
+            m_document->number_integer(value.integer);
+            break;
+        case Scalar::Kind::unsigned_integer:
+            m_document->number_unsigned(value.unsigned_integer);
+            break;
+        case Scalar::Kind::real:
+            m_document->number_float(value.real);
+            break;
+        case Scalar::Kind::text:
+            m_document->string(*value.text);
+            break;
         }
         if (m_document->complete())
             end_document();
@@ -329,10 +340,14 @@ private:
     static const char* kind_name(Scalar::Kind kind)
     {
         switch (kind) {
-        case Scalar::Kind::null: return "null";
-        case Scalar::Kind::boolean: return "boolean";
-        case Scalar::Kind::text: return "string";
-        default: return "number";
+        case Scalar::Kind::null:
+            return "null";
+        case Scalar::Kind::boolean:
+            return "boolean";
+        case Scalar::Kind::text:
+            return "string";
+        default:
+            return "number";
         }
     }
 
@@ -341,10 +356,7 @@ private:
         return shape_error(std::string("expected ") + type.expected + ", got " + got);
     }
 
-    bool repeated_key()
-    {
-        return shape_error("a key appears twice in one object", Place::object);
-    }
+    bool repeated_key() { return shape_error("a key appears twice in one object", Place::object); }
 
     enum class Place { value, object };
 
@@ -388,15 +400,20 @@ private:
 bool scalar_event(const Json& value, Reader& reader)
 {
     switch (value.type()) {
-    case Json::value_t::boolean: return reader.boolean(value.get<bool>());
-    case Json::value_t::number_integer: return reader.number_integer(value.get<std::int64_t>());
-    case Json::value_t::number_unsigned: return reader.number_unsigned(value.get<std::uint64_t>());
-    case Json::value_t::number_float: return reader.number_float(value.get<double>(), {});
+    case Json::value_t::boolean:
+        return reader.boolean(value.get<bool>());
+    case Json::value_t::number_integer:
+        return reader.number_integer(value.get<std::int64_t>());
+    case Json::value_t::number_unsigned:
+        return reader.number_unsigned(value.get<std::uint64_t>());
+    case Json::value_t::number_float:
+        return reader.number_float(value.get<double>(), {});
     case Json::value_t::string: {
         std::string text = value.get<std::string>();
         return reader.string(text);
     }
-    default: return reader.null();
+    default:
+        return reader.null();
     }
 }
 

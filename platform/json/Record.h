@@ -36,17 +36,10 @@ using OrderedJson = nlohmann::ordered_json;
 // the path of record positions and field names) and the reason; never a piece of the text, which may hold a token.
 class DecodeError : public std::runtime_error {
 public:
-    explicit DecodeError(const std::string& reason)
-        : std::runtime_error(reason)
-        , m_reason(reason)
-    {
-    }
+    explicit DecodeError(const std::string& reason) : std::runtime_error(reason), m_reason(reason) { }
     DecodeError(std::string where, std::string reason)
-        : std::runtime_error("at " + where + ": " + reason)
-        , m_where(std::move(where))
-        , m_reason(std::move(reason))
-    {
-    }
+        : std::runtime_error("at " + where + ": " + reason), m_where(std::move(where)), m_reason(std::move(reason))
+    { }
     // The place ("[1].status", "byte 12", "the top"), empty when the error names none.
     const std::string& where() const { return m_where; }
     const std::string& reason() const { return m_reason; }
@@ -107,7 +100,8 @@ Fill whole_number(const Scalar& value, T& out)
     using Limits = std::numeric_limits<T>;
     switch (value.kind) {
     case Scalar::Kind::integer:
-        if (value.integer < std::int64_t(Limits::min()) || (value.integer > 0 && std::uint64_t(value.integer) > std::uint64_t(Limits::max())))
+        if (value.integer < std::int64_t(Limits::min())
+            || (value.integer > 0 && std::uint64_t(value.integer) > std::uint64_t(Limits::max())))
             return Fill::out_of_range;
         out = static_cast<T>(value.integer);
         return Fill::done;
@@ -117,7 +111,8 @@ Fill whole_number(const Scalar& value, T& out)
         out = static_cast<T>(value.unsigned_integer);
         return Fill::done;
     case Scalar::Kind::real:
-        if (!std::isfinite(value.real) || value.real < double(Limits::min()) || value.real >= double(Limits::max()) + 1.0)
+        if (!std::isfinite(value.real) || value.real < double(Limits::min())
+            || value.real >= double(Limits::max()) + 1.0)
             return Fill::out_of_range;
         out = static_cast<T>(value.real);
         return Fill::done;
@@ -135,10 +130,17 @@ Fill real_number(const Scalar& value, T& out)
     using Limits = std::numeric_limits<T>;
     double d = 0;
     switch (value.kind) {
-    case Scalar::Kind::integer: d = double(value.integer); break;
-    case Scalar::Kind::unsigned_integer: d = double(value.unsigned_integer); break;
-    case Scalar::Kind::real: d = value.real; break;
-    default: return Fill::wrong_kind;
+    case Scalar::Kind::integer:
+        d = double(value.integer);
+        break;
+    case Scalar::Kind::unsigned_integer:
+        d = double(value.unsigned_integer);
+        break;
+    case Scalar::Kind::real:
+        d = value.real;
+        break;
+    default:
+        return Fill::wrong_kind;
     }
     constexpr double largest = double(Limits::max());
     const double half_step = std::ldexp(1.0, Limits::max_exponent - Limits::digits - 1);
@@ -189,7 +191,10 @@ void read_by_record_function(const Json& value, void* address)
 
 // A record declared with MATKA_RECORD, read field by field as the text is parsed.
 template<class T>
-concept FieldRecord = requires(const T* record) { record_fields(record); };
+concept FieldRecord = requires(const T* record)
+{
+    record_fields(record);
+};
 
 template<class T>
 struct SlotTypeOf;
@@ -292,24 +297,23 @@ std::string write(const T& record)
 
 }
 
-#define MATKA_JSON_FIELD(field)                                                                     \
-    ::platform::json::Field { #field, &::platform::json::slot_type<decltype(Record::field)>,        \
+#define MATKA_JSON_FIELD(field)                                                                                        \
+    ::platform::json::Field { #field, &::platform::json::slot_type<decltype(Record::field)>,                           \
         [](void* record) -> void* { return &static_cast<Record*>(record)->field; } },
 #define MATKA_JSON_WRITE_FIELD(field) object[#field] = ::platform::json::write_value(record.field);
 
 // Declares how a plain record is read and written; list every field in declared order.
-#define MATKA_RECORD(Type, ...)                                                                     \
-    inline const ::platform::json::FieldTable& record_fields(const Type*)                           \
-    {                                                                                               \
-        using Record = Type;                                                                        \
-        static constexpr ::platform::json::Field fields[] = {                                       \
-            NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(MATKA_JSON_FIELD, __VA_ARGS__))                \
-        };                                                                                          \
-        static_assert(std::size(fields) <= 64, "a record reads at most 64 fields");                 \
-        static constexpr ::platform::json::FieldTable table { fields, std::size(fields) };          \
-        return table;                                                                               \
-    }                                                                                               \
-    inline void to_record(::platform::json::OrderedJson& object, const Type& record)                \
-    {                                                                                               \
-        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(MATKA_JSON_WRITE_FIELD, __VA_ARGS__))              \
+#define MATKA_RECORD(Type, ...)                                                                                        \
+    inline const ::platform::json::FieldTable& record_fields(const Type*)                                              \
+    {                                                                                                                  \
+        using Record = Type;                                                                                           \
+        static constexpr ::platform::json::Field fields[]                                                              \
+            = { NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(MATKA_JSON_FIELD, __VA_ARGS__)) };                            \
+        static_assert(std::size(fields) <= 64, "a record reads at most 64 fields");                                    \
+        static constexpr ::platform::json::FieldTable table { fields, std::size(fields) };                             \
+        return table;                                                                                                  \
+    }                                                                                                                  \
+    inline void to_record(::platform::json::OrderedJson& object, const Type& record)                                   \
+    {                                                                                                                  \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(MATKA_JSON_WRITE_FIELD, __VA_ARGS__))                                 \
     }

@@ -137,7 +137,8 @@ void open_file(const std::filesystem::path& dir)
     // Rotated files are renamed from this one and keep its mode; the fresh file after a rotation is made private too.
     spdlog::file_event_handlers handlers;
     handlers.after_open = [](const spdlog::filename_t&, std::FILE* stream) { ::fchmod(::fileno(stream), 0600); };
-    auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(file.string(), log_file_bytes, log_files_kept, false, handlers);
+    auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
+        file.string(), log_file_bytes, log_files_kept, false, handlers);
     State& s = state();
     std::lock_guard lock(s.mutex);
     auto& sinks = s.logger->sinks();

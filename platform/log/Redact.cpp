@@ -13,9 +13,9 @@ namespace {
 // that was itself encoded as a JSON string (\"), so that a nested reply's fields are found too. Deeper or
 // escaped quotes have no level.
 struct Quote {
-    std::size_t begin;  // first backslash of the run, or the quote itself
-    std::size_t token;  // where the quote proper starts; backslashes before it are escaped content
-    std::size_t end;    // one past the quote
+    std::size_t begin; // first backslash of the run, or the quote itself
+    std::size_t token; // where the quote proper starts; backslashes before it are escaped content
+    std::size_t end;   // one past the quote
     int level;
 };
 
@@ -37,7 +37,7 @@ std::optional<Quote> quote_at(std::string_view text, std::size_t pos)
     if (i >= text.size() || text[i] != '"')
         return std::nullopt;
     int level = level_of_run(i - pos);
-    return Quote{pos, level == 1 ? i - 1 : i, i + 1, level};
+    return Quote { pos, level == 1 ? i - 1 : i, i + 1, level };
 }
 
 // Skips a backslash run that is not followed by a quote, or one character.
@@ -65,8 +65,8 @@ std::size_t skip_space(std::string_view text, std::size_t pos)
 // How a string body ended: at its own closing quote, or cut short by the end of an enclosing string or of
 // the text (then at == where the body stops).
 struct StringEnd {
-    std::size_t at;     // one past the body
-    std::size_t after;  // one past the closing quote, or at when there is none
+    std::size_t at;    // one past the body
+    std::size_t after; // one past the closing quote, or at when there is none
 };
 
 StringEnd scan_string_body(std::string_view text, std::size_t pos, int level)
@@ -74,15 +74,15 @@ StringEnd scan_string_body(std::string_view text, std::size_t pos, int level)
     while (pos < text.size()) {
         if (auto quote = quote_at(text, pos)) {
             if (quote->level == level)
-                return {quote->token, quote->end};
+                return { quote->token, quote->end };
             if (quote->level >= 0 && quote->level < level)
-                return {quote->token, quote->token};
+                return { quote->token, quote->token };
             pos = quote->end;
             continue;
         }
         pos = step(text, pos);
     }
-    return {pos, pos};
+    return { pos, pos };
 }
 
 // One past an object or array value that starts at pos; the end of the text (or of the enclosing string) when
@@ -135,7 +135,7 @@ struct Hidden {
 
 struct Match {
     Hidden hidden;
-    std::size_t resume;  // where the scan goes on
+    std::size_t resume; // where the scan goes on
 };
 
 // How many bytes of the log a secret key's text is given for each of its characters: room for every character
@@ -153,7 +153,7 @@ Keys keys_of(std::span<const std::string> names)
     std::size_t longest = 0;
     for (const std::string& name : names)
         longest = std::max(longest, name.size());
-    return {names, longest * key_text_per_character};
+    return { names, longest * key_text_per_character };
 }
 
 int hex_digit(char c)
@@ -181,14 +181,30 @@ std::optional<std::string> unescape(std::string_view body)
         if (++i >= body.size())
             return std::nullopt;
         switch (body[i]) {
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
-        case '/': out += '/'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
+        case '"':
+            out += '"';
+            break;
+        case '\\':
+            out += '\\';
+            break;
+        case '/':
+            out += '/';
+            break;
+        case 'b':
+            out += '\b';
+            break;
+        case 'f':
+            out += '\f';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
         case 'u': {
             if (i + 4 >= body.size())
                 return std::nullopt;
@@ -250,16 +266,16 @@ std::optional<Match> match_field(std::string_view text, const Quote& open, const
         StringEnd end = scan_string_body(text, value_quote->end, open.level);
         // The value's own quote may open another field name ("vertoken":"vertoken":"..."), so scan on from
         // there rather than past the value.
-        return Match{{value_quote->end, end.at}, value_quote->begin};
+        return Match { { value_quote->end, end.at }, value_quote->begin };
     }
     if (text[pos] == '{' || text[pos] == '[') {
         std::size_t end = scan_nested(text, pos, open.level);
-        return Match{{pos, end}, end};
+        return Match { { pos, end }, end };
     }
     std::size_t end = scan_bare(text, pos);
     if (end == pos)
         return std::nullopt;
-    return Match{{pos, end}, end};
+    return Match { { pos, end }, end };
 }
 
 }

@@ -6,7 +6,7 @@ namespace platform::net {
 
 namespace {
 
-template <typename Function>
+template<typename Function>
 bool bind(void* handle, const char* name, Function& function, std::string& error)
 {
     function = reinterpret_cast<Function>(dlsym(handle, name));

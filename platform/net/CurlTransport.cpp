@@ -1,7 +1,7 @@
 // The HTTP client on libcurl's multi interface: one multi handle for all requests, so connections are reused,
 // advanced by pump() from the frame loop without ever blocking it.
-#include "platform/net/Http.h"
 #include "platform/net/CurlLibrary.h"
+#include "platform/net/Http.h"
 #include "platform/net/UrlPolicy.h"
 
 #include <curl/curl.h>
@@ -48,10 +48,7 @@ struct Refused {
 
 class CurlTransport final : public HttpTransport {
 public:
-    explicit CurlTransport(CurlOptions options)
-        : m_options(std::move(options))
-    {
-    }
+    explicit CurlTransport(CurlOptions options) : m_options(std::move(options)) { }
 
     ~CurlTransport() override
     {

@@ -21,10 +21,7 @@ LocalTime RealClock::local_now() const
     return LocalTime(std::chrono::seconds(now + local.tm_gmtoff));
 }
 
-VirtualClock::VirtualClock(LocalTime local_start)
-    : m_local_start(local_start)
-{
-}
+VirtualClock::VirtualClock(LocalTime local_start) : m_local_start(local_start) { }
 
 LocalTime VirtualClock::local_now() const
 {

@@ -29,10 +29,7 @@ void Routine::promise_type::unhandled_exception()
     }
 }
 
-Scope::Scope(Scheduler& scheduler)
-    : m_scheduler(scheduler)
-{
-}
+Scope::Scope(Scheduler& scheduler) : m_scheduler(scheduler) { }
 
 Scope::~Scope()
 {

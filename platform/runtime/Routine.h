@@ -16,8 +16,8 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <utility>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -42,10 +42,7 @@ public:
     };
     using Handle = std::coroutine_handle<promise_type>;
 
-    Routine(Routine&& other) noexcept
-        : m_handle(std::exchange(other.m_handle, nullptr))
-    {
-    }
+    Routine(Routine&& other) noexcept : m_handle(std::exchange(other.m_handle, nullptr)) { }
     Routine(const Routine&) = delete;
     Routine& operator=(const Routine&) = delete;
     Routine& operator=(Routine&&) = delete;
@@ -57,10 +54,7 @@ public:
 
 private:
     friend class Scope;
-    explicit Routine(Handle handle)
-        : m_handle(handle)
-    {
-    }
+    explicit Routine(Handle handle) : m_handle(handle) { }
     Handle m_handle;
 };
 
@@ -92,15 +86,15 @@ private:
 };
 
 // Base of every awaiter that needs its routine's scope: it reaches the scheduler through the handle.
-inline Scope& scope_of(Routine::Handle handle) { return *handle.promise().scope; }
+inline Scope& scope_of(Routine::Handle handle)
+{
+    return *handle.promise().scope;
+}
 
 // co_await wait_seconds(s): resumes after s seconds on the frame clock (the next frame at the earliest).
 class wait_seconds {
 public:
-    explicit wait_seconds(double seconds)
-        : m_seconds(seconds)
-    {
-    }
+    explicit wait_seconds(double seconds) : m_seconds(seconds) { }
     wait_seconds(const wait_seconds&) = delete;
     wait_seconds& operator=(const wait_seconds&) = delete;
     ~wait_seconds();

@@ -12,10 +12,7 @@ static constexpr double due_tolerance = 1e-6;
 // Due times closer than this are one moment for the order in which timers fire.
 static constexpr double same_moment = 1e-3;
 
-Scheduler::Scheduler(const Clock& clock)
-    : m_clock(clock)
-{
-}
+Scheduler::Scheduler(const Clock& clock) : m_clock(clock) { }
 
 Scheduler::EntryId Scheduler::add_timer(double seconds_from_now, std::function<void()> fire)
 {

@@ -22,8 +22,8 @@ using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
 
 [[noreturn]] void fail(const std::filesystem::path& file, std::string_view what, std::string_view detail)
 {
-    throw std::runtime_error("preference store " + file.string() + ": " + std::string(what) + ": " +
-                             std::string(detail));
+    throw std::runtime_error(
+        "preference store " + file.string() + ": " + std::string(what) + ": " + std::string(detail));
 }
 
 void exec(sqlite3* db, const std::filesystem::path& file, const char* sql)
@@ -98,18 +98,15 @@ std::unique_ptr<PreferenceStore> PreferenceStore::open(const std::filesystem::pa
     exec(db.get(), file, "PRAGMA journal_mode=DELETE");
     exec(db.get(), file, "PRAGMA synchronous=FULL");
     exec(db.get(), file,
-         "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)");
+        "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)");
 
     std::unique_ptr<PreferenceStore> store(new PreferenceStore(file, std::move(db)));
     store->load();
     return store;
 }
 
-PreferenceStore::PreferenceStore(std::filesystem::path file, Database db)
-    : m_file(std::move(file))
-    , m_db(std::move(db))
-{
-}
+PreferenceStore::PreferenceStore(std::filesystem::path file, Database db) : m_file(std::move(file)), m_db(std::move(db))
+{ }
 
 PreferenceStore::~PreferenceStore()
 {
@@ -187,17 +184,17 @@ void PreferenceStore::set(PrefEntry entry)
 
 void PreferenceStore::set_string(std::string_view key, std::string_view value)
 {
-    set(PrefEntry{std::string(key), PrefKind::text, std::string(value), 0, 0});
+    set(PrefEntry { std::string(key), PrefKind::text, std::string(value), 0, 0 });
 }
 
 void PreferenceStore::set_int(std::string_view key, std::int32_t value)
 {
-    set(PrefEntry{std::string(key), PrefKind::integer, {}, value, 0});
+    set(PrefEntry { std::string(key), PrefKind::integer, {}, value, 0 });
 }
 
 void PreferenceStore::set_float(std::string_view key, float value)
 {
-    set(PrefEntry{std::string(key), PrefKind::real, {}, 0, value});
+    set(PrefEntry { std::string(key), PrefKind::real, {}, 0, value });
 }
 
 bool PreferenceStore::has_key(std::string_view key) const
@@ -235,8 +232,8 @@ void PreferenceStore::save()
             switch (entry.kind) {
             case PrefKind::text:
                 sqlite3_bind_int(upsert.get(), 2, 0);
-                sqlite3_bind_text(upsert.get(), 3, entry.text.data(), static_cast<int>(entry.text.size()),
-                                  SQLITE_TRANSIENT);
+                sqlite3_bind_text(
+                    upsert.get(), 3, entry.text.data(), static_cast<int>(entry.text.size()), SQLITE_TRANSIENT);
                 break;
             case PrefKind::integer:
                 sqlite3_bind_int(upsert.get(), 2, 1);

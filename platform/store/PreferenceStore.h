@@ -38,9 +38,9 @@ public:
     PreferenceStore(const PreferenceStore&) = delete;
     PreferenceStore& operator=(const PreferenceStore&) = delete;
 
-    std::string get_string(std::string_view key) const;  // "" when absent or of another kind
-    std::int32_t get_int(std::string_view key) const;     // 0 when absent or of another kind
-    float get_float(std::string_view key) const;          // 0 when absent or of another kind
+    std::string get_string(std::string_view key) const; // "" when absent or of another kind
+    std::int32_t get_int(std::string_view key) const;   // 0 when absent or of another kind
+    float get_float(std::string_view key) const;        // 0 when absent or of another kind
     void set_string(std::string_view key, std::string_view value);
     void set_int(std::string_view key, std::int32_t value);
     void set_float(std::string_view key, float value);

@@ -11,10 +11,7 @@ namespace {
 
 class Cursor {
 public:
-    explicit Cursor(std::string_view text)
-        : m_text(text)
-    {
-    }
+    explicit Cursor(std::string_view text) : m_text(text) { }
 
     bool at_end() const { return m_pos >= m_text.size(); }
     char peek(std::size_t ahead = 0) const { return m_pos + ahead < m_text.size() ? m_text[m_pos + ahead] : '\0'; }
@@ -75,9 +72,8 @@ private:
 
 std::optional<unsigned> month_from_name(const std::string& word)
 {
-    static constexpr std::array<std::string_view, 12> names = {"january", "february", "march",     "april",
-                                                                "may",     "june",     "july",      "august",
-                                                                "september", "october", "november", "december"};
+    static constexpr std::array<std::string_view, 12> names = { "january", "february", "march", "april", "may", "june",
+        "july", "august", "september", "october", "november", "december" };
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (word == names[i] || (word.size() >= 3 && names[i].substr(0, 3) == word) || (word == "sept" && i == 8))
             return static_cast<unsigned>(i + 1);
@@ -87,11 +83,11 @@ std::optional<unsigned> month_from_name(const std::string& word)
 
 std::optional<std::chrono::local_days> make_date(int year, unsigned month, int day)
 {
-    std::chrono::year_month_day date{std::chrono::year{year}, std::chrono::month{month},
-                                     std::chrono::day{static_cast<unsigned>(day)}};
+    std::chrono::year_month_day date { std::chrono::year { year }, std::chrono::month { month },
+        std::chrono::day { static_cast<unsigned>(day) } };
     if (!date.ok())
         return std::nullopt;
-    return std::chrono::local_days{date};
+    return std::chrono::local_days { date };
 }
 
 // Year first: 2026-12-22 or 2026/12/22.
@@ -185,7 +181,7 @@ std::optional<std::chrono::seconds> time_of_day(Cursor& in)
     auto day_hour = twelve_hour(in, *hour, twelve);
     if (!day_hour || (!twelve && !has_minutes) || *day_hour > 23)
         return std::nullopt;
-    return std::chrono::hours{*day_hour} + std::chrono::minutes{minute} + std::chrono::seconds{second};
+    return std::chrono::hours { *day_hour } + std::chrono::minutes { minute } + std::chrono::seconds { second };
 }
 
 // "Z", "+05:30", "+0530" or "-08": read so that an ISO 8601 text parses, then ignored.
@@ -215,7 +211,7 @@ std::optional<LocalTime> parse_local_datetime(std::string_view text, std::chrono
     if (!date)
         date = day_first_date(in);
 
-    std::chrono::seconds time{0};
+    std::chrono::seconds time { 0 };
     if (date) {
         std::size_t spaces = in.skip_spaces();
         bool has_t = spaces == 0 && (in.take('T') || in.take('t'));
@@ -242,7 +238,7 @@ std::optional<LocalTime> parse_local_datetime(std::string_view text, std::chrono
     in.skip_spaces();
     if (!in.at_end())
         return std::nullopt;
-    return LocalTime{*date} + time;
+    return LocalTime { *date } + time;
 }
 
 }

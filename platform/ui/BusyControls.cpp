@@ -11,8 +11,7 @@ namespace platform {
 
 BusyControls::BusyControls(std::initializer_list<const char*> operations)
     : m_operations(operations.begin(), operations.end())
-{
-}
+{ }
 
 static void collect_controls(Node& root, const std::vector<std::string>& operations, std::vector<Node*>& found)
 {
@@ -49,10 +48,7 @@ void BusyControls::release()
     m_controls.clear();
 }
 
-BusyControls::Hold::Hold(Hold&& other) noexcept
-    : m_owner(std::exchange(other.m_owner, nullptr))
-{
-}
+BusyControls::Hold::Hold(Hold&& other) noexcept : m_owner(std::exchange(other.m_owner, nullptr)) { }
 
 BusyControls::Hold::~Hold()
 {

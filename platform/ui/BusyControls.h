@@ -38,10 +38,7 @@ public:
 
     private:
         friend class BusyControls;
-        explicit Hold(BusyControls* owner)
-            : m_owner(owner)
-        {
-        }
+        explicit Hold(BusyControls* owner) : m_owner(owner) { }
         BusyControls* m_owner;
     };
 

@@ -37,7 +37,10 @@ public:
     // Starts a routine owned by this controller.
     void start(Routine routine) { m_scope->start(std::move(routine)); }
     // Calls an operation of this controller after a delay, unless the controller has gone by then.
-    void call_later(double seconds, std::function<void()> operation) { m_scope->call_later(seconds, std::move(operation)); }
+    void call_later(double seconds, std::function<void()> operation)
+    {
+        m_scope->call_later(seconds, std::move(operation));
+    }
     // Removes this controller together with the node it lives on, at the end of the frame.
     void destroy_with_node();
     bool alive() const { return !m_doomed; }
@@ -81,10 +84,7 @@ struct ControllerKind {
 template<class C>
 class Describe {
 public:
-    explicit Describe(ControllerKind& kind)
-        : m_kind(kind)
-    {
-    }
+    explicit Describe(ControllerKind& kind) : m_kind(kind) { }
 
     void field(std::string name, Node* C::*member, Need need = Need::required)
     {
@@ -95,7 +95,8 @@ public:
     void field(std::string name, std::vector<Node*> C::*member, Need need = Need::required)
     {
         FieldDecl decl { FieldDecl::Kind::node_list, std::move(name), need, {}, {}, {}, {} };
-        decl.bind_node_list = [member](Controller& c, std::vector<Node*> n) { static_cast<C&>(c).*member = std::move(n); };
+        decl.bind_node_list
+            = [member](Controller& c, std::vector<Node*> n) { static_cast<C&>(c).*member = std::move(n); };
         m_kind.fields.push_back(std::move(decl));
     }
     void field(std::string name, PictureRef C::*member, Need need = Need::required)
@@ -107,13 +108,15 @@ public:
     void field(std::string name, std::vector<PictureRef> C::*member, Need need = Need::required)
     {
         FieldDecl decl { FieldDecl::Kind::picture_list, std::move(name), need, {}, {}, {}, {} };
-        decl.bind_picture_list = [member](Controller& c, std::vector<PictureRef> p) { static_cast<C&>(c).*member = std::move(p); };
+        decl.bind_picture_list
+            = [member](Controller& c, std::vector<PictureRef> p) { static_cast<C&>(c).*member = std::move(p); };
         m_kind.fields.push_back(std::move(decl));
     }
 
     void op(std::string name, void (C::*fn)())
     {
-        add(std::move(name), OpArgument::Kind::none, [fn](Controller& c, const OpArgument&, Node*) { (static_cast<C&>(c).*fn)(); });
+        add(std::move(name), OpArgument::Kind::none,
+            [fn](Controller& c, const OpArgument&, Node*) { (static_cast<C&>(c).*fn)(); });
     }
     void op(std::string name, void (C::*fn)(int))
     {
@@ -122,8 +125,9 @@ public:
     }
     void op(std::string name, void (C::*fn)(float))
     {
-        add(std::move(name), OpArgument::Kind::number,
-            [fn](Controller& c, const OpArgument& a, Node*) { (static_cast<C&>(c).*fn)(static_cast<float>(a.number)); });
+        add(std::move(name), OpArgument::Kind::number, [fn](Controller& c, const OpArgument& a, Node*) {
+            (static_cast<C&>(c).*fn)(static_cast<float>(a.number));
+        });
     }
     void op(std::string name, void (C::*fn)(std::string))
     {
@@ -132,11 +136,13 @@ public:
     }
     void op(std::string name, void (C::*fn)(Node*))
     {
-        add(std::move(name), OpArgument::Kind::node, [fn](Controller& c, const OpArgument&, Node* n) { (static_cast<C&>(c).*fn)(n); });
+        add(std::move(name), OpArgument::Kind::node,
+            [fn](Controller& c, const OpArgument&, Node* n) { (static_cast<C&>(c).*fn)(n); });
     }
 
 private:
-    void add(std::string name, OpArgument::Kind argument, std::function<void(Controller&, const OpArgument&, Node*)> invoke)
+    void add(
+        std::string name, OpArgument::Kind argument, std::function<void(Controller&, const OpArgument&, Node*)> invoke)
     {
         m_kind.ops.push_back(OpDecl { std::move(name), argument, std::move(invoke) });
     }

@@ -14,10 +14,7 @@ namespace platform {
 class Subscription {
 public:
     Subscription() = default;
-    Subscription(Subscription&& other) noexcept
-        : m_remove(std::exchange(other.m_remove, {}))
-    {
-    }
+    Subscription(Subscription&& other) noexcept : m_remove(std::exchange(other.m_remove, {})) { }
     Subscription& operator=(Subscription&& other) noexcept
     {
         if (this != &other) {
@@ -37,10 +34,7 @@ public:
 private:
     template<class>
     friend class Handlers;
-    explicit Subscription(std::function<void()> remove)
-        : m_remove(std::move(remove))
-    {
-    }
+    explicit Subscription(std::function<void()> remove) : m_remove(std::move(remove)) { }
     std::function<void()> m_remove;
 };
 

@@ -50,9 +50,15 @@ struct Reader {
     static NodeKind kind(const std::string& text)
     {
         static const std::map<std::string, NodeKind> kinds {
-            { "panel", NodeKind::panel }, { "label", NodeKind::label }, { "label-plain", NodeKind::label_plain },
-            { "input", NodeKind::input }, { "button", NodeKind::button }, { "toggle", NodeKind::toggle },
-            { "image", NodeKind::image }, { "list", NodeKind::list }, { "template", NodeKind::item_template },
+            { "panel", NodeKind::panel },
+            { "label", NodeKind::label },
+            { "label-plain", NodeKind::label_plain },
+            { "input", NodeKind::input },
+            { "button", NodeKind::button },
+            { "toggle", NodeKind::toggle },
+            { "image", NodeKind::image },
+            { "list", NodeKind::list },
+            { "template", NodeKind::item_template },
         };
         auto it = kinds.find(text);
         if (it == kinds.end())
@@ -85,9 +91,15 @@ struct Reader {
         if (!value.is_string())
             return vec2(value);
         static const std::map<std::string, Vec2> named {
-            { "top-left", { 0, 0 } }, { "top", { 0.5f, 0 } }, { "top-right", { 1, 0 } },
-            { "left", { 0, 0.5f } }, { "center", { 0.5f, 0.5f } }, { "right", { 1, 0.5f } },
-            { "bottom-left", { 0, 1 } }, { "bottom", { 0.5f, 1 } }, { "bottom-right", { 1, 1 } },
+            { "top-left", { 0, 0 } },
+            { "top", { 0.5f, 0 } },
+            { "top-right", { 1, 0 } },
+            { "left", { 0, 0.5f } },
+            { "center", { 0.5f, 0.5f } },
+            { "right", { 1, 0.5f } },
+            { "bottom-left", { 0, 1 } },
+            { "bottom", { 0.5f, 1 } },
+            { "bottom-right", { 1, 1 } },
         };
         auto it = named.find(value.get<std::string>());
         if (it == named.end())

@@ -8,24 +8,29 @@ namespace platform {
 std::string_view kind_name(NodeKind kind)
 {
     switch (kind) {
-    case NodeKind::panel: return "panel";
-    case NodeKind::label: return "label";
-    case NodeKind::label_plain: return "label-plain";
-    case NodeKind::input: return "input";
-    case NodeKind::button: return "button";
-    case NodeKind::toggle: return "toggle";
-    case NodeKind::image: return "image";
-    case NodeKind::list: return "list";
-    case NodeKind::item_template: return "template";
+    case NodeKind::panel:
+        return "panel";
+    case NodeKind::label:
+        return "label";
+    case NodeKind::label_plain:
+        return "label-plain";
+    case NodeKind::input:
+        return "input";
+    case NodeKind::button:
+        return "button";
+    case NodeKind::toggle:
+        return "toggle";
+    case NodeKind::image:
+        return "image";
+    case NodeKind::list:
+        return "list";
+    case NodeKind::item_template:
+        return "template";
     }
     return "panel";
 }
 
-Node::Node(NodeKind kind, std::string name)
-    : m_kind(kind)
-    , m_name(std::move(name))
-{
-}
+Node::Node(NodeKind kind, std::string name) : m_kind(kind), m_name(std::move(name)) { }
 
 bool Node::shown() const
 {

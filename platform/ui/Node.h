@@ -110,9 +110,9 @@ public:
     void set_picture(std::shared_ptr<const Picture> picture) { m_picture = std::move(picture); }
 
     Color color { 1, 1, 1, 1 };
-    Vec2 position;  // relative to the anchor
-    Vec2 size;      // layout units; 0 means the parent's extent on that axis
-    Vec2 anchor;    // 0..1 of the parent rectangle: where position 0,0 sits, and the node's own pivot
+    Vec2 position;      // relative to the anchor
+    Vec2 size;          // layout units; 0 means the parent's extent on that axis
+    Vec2 anchor;        // 0..1 of the parent rectangle: where position 0,0 sits, and the node's own pivot
     float rotation = 0; // degrees about the axis perpendicular to the screen
     Style style;
 

@@ -10,8 +10,8 @@
 #include <png.h>
 
 #include <climits>
-#include <cstdint>
 #include <csetjmp>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -120,8 +120,8 @@ std::shared_ptr<const Picture> decode_picture(std::string_view bytes, std::strin
     int width = 0;
     int height = 0;
     int channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
-        static_cast<int>(bytes.size()), &width, &height, &channels, 4);
+    stbi_uc* pixels = stbi_load_from_memory(
+        reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
     if (pixels == nullptr)
         return nullptr;
     auto picture = std::make_shared<Picture>();
@@ -161,8 +161,8 @@ std::shared_ptr<const Picture> open_picture_file(const std::filesystem::path& fi
     int width = 0;
     int height = 0;
     int channels = 0;
-    if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()), static_cast<int>(bytes->size()), &width, &height,
-            &channels))
+    if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()), static_cast<int>(bytes->size()), &width,
+            &height, &channels))
         return nullptr;
     auto picture = std::make_shared<Picture>();
     picture->width = width;

@@ -16,7 +16,7 @@ struct Picture {
     // The decoded pixels. A picture opened from a file (open_picture_file) decodes them when first asked and may
     // let them go once they are drawn; they are a cache, so they change under a const picture.
     mutable std::vector<std::uint8_t> rgba;
-    std::string source; // where it came from: an assets path or a URL
+    std::string source;         // where it came from: an assets path or a URL
     std::filesystem::path file; // the file it decodes from on demand; empty when it holds its pixels for good
 
     // The pixels, decoded now if they are not held; empty when the file cannot be read any more.

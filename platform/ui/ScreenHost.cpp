@@ -9,10 +9,8 @@
 namespace platform {
 
 ScreenHost::ScreenHost(Scheduler& scheduler, std::filesystem::path assets_dir)
-    : m_scheduler(scheduler)
-    , m_assets_dir(std::move(assets_dir))
-{
-}
+    : m_scheduler(scheduler), m_assets_dir(std::move(assets_dir))
+{ }
 
 ScreenHost::~ScreenHost()
 {
@@ -80,7 +78,8 @@ void ScreenHost::install(const std::string& screen, Layout layout)
     }
 }
 
-void ScreenHost::create_controllers(Node& subtree, Node& bind_scope, std::vector<Controller*>& created, std::vector<std::string>& missing)
+void ScreenHost::create_controllers(
+    Node& subtree, Node& bind_scope, std::vector<Controller*>& created, std::vector<std::string>& missing)
 {
     subtree.for_each([&](Node& node) {
         if (node.kind() == NodeKind::item_template)
@@ -104,7 +103,8 @@ void ScreenHost::create_controllers(Node& subtree, Node& bind_scope, std::vector
     });
 }
 
-void ScreenHost::bind(Controller& controller, const ControllerKind& kind, Node& bind_scope, std::vector<std::string>& missing)
+void ScreenHost::bind(
+    Controller& controller, const ControllerKind& kind, Node& bind_scope, std::vector<std::string>& missing)
 {
     auto locate = [&](const std::string& name) {
         Node* found = find_bindable(controller.node(), name);

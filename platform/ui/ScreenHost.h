@@ -75,7 +75,8 @@ public:
 private:
     void unload();
     void install(const std::string& screen, Layout layout);
-    void create_controllers(Node& subtree, Node& bind_scope, std::vector<Controller*>& created, std::vector<std::string>& missing);
+    void create_controllers(
+        Node& subtree, Node& bind_scope, std::vector<Controller*>& created, std::vector<std::string>& missing);
     void bind(Controller& controller, const ControllerKind& kind, Node& bind_scope, std::vector<std::string>& missing);
     void check_operations(Node& root, std::vector<std::string>& missing);
     void destroy_controllers_in(Node& subtree);

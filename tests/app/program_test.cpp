@@ -34,12 +34,14 @@ std::string read_all(const std::filesystem::path& file)
 
 // Runs the client with these arguments and, replacing or adding to the test's own, these environment variables
 // (an empty value removes one). Standard input is empty.
-Outcome run_client(const test_support::TempDir& dir, std::vector<std::string> args, std::vector<std::pair<std::string, std::string>> env = {})
+Outcome run_client(const test_support::TempDir& dir, std::vector<std::string> args,
+    std::vector<std::pair<std::string, std::string>> env = {})
 {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
         std::string text = *entry;
-        bool replaced = std::any_of(env.begin(), env.end(), [&](auto& pair) { return text.rfind(pair.first + "=", 0) == 0; });
+        bool replaced
+            = std::any_of(env.begin(), env.end(), [&](auto& pair) { return text.rfind(pair.first + "=", 0) == 0; });
         if (!replaced)
             environment.push_back(text);
     }
@@ -123,8 +125,8 @@ TEST(ClientProgram, NamesEachSettingThatCannotBeUsedOnStandardError)
 {
     test_support::TempDir dir;
     std::ofstream(dir.path() / "script") << "frames 1\n";
-    std::vector<std::string> base = { "--offscreen", "--script", (dir.path() / "script").string(), "--data-dir",
-        (dir.path() / "data").string() };
+    std::vector<std::string> base
+        = { "--offscreen", "--script", (dir.path() / "script").string(), "--data-dir", (dir.path() / "data").string() };
     // Each row: the settings given, and what the warning says of them (nothing for settings that can be used).
     struct Case {
         std::vector<std::string> settings;
@@ -137,14 +139,16 @@ TEST(ClientProgram, NamesEachSettingThatCannotBeUsedOnStandardError)
         { { "--app-url", "http://example.com/api/", "--site-url", "http://localhost:9/" },
             { "AppUrl \"http://example.com/api/\" cannot be used: plain http is only allowed to a loopback host" } },
         { { "--app-url", "http://127.0.0.1:9/api/" }, { "AppUrl1 has no value: set it with --site-url" } },
-        { { "--app-url", "http://127.0.0.1:9/api/", "--site-url", "http://127.0.0.1:9/", "--ca-file", "/no/such/ca.pem" },
+        { { "--app-url", "http://127.0.0.1:9/api/", "--site-url", "http://127.0.0.1:9/", "--ca-file",
+              "/no/such/ca.pem" },
             { "ca_file \"/no/such/ca.pem\" cannot be read: No such file or directory" } },
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = base;
         args.insert(args.end(), c.settings.begin(), c.settings.end());
-        Outcome outcome = run_client(dir, args, { { "MATKA_APP_URL", "" }, { "MATKA_SITE_URL", "" }, { "MATKA_CA_FILE", "" },
-            { "XDG_CONFIG_HOME", (dir.path() / "config").string() } });
+        Outcome outcome = run_client(dir, args,
+            { { "MATKA_APP_URL", "" }, { "MATKA_SITE_URL", "" }, { "MATKA_CA_FILE", "" },
+                { "XDG_CONFIG_HOME", (dir.path() / "config").string() } });
         EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
         for (auto& said : c.says)
             EXPECT_TRUE(holds(outcome.err, said)) << outcome.err;
@@ -174,7 +178,7 @@ TEST(ClientProgram, LogsUnderTheStateFolderAndShowsInfoLinesOnlyWhenVerbose)
     auto log = dir.path() / "state" / "matka" / "matka.log";
     ASSERT_TRUE(std::filesystem::exists(log));
     EXPECT_TRUE(holds(read_all(log), "[info]"));
-    struct stat info {};
+    struct stat info { };
     ::stat(log.c_str(), &info);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "data" / "matka" / "prefs.sqlite3"));

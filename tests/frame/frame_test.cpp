@@ -22,8 +22,7 @@ namespace {
 struct Screen : test_support::ScreenOnClock {
     test_support::CapturedLog log;
 
-    explicit Screen(const std::string& layout)
-        : ScreenOnClock(MATKA_SOURCE_DIR "/tests/frame")
+    explicit Screen(const std::string& layout) : ScreenOnClock(MATKA_SOURCE_DIR "/tests/frame")
     {
         host.load_layout_text("Test", layout);
     }
@@ -129,7 +128,8 @@ TEST(PopupController, ShowsAndHidesOverTheBackKeysStack)
         const char* control;
         bool b_shown;
     };
-    for (const Case& c : { Case { "ShowB", true }, Case { "HideB", false }, Case { "LobbyB", true }, Case { "HideB", false } }) {
+    for (const Case& c :
+        { Case { "ShowB", true }, Case { "HideB", false }, Case { "LobbyB", true }, Case { "HideB", false } }) {
         screen.tap(c.control);
         EXPECT_EQ(screen.node("B").active(), c.b_shown) << c.control;
     }
@@ -173,7 +173,8 @@ TEST(BackButtonHandler, ClosesWhatWasOpenedLastFirst)
     const Case cases[] = {
         { "popups over the stack", { "OpenA", "ShowMenu", "ShowBet" }, { "A Menu", "A", "Home", "quit" } },
         { "the side panel slides out", { "In" }, { "Home", "quit" } },
-        { "a panel opened from the side panel", { "OpenA", "In", "ToFunds", "ShowMenu" }, { "A Funds", "A", "Home", "quit" } },
+        { "a panel opened from the side panel", { "OpenA", "In", "ToFunds", "ShowMenu" },
+            { "A Funds", "A", "Home", "quit" } },
         { "the side panel over a popup", { "ShowMenu", "In" }, { "Home Menu", "Home", "quit" } },
         { "a popup closed by its own control", { "ShowMenu", "ShowBet", "CloseMenu" }, { "Home", "quit" } },
         { "a popup opened again is the last", { "ShowMenu", "ShowBet", "ShowMenu" }, { "Home Bet", "Home", "quit" } },
@@ -313,7 +314,8 @@ std::string banner_layout(const std::string& pictures)
     return R"({ "root": { "controllers": ["ImageSlider"], "children": [
         { "kind": "image", "name": "displayImage" },
         { "kind": "button", "name": "Again", "ops": ["ImageSlider.UpdateImage"] } ] },
-      "pictures": { "ImageSlider.images": )" + pictures + " } }";
+      "pictures": { "ImageSlider.images": )"
+        + pictures + " } }";
 }
 
 TEST(ImageSlider, ShowsThePicturesInOrderEveryDelay)
@@ -325,7 +327,8 @@ TEST(ImageSlider, ShowsThePicturesInOrderEveryDelay)
     };
     const Case cases[] = {
         { R"(["pictures/red.png"])", { "red", "red", "red", "red", "red" } },
-        { R"(["pictures/red.png", "pictures/green.png", "pictures/blue.png"])", { "red", "green", "blue", "red", "green" } },
+        { R"(["pictures/red.png", "pictures/green.png", "pictures/blue.png"])",
+            { "red", "green", "blue", "red", "green" } },
     };
     for (const Case& c : cases) {
         Screen screen(banner_layout(c.pictures));
@@ -352,7 +355,9 @@ TEST(ImageSlider, WithoutPicturesWarnsAndRunsNoBanner)
     // Started as an operation too, it has nothing to cycle through.
     screen.tap("Again");
     screen.run(2);
-    EXPECT_EQ(screen.log.texts(), (std::vector<std::string> { "No images assigned to the ImageSlider.", "No images assigned to the ImageSlider." }));
+    EXPECT_EQ(screen.log.texts(),
+        (std::vector<std::string> {
+            "No images assigned to the ImageSlider.", "No images assigned to the ImageSlider." }));
     EXPECT_EQ(screen.node("displayImage").picture(), nullptr);
 }
 

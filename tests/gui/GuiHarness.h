@@ -64,7 +64,8 @@ struct Harness {
     {
         platform::Node* found = nullptr;
         root.for_each([&](platform::Node& node) {
-            if (node.shown() && std::ranges::any_of(node.operations, [&](auto& op) { return op.qualified() == operation; })) {
+            if (node.shown()
+                && std::ranges::any_of(node.operations, [&](auto& op) { return op.qualified() == operation; })) {
                 found = &node;
                 return platform::Visit::stop;
             }

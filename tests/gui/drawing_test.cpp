@@ -57,7 +57,8 @@ Pixel pixel(const platform::Picture& picture, int x, int y)
 std::string label_screen(const std::string& text)
 {
     return R"({ "root": { "name": "Root", "background": "#0B1020", "children": [
-        { "kind": "label", "name": "Caption", "pos": [16, 100], "size": [380, 60], "font_size": 15, "text": ")" + text + R"(" } ] } })";
+        { "kind": "label", "name": "Caption", "pos": [16, 100], "size": [380, 60], "font_size": 15, "text": ")"
+        + text + R"(" } ] } })";
 }
 
 TEST(GuiText, ShownFirstAtRuntimeIsDrawnFromItsOwnFaceInThatVeryFrame)
@@ -86,7 +87,8 @@ TEST(GuiText, ShownFirstAtRuntimeIsDrawnFromItsOwnFaceInThatVeryFrame)
             auto file = before_frame.data.path() / "first-frame.png";
             ASSERT_FALSE(before_frame.window->save_png(file));
             std::ifstream in(file, std::ios::binary);
-            EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), expected) << text;
+            EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), expected)
+                << text;
             EXPECT_FALSE(before_frame.window->fonts_missing()) << text;
         }
         Screen before_shot(label_screen(""));
@@ -112,15 +114,15 @@ TEST(GuiSurfaces, ShowWhatIsOnTopWhetherFilledBySdlOrSkippedAsCovered)
         Pixel expected;
     };
     const Case cases[] = {
-        { 66, 150, { 0, 255, 0 } },   // the cover, over the panel and the text it hides
-        { 10, 94, { 0, 255, 0 } },    // the cover's own edge, beyond what it hides
-        { 4, 90, { 255, 0, 0 } },     // the background around it
-        { 250, 150, { 128, 0, 128 } }, // half blue over red
+        { 66, 150, { 0, 255, 0 } },      // the cover, over the panel and the text it hides
+        { 10, 94, { 0, 255, 0 } },       // the cover's own edge, beyond what it hides
+        { 4, 90, { 255, 0, 0 } },        // the background around it
+        { 250, 150, { 128, 0, 128 } },   // half blue over red
         { 206, 380, { 255, 255, 255 } }, // the card: its middle,
-        { 18, 302, { 255, 0, 0 } },   // outside its rounded corner,
-        { 22, 306, { 255, 255, 255 } }, // inside it,
-        { 16, 380, { 255, 255, 255 } }, // its left edge,
-        { 394, 458, { 255, 0, 0 } },  // outside the bottom right corner
+        { 18, 302, { 255, 0, 0 } },      // outside its rounded corner,
+        { 22, 306, { 255, 255, 255 } },  // inside it,
+        { 16, 380, { 255, 255, 255 } },  // its left edge,
+        { 394, 458, { 255, 0, 0 } },     // outside the bottom right corner
         { 390, 454, { 255, 255, 255 } },
     };
     for (const Case& c : cases) {
@@ -179,13 +181,14 @@ struct CountdownFrame {
 std::string countdown_screen(const CountdownFrame& frame)
 {
     auto label = [](const char* name, int y, int size, const char* text) {
-        return std::string(R"({ "kind": "label", "name": ")") + name + R"(", "pos": [40, )" + std::to_string(y) + R"(], "size": [300, 40], "font_size": )"
-            + std::to_string(size) + R"(, "text": ")" + text + R"(" })";
+        return std::string(R"({ "kind": "label", "name": ")") + name + R"(", "pos": [40, )" + std::to_string(y)
+            + R"(], "size": [300, 40], "font_size": )" + std::to_string(size) + R"(, "text": ")" + text + R"(" })";
     };
     return R"({ "root": { "name": "Root", "background": "#0B1020", "children": [
         { "name": "Card", "pos": [16, 90], "size": [380, 200], "radius": 12, "background": "#1B2340" },
         { "kind": "image", "name": "Stretched", "pos": [200, 110], "size": [37, 37], "picture": "pictures/checker.png" },
-        )" + label("First", 100, 15, frame.first) + ",\n" + label("Second", 150, 22, frame.second) + ",\n"
+        )"
+        + label("First", 100, 15, frame.first) + ",\n" + label("Second", 150, 22, frame.second) + ",\n"
         + label("Third", 200, 13, frame.third) + R"(,
         { "name": "Glass", "pos": [150, 140], "size": [120, 80], "background": [1, 1, 1, 0.3], "active": )"
         + (frame.glass ? "true" : "false") + R"( } ] } })";
@@ -246,8 +249,9 @@ TEST(GuiPartialFrames, ShowWhatTheWholeFrameShows)
             ASSERT_EQ(drawn->rgba.size(), whole[i]->rgba.size());
             auto differs = std::mismatch(drawn->rgba.begin(), drawn->rgba.end(), whole[i]->rgba.begin());
             std::size_t at = static_cast<std::size_t>(differs.first - drawn->rgba.begin()) / 4;
-            EXPECT_EQ(differs.first, drawn->rgba.end()) << "frame " << i << " differs first at " << at % static_cast<std::size_t>(drawn->width)
-                                                        << "," << at / static_cast<std::size_t>(drawn->width);
+            EXPECT_EQ(differs.first, drawn->rgba.end())
+                << "frame " << i << " differs first at " << at % static_cast<std::size_t>(drawn->width) << ","
+                << at / static_cast<std::size_t>(drawn->width);
         }
     }
 }
@@ -262,7 +266,9 @@ TEST(GuiPng, FramesEncodedInBandsDecodeToTheSamePixels)
     const int width = 3, height = 5;
     std::vector<std::uint8_t> source;
     for (int i = 0; i < width * height; ++i)
-        source.insert(source.end(), { static_cast<std::uint8_t>(i * 17), static_cast<std::uint8_t>(255 - i), 40, static_cast<std::uint8_t>(i * 16) });
+        source.insert(source.end(),
+            { static_cast<std::uint8_t>(i * 17), static_cast<std::uint8_t>(255 - i), 40,
+                static_cast<std::uint8_t>(i * 16) });
     for (int rows_per_band : { 1, 2, 5, 8 }) {
         std::vector<int> firsts;
         auto bytes = gui::encode_png(width, height, rows_per_band, [&](int first, int count, std::uint8_t* rgba) {
@@ -271,8 +277,10 @@ TEST(GuiPng, FramesEncodedInBandsDecodeToTheSamePixels)
             return true;
         });
         ASSERT_TRUE(bytes) << rows_per_band;
-        EXPECT_EQ(firsts.size(), static_cast<std::size_t>((height + rows_per_band - 1) / rows_per_band)) << rows_per_band;
-        auto picture = platform::decode_picture(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+        EXPECT_EQ(firsts.size(), static_cast<std::size_t>((height + rows_per_band - 1) / rows_per_band))
+            << rows_per_band;
+        auto picture
+            = platform::decode_picture(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
         ASSERT_TRUE(picture) << rows_per_band;
         EXPECT_EQ(picture->width, width);
         EXPECT_EQ(picture->height, height);
@@ -284,7 +292,10 @@ TEST(GuiPng, AnUnreadableBandOrNoPixelsGiveNoPicture)
 {
     auto fails_second = [](int first, int, std::uint8_t*) { return first == 0; };
     EXPECT_FALSE(gui::encode_png(4, 4, 2, fails_second));
-    auto never_called = [](int, int, std::uint8_t*) -> bool { ADD_FAILURE(); return true; };
+    auto never_called = [](int, int, std::uint8_t*) -> bool {
+        ADD_FAILURE();
+        return true;
+    };
     EXPECT_FALSE(gui::encode_png(0, 4, 2, never_called));
     EXPECT_FALSE(gui::encode_png(4, 4, 0, never_called));
 }

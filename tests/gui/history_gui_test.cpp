@@ -14,7 +14,8 @@ namespace {
 std::string demo_token(const test_support::ServiceProcess& service)
 {
     httplib::Client http("127.0.0.1", service.port());
-    auto reply = http.Post("/api/loginpass.php", "tokenver=9876543210&password=matka123", "application/x-www-form-urlencoded");
+    auto reply
+        = http.Post("/api/loginpass.php", "tokenver=9876543210&password=matka123", "application/x-www-form-urlencoded");
     if (!reply || reply->status != 200)
         return "";
     return nlohmann::json::parse(reply->body).at(0).value("vertoken", "");

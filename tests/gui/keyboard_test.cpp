@@ -54,8 +54,8 @@ std::string input(const char* name, int y, const char* extra = "")
 std::string button(const char* name, int y, const char* note, const char* extra = "")
 {
     return std::string(R"({ "kind": "button", "name": ")") + name + R"(", "pos": [16, )" + std::to_string(y)
-        + R"(], "size": [380, 40], "background": "#7C3AED", "ops": [{ "op": "KeyLog.Note", "text": ")" + note + R"(" }])"
-        + extra + " }";
+        + R"(], "size": [380, 40], "background": "#7C3AED", "ops": [{ "op": "KeyLog.Note", "text": ")" + note
+        + R"(" }])" + extra + " }";
 }
 
 int brightness(const platform::Picture& picture, int x, int y)
@@ -67,13 +67,15 @@ int brightness(const platform::Picture& picture, int x, int y)
 TEST(GuiKeyboard, TabAndShiftTabWalkTheShownInputsInLayoutOrder)
 {
     Screen screen(R"({ "root": { "name": "Root", "children": [ )" + input("A", 100) + ", "
-        + R"({ "name": "Hidden", "active": false, "children": [ )" + input("B", 150) + " ] }, " + input("C", 200) + " ] } }");
+        + R"({ "name": "Hidden", "active": false, "children": [ )" + input("B", 150) + " ] }, " + input("C", 200)
+        + " ] } }");
     // Each row: the key, with or without Shift, and the input focused after it.
     struct Case {
         Uint16 modifiers;
         const char* focused;
     };
-    const Case cases[] = { { KMOD_NONE, "A" }, { KMOD_NONE, "C" }, { KMOD_NONE, "A" }, { KMOD_LSHIFT, "C" }, { KMOD_LSHIFT, "A" } };
+    const Case cases[]
+        = { { KMOD_NONE, "A" }, { KMOD_NONE, "C" }, { KMOD_NONE, "A" }, { KMOD_LSHIFT, "C" }, { KMOD_LSHIFT, "A" } };
     for (const Case& c : cases) {
         screen.key(SDL_SCANCODE_TAB, c.modifiers);
         EXPECT_EQ(screen.focused(), c.focused);
@@ -87,9 +89,11 @@ TEST(GuiKeyboard, TabAndShiftTabWalkTheShownInputsInLayoutOrder)
 TEST(GuiKeyboard, EnterRunsTheMainActionOfThePanelBeingFilledIn)
 {
     std::string layout = R"({ "root": { "name": "Root", "controllers": ["KeyLog"], "children": [
-        { "name": "First", "children": [ )" + input("FirstField", 100) + ", " + button("FirstOther", 150, "first other") + ", "
+        { "name": "First", "children": [ )"
+        + input("FirstField", 100) + ", " + button("FirstOther", 150, "first other") + ", "
         + button("FirstMain", 200, "first main", R"(, "main": true)") + R"( ] },
-        { "name": "Second", "children": [ )" + input("SecondField", 300) + ", "
+        { "name": "Second", "children": [ )"
+        + input("SecondField", 300) + ", "
         + button("SecondOff", 350, "second off", R"(, "main": true, "interactable": false)") + ", "
         + button("SecondMain", 400, "second main", R"(, "main": true)") + " ] } ] } }";
     {
@@ -165,8 +169,8 @@ TEST(GuiKeyboard, TheSignInFormIsFilledAndSentFromTheKeyboard)
 TEST(GuiPointer, ControlsLookHoveredAndPressedUnderAHand)
 {
     Screen screen(R"({ "root": { "name": "Root", "controllers": ["KeyLog"], "background": "#0B1020", "children": [ )"
-        + button("Go", 100, "go") + ", " + button("Off", 200, "off", R"(, "interactable": false)") + ", " + input("Field", 300)
-        + " ] } }");
+        + button("Go", 100, "go") + ", " + button("Off", 200, "off", R"(, "interactable": false)") + ", "
+        + input("Field", 300) + " ] } }");
     SDL_Point go = screen.centre(screen.node("Go"));
     int plain = brightness(*screen.shot("plain"), go.x, go.y);
     // Each row: where the pointer is, the pointer it shows, and how the button looks against plain.
@@ -199,7 +203,8 @@ TEST(GuiLists, ThoseThatScrollShowAThinBar)
     auto rows = [](int count) {
         std::string out;
         for (int i = 0; i < count; ++i)
-            out += std::string(i ? ", " : "") + R"({ "kind": "panel", "name": "Row)" + std::to_string(i) + R"(", "size": [0, 60] })";
+            out += std::string(i ? ", " : "") + R"({ "kind": "panel", "name": "Row)" + std::to_string(i)
+                + R"(", "size": [0, 60] })";
         return out;
     };
     // Each row: how many rows the list holds, and whether a bar is drawn beside them.
@@ -209,7 +214,8 @@ TEST(GuiLists, ThoseThatScrollShowAThinBar)
     };
     for (const Case& c : { Case { 20, true }, Case { 3, false } }) {
         Screen screen(R"({ "root": { "name": "Root", "background": "#0B1020", "children": [
-            { "kind": "list", "name": "List", "pos": [16, 100], "size": [380, 400], "children": [ )" + rows(c.rows) + " ] } ] } }");
+            { "kind": "list", "name": "List", "pos": [16, 100], "size": [380, 400], "children": [ )"
+            + rows(c.rows) + " ] } ] } }");
         auto picture = screen.shot("list");
         // Near the list's right edge, in its top part where the bar starts.
         int brightest = 0;

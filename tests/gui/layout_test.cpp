@@ -43,9 +43,8 @@ TEST(Placement, TheCanvasKeepsItsShapeInAnyWindow)
         Rect bounds;
     };
     const Case cases[] = {
-        { 412, 915, 1, { 0, 0, 412, 915 } },
-        { 824, 1830, 2, { 0, 0, 824, 1830 } },
-        { 1000, 915, 1, { 294, 0, 412, 915 } },  // wide: bars at the sides
+        { 412, 915, 1, { 0, 0, 412, 915 } }, { 824, 1830, 2, { 0, 0, 824, 1830 } },
+        { 1000, 915, 1, { 294, 0, 412, 915 } }, // wide: bars at the sides
         { 412, 1115, 1, { 0, 100, 412, 915 } }, // tall: bars above and below
     };
     for (const Case& c : cases) {
@@ -92,7 +91,8 @@ TEST(RichText, TagsBecomeRunsAndEverythingElseStaysText)
         { "plain", { { "plain", false, 15, {} } } },
         { "<b><size=22px>47</size></b>", { { "47", true, 22, {} } } },
         { "1<b>2</b>3", { { "1", false, 15, {} }, { "2", true, 15, {} }, { "3", false, 15, {} } } },
-        { "<size=22>a<size=13>b</size>c</size>", { { "a", false, 22, {} }, { "b", false, 13, {} }, { "c", false, 22, {} } } },
+        { "<size=22>a<size=13>b</size>c</size>",
+            { { "a", false, 22, {} }, { "b", false, 13, {} }, { "c", false, 22, {} } } },
         { "<color=#FBBF24>₹ 500</color> left", { { "₹ 500", false, 15, gold }, { " left", false, 15, {} } } },
         { "<color=red>x</color>", { { "x", false, 15, red } } },
         { "a < b and <i>c</i>", { { "a < b and <i>c</i>", false, 15, {} } } },

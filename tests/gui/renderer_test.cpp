@@ -36,13 +36,18 @@ std::string note(const std::string& what)
 
 TEST(GuiTaps, LandOnWhatIsDrawnOnTop)
 {
-    std::string layout = R"({ "root": { "name": "Root", "controllers": ["TapLog"], "background": "#0B1020", "children": [
-        { "kind": "button", "name": "Under", "pos": [16, 100], "size": [380, 60], "background": "#7C3AED", "ops": )" + note("under") + R"( },
-        { "kind": "button", "name": "Off", "pos": [16, 200], "size": [380, 60], "interactable": false, "background": "#7C3AED", "ops": )" + note("off") + R"( },
+    std::string layout
+        = R"({ "root": { "name": "Root", "controllers": ["TapLog"], "background": "#0B1020", "children": [
+        { "kind": "button", "name": "Under", "pos": [16, 100], "size": [380, 60], "background": "#7C3AED", "ops": )"
+        + note("under") + R"( },
+        { "kind": "button", "name": "Off", "pos": [16, 200], "size": [380, 60], "interactable": false, "background": "#7C3AED", "ops": )"
+        + note("off") + R"( },
         { "kind": "panel", "name": "Card", "pos": [16, 300], "size": [380, 60], "background": "#151B2E" },
-        { "kind": "button", "name": "UnderCard", "pos": [16, 300], "size": [380, 60], "ops": )" + note("under card") + R"( },
+        { "kind": "button", "name": "UnderCard", "pos": [16, 300], "size": [380, 60], "ops": )"
+        + note("under card") + R"( },
         { "kind": "panel", "name": "Cover", "pos": [16, 300], "size": [380, 60], "background": "#1C2440" },
-        { "kind": "button", "name": "Dim", "active": false, "background": [0, 0, 0, 0.5], "ops": )" + note("dim") + R"( }
+        { "kind": "button", "name": "Dim", "active": false, "background": [0, 0, 0, 0.5], "ops": )"
+        + note("dim") + R"( }
       ] } })";
     // Each row: whether the dim popup is shown, the node aimed at, and the taps that result.
     struct Case {
@@ -69,9 +74,11 @@ TEST(GuiLists, ADragScrollsInsteadOfTapping)
 {
     std::string rows;
     for (int i = 0; i < 20; ++i)
-        rows += std::string(i ? "," : "") + R"({ "kind": "button", "name": "Row)" + std::to_string(i) + R"(", "size": [0, 60], "background": "#151B2E", "ops": )" + note("row " + std::to_string(i)) + " }";
+        rows += std::string(i ? "," : "") + R"({ "kind": "button", "name": "Row)" + std::to_string(i)
+            + R"(", "size": [0, 60], "background": "#151B2E", "ops": )" + note("row " + std::to_string(i)) + " }";
     Screen screen(R"({ "root": { "name": "Root", "controllers": ["TapLog"], "children": [
-        { "kind": "list", "name": "Rows", "pos": [16, 100], "size": [380, 500], "spacing": 8, "children": [ )" + rows + R"( ] } ] } })");
+        { "kind": "list", "name": "Rows", "pos": [16, 100], "size": [380, 500], "spacing": 8, "children": [ )"
+        + rows + R"( ] } ] } })");
     auto before = screen.window->renderer().drawn_rect(screen.node("Row0"));
     ASSERT_TRUE(before);
     SDL_Point from = screen.centre(screen.node("Row5"));
@@ -101,7 +108,8 @@ TEST(GuiInputs, TakeWhatTheirKindAllows)
     };
     for (const Case& c : cases) {
         Screen screen(std::string(R"({ "root": { "name": "Root", "children": [
-            { "kind": "input", "name": "Field", "pos": [16, 100], "size": [380, 48], )") + c.extra + R"( } ] } })");
+            { "kind": "input", "name": "Field", "pos": [16, 100], "size": [380, 48], )")
+            + c.extra + R"( } ] } })");
         screen.click(screen.node("Field"));
         screen.type(c.typed);
         EXPECT_EQ(screen.node("Field").text(), c.result) << c.extra;
@@ -157,7 +165,8 @@ TEST(GuiIdle, NoFramesAreDrawnWhileNothingHappensAndEveryFrameOfASlideThatShowsI
     };
     for (const Case& c : { Case { -300, 20, 45 }, Case { -750, 8, 19 } }) {
         Screen screen(R"({ "root": { "name": "Root", "children": [
-            { "name": "panel", "pos": [)" + std::to_string(c.start) + R"(, 0], "size": [320, 915], "background": "#151B2E",
+            { "name": "panel", "pos": [)"
+            + std::to_string(c.start) + R"(, 0], "size": [320, 915], "background": "#151B2E",
               "controllers": ["MovePanelWithAnimation"] },
             { "kind": "button", "name": "Menu", "pos": [16, 100], "size": [44, 44], "background": "#7C3AED",
               "ops": ["MovePanelWithAnimation.MovePanel"] } ] } })");
@@ -187,7 +196,8 @@ TEST(GuiIdle, APictureChangingUnderAnOpaquePanelDrawsNoFrame)
     // At the canvas's own size and at one that puts the panel's edges between pixels.
     for (gui::WindowSize size : { gui::WindowSize { 412, 915 }, gui::WindowSize { 324, 720 } }) {
         gui_test::Harness screen(MATKA_SOURCE_DIR "/assets", size);
-        screen.app->screen().load_layout_text("Test", R"({ "root": { "name": "Root", "background": "#0B1020", "children": [
+        screen.app->screen().load_layout_text(
+            "Test", R"({ "root": { "name": "Root", "background": "#0B1020", "children": [
             { "kind": "image", "name": "Banner", "pos": [16, 100], "size": [380, 150] },
             { "name": "Panel", "pos": [0, 0], "size": [412, 915], "background": "#151B2E", "active": false } ] } })");
         platform::Node& banner = screen.node("Banner");
@@ -199,7 +209,8 @@ TEST(GuiIdle, APictureChangingUnderAnOpaquePanelDrawsNoFrame)
             long before = screen.loop->frames_drawn();
             banner.set_picture(other);
             screen.loop->run_frames(2);
-            EXPECT_EQ(screen.loop->frames_drawn() > before, !covered) << size.width << "x" << size.height << (covered ? " covered" : " in sight");
+            EXPECT_EQ(screen.loop->frames_drawn() > before, !covered)
+                << size.width << "x" << size.height << (covered ? " covered" : " in sight");
         }
     }
 }

@@ -40,12 +40,14 @@ GlyphCheck check_glyphs(const ImDrawData& data)
                 ++check.glyphs;
                 float drawn_w = std::fabs(b.pos.x - a.pos.x);
                 bool resampled = std::fabs(drawn_w - texels_w) > 0.01f;
-                bool off_pixel = std::fabs(a.pos.x - std::round(a.pos.x)) > 0.01f || std::fabs(a.pos.y - std::round(a.pos.y)) > 0.01f;
+                bool off_pixel = std::fabs(a.pos.x - std::round(a.pos.x)) > 0.01f
+                    || std::fabs(a.pos.y - std::round(a.pos.y)) > 0.01f;
                 check.resampled += resampled;
                 check.off_pixel += off_pixel;
                 if ((resampled || off_pixel) && check.first_fault.empty())
-                    check.first_fault = "a glyph of " + std::to_string(texels_w) + " texels drawn " + std::to_string(drawn_w)
-                        + " px wide at x " + std::to_string(a.pos.x) + ", y " + std::to_string(a.pos.y);
+                    check.first_fault = "a glyph of " + std::to_string(texels_w) + " texels drawn "
+                        + std::to_string(drawn_w) + " px wide at x " + std::to_string(a.pos.x) + ", y "
+                        + std::to_string(a.pos.y);
             }
         }
     }
@@ -97,7 +99,9 @@ TEST(GuiSurfaceSizes, RoundedSurfacesAreFilledWithoutASeamAtEverySize)
             int x = static_cast<int>(rect->x + rect->w / 2);
             int seams = 0;
             for (int y = static_cast<int>(std::ceil(rect->y)) + 1; y < static_cast<int>(rect->bottom()) - 1; ++y) {
-                auto at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(picture->width) + static_cast<std::size_t>(x)) * 4;
+                auto at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(picture->width)
+                              + static_cast<std::size_t>(x))
+                    * 4;
                 seams += picture->rgba[at] != 0x7C || picture->rgba[at + 1] != 0x3A || picture->rgba[at + 2] != 0xED;
             }
             EXPECT_EQ(seams, 0) << name << " " << node;

@@ -127,7 +127,8 @@ TEST_F(Script, TypingDeliversWholeCharactersNotBytes)
 type @ProbeTwin.Entry "₹5"
 type @Probe.Entry "-₹7-"
 )");
-    EXPECT_THAT(texts_of(printed, "log"), testing::IsSupersetOf({ "Twin now ₹", "Twin now ₹5", "Entry now -", "Entry now -7" }));
+    EXPECT_THAT(texts_of(printed, "log"),
+        testing::IsSupersetOf({ "Twin now ₹", "Twin now ₹5", "Entry now -", "Entry now -7" }));
     EXPECT_EQ(lines_of(printed, "log").size(), 6u) << "one change per character the input takes";
 }
 
@@ -152,8 +153,9 @@ tap-op Probe.AddRow beside Rows#0
     std::vector<std::string> paths;
     for (auto& node : nodes)
         paths.push_back(node["path"]);
-    EXPECT_THAT(paths, ElementsAre("Probe/Rows", "Probe/Rows/#0", "Probe/Rows/#0/RowId", "Probe/Rows/#0/RowName",
-                           "Probe/Rows/#0/RowPick", "Probe/Rows/#0/RowRemove"));
+    EXPECT_THAT(paths,
+        ElementsAre("Probe/Rows", "Probe/Rows/#0", "Probe/Rows/#0/RowId", "Probe/Rows/#0/RowName",
+            "Probe/Rows/#0/RowPick", "Probe/Rows/#0/RowRemove"));
     EXPECT_EQ(nodes[1]["kind"], "panel");
     EXPECT_EQ(nodes[2]["text"], "1");
     EXPECT_EQ(nodes[2]["label"], 0);
@@ -256,10 +258,9 @@ quit
         ElementsAre("toggle: expected on or off", "toggle: node \"Probe/Title\" is not a shown toggle",
             "clock: expected YYYY-MM-DD HH:MM:SS, got \"tomorrow\"", "wait: expected a number, got \"soon\"",
             "frames: expected a number, got \"-1\"", "frames: expected a number, got \"1.5\"",
-            "set: node \"Probe/Title\" is not a shown input",
-            "set: bad text argument", "pref-set: expected KEY string|int|float VALUE",
+            "set: node \"Probe/Title\" is not a shown input", "set: bad text argument",
             "pref-set: expected KEY string|int|float VALUE", "pref-set: expected KEY string|int|float VALUE",
-            "screenshot: only offscreen runs take screenshots",
+            "pref-set: expected KEY string|int|float VALUE", "screenshot: only offscreen runs take screenshots",
             "load: no layout for screen \"NoSuchScreen\" (NoSuchScreen.json)", "unknown command \"jump\""));
     EXPECT_EQ(lines_of(printed, "node").size(), 1u) << "the script goes on after every error";
     EXPECT_EQ(lines_of(printed, "quit").size(), 1u);
@@ -308,7 +309,7 @@ TEST(VirtualFrames, GiveUpOnAReplyAfterTheLimit)
     driver::Output out(printed, [&] { return clock.now(); });
     headless::VirtualFrames frames(app, clock, out, std::chrono::milliseconds(30));
 
-    http.start({}, [](platform::net::HttpOutcome) { });
+    http.start({}, [](platform::net::HttpOutcome) {});
     frames.run_for(0.1);
     frames.run_for(0.1);
     EXPECT_EQ(printed.str(),

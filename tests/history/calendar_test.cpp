@@ -17,9 +17,9 @@ TEST(FormatDateRange, TwoDatesOfThreePartsGoOnThreeLines)
     const Case cases[] = {
         { "01-01-2024-07-01-2024", "01-01-2024\nto\n07-01-2024" },
         { "30-12-2024-05-01-2025", "30-12-2024\nto\n05-01-2025" },
-        { "01-01-2024-07-01", "01-01-2024-07-01" },                  // five pieces
-        { "01-01-2024-07-01-2024-x", "01-01-2024-07-01-2024-x" },    // seven pieces
-        { "-----", "--\nto\n--" },                                   // empty pieces count
+        { "01-01-2024-07-01", "01-01-2024-07-01" },               // five pieces
+        { "01-01-2024-07-01-2024-x", "01-01-2024-07-01-2024-x" }, // seven pieces
+        { "-----", "--\nto\n--" },                                // empty pieces count
         { "a-b-c-d-e-", "a-b-c\nto\nd-e-" },
         { "", "" },
         { "2024/01/01 to 2024/01/07", "2024/01/01 to 2024/01/07" },
@@ -37,9 +37,8 @@ TEST(FormatDayData, OpenAndClosePanaRunDownTheSidesOfTheJodi)
     const Case cases[] = {
         { "12367890", "1       0\n3 <b><size=22px>67</size></b> 8\n2       9" },
         { "123678901", "1       0\n3 <b><size=22px>67</size></b> 8\n2       9" }, // the ninth character is ignored
-        { "1236789", "1236789" },                                             // seven characters
-        { "123-6", "123-6" },
-        { "", "" },
+        { "1236789", "1236789" },                                                 // seven characters
+        { "123-6", "123-6" }, { "", "" },
         { "{1}{0}xyz", "{       y\n} <b><size=22px>{0</size></b> }\n1       x" }, // braces are shown, never replaced
     };
     for (const Case& c : cases)
@@ -63,7 +62,8 @@ protected:
     }
 };
 
-const std::string three_markets = R"([{"id": 1, "marketname": "Sunrise"}, {"id": 2, "marketname": "Milan"}, {"id": 3, "marketname": "Night Star"}])";
+const std::string three_markets
+    = R"([{"id": 1, "marketname": "Sunrise"}, {"id": 2, "marketname": "Milan"}, {"id": 3, "marketname": "Night Star"}])";
 
 TEST_F(Chart, ChartRowOpensThePanelWithTheRowsOfItsMarket)
 {
@@ -85,10 +85,11 @@ TEST_F(Chart, ChartRowOpensThePanelWithTheRowsOfItsMarket)
     EXPECT_EQ(sent[0].field("calendar"), "3");
     const std::string cell = "1       0\n3 <b><size=22px>67</size></b> 8\n2       9";
     const std::string triple = "5       0\n5 <b><size=22px>00</size></b> 0\n5       0";
-    EXPECT_EQ(rows(), (std::vector<std::vector<std::string>> {
-                          { "01-01-2024\nto\n07-01-2024", cell, "123-6", "", "", "", "", triple },
-                          { "08-01-2024\nto\n14-01-2024", "", "", "", "", "", "", "" },
-                      }));
+    EXPECT_EQ(rows(),
+        (std::vector<std::vector<std::string>> {
+            { "01-01-2024\nto\n07-01-2024", cell, "123-6", "", "", "", "", triple },
+            { "08-01-2024\nto\n14-01-2024", "", "", "", "", "", "", "" },
+        }));
     EXPECT_TRUE(client.logged("MarketShow called with 2 entries."));
     EXPECT_FALSE(client.node("ShowErrorImage").active());
 }
@@ -119,7 +120,8 @@ TEST_F(Chart, RepliesAndWhatTheyLeave)
         open(1, ok(R"({"data": [{"time": "x"}]})"));
         ASSERT_EQ(rows().size(), 1U);
         open(2, c.outcome);
-        EXPECT_EQ(client.node("MarketNameShow").text(), "Milan - Chart") << "the title is the new market's whatever the reply";
+        EXPECT_EQ(client.node("MarketNameShow").text(), "Milan - Chart")
+            << "the title is the new market's whatever the reply";
         EXPECT_EQ(rows().size(), c.rows);
         EXPECT_EQ(client.node("ShowErrorImage").active(), c.notice);
         if (c.notice) {
@@ -173,13 +175,13 @@ TEST_F(Chart, TheTitleNamesTheMarketWithThatId)
         client.node("MarketNameShow").set_text("Old - Chart");
         open(c.id, ok(two_rows()));
         EXPECT_EQ(client.node("MarketNameShow").text(), c.title);
-        EXPECT_EQ(client.logged("No market with id " + std::to_string(c.id) + " in the market list"), std::string(c.title).empty());
+        EXPECT_EQ(client.logged("No market with id " + std::to_string(c.id) + " in the market list"),
+            std::string(c.title).empty());
         EXPECT_TRUE(client.node("ChartPanel").active());
         EXPECT_EQ(client.http.requests_to("calendar.php").back().field("calendar"), std::to_string(c.id));
         EXPECT_EQ(rows().size(), 2U);
     }
 }
-
 
 // On the lobby's own chart panel: a chart whose reply had no rows leaves its notice up, so closing the panel (by
 // its close control or by the back key) takes the notice down with it, and the next chart opened from the chart
@@ -196,8 +198,10 @@ TEST(LobbyChart, ClosingThePanelTakesItsNoticeDown)
         test_support::TestApp client;
         client.store->set_string("Token", "tok-1");
         client.http.set_default_for_all(ok("[]"));
-        client.http.set_default("livewalletdata.php", ok(R"([{"status":1,"wallet":0,"WinAmount":0,"UnclearWallet":0}])"));
-        client.http.set_default("market.php", ok(R"([{"id": 1, "marketname": "Sunrise", "result": "", "opentime": "10:00 AM",
+        client.http.set_default(
+            "livewalletdata.php", ok(R"([{"status":1,"wallet":0,"WinAmount":0,"UnclearWallet":0}])"));
+        client.http.set_default(
+            "market.php", ok(R"([{"id": 1, "marketname": "Sunrise", "result": "", "opentime": "10:00 AM",
             "closetime": "11:00 AM"}, {"id": 2, "marketname": "Milan", "result": "", "opentime": "10:00 AM", "closetime": "11:00 AM"}])"));
         client.load("Lobby");
         client.advance(1.1);

@@ -23,7 +23,8 @@ nlohmann::json post(const test_support::ServiceProcess& service, const std::stri
     httplib::Client http("127.0.0.1", service.port());
     std::string body;
     for (const auto& [name, value] : fields)
-        body += (body.empty() ? "" : "&") + httplib::detail::encode_query_param(name) + "=" + httplib::detail::encode_query_param(value);
+        body += (body.empty() ? "" : "&") + httplib::detail::encode_query_param(name) + "="
+            + httplib::detail::encode_query_param(value);
     auto reply = http.Post("/api/" + endpoint, body, "application/x-www-form-urlencoded");
     if (!reply || reply->status != 200)
         throw std::runtime_error(endpoint + " did not answer");
@@ -32,7 +33,8 @@ nlohmann::json post(const test_support::ServiceProcess& service, const std::stri
 }
 
 // The rows of every dump of a list container, in order: each dump is a list of rows, each row its labels' texts.
-std::vector<std::vector<std::vector<std::string>>> dumped_rows(const test_support::HeadlessRun& run, const std::string& list)
+std::vector<std::vector<std::vector<std::string>>> dumped_rows(
+    const test_support::HeadlessRun& run, const std::string& list)
 {
     std::vector<std::vector<std::vector<std::string>>> dumps;
     for (auto& line : run.lines_of("node")) {
@@ -66,7 +68,8 @@ TEST(HistoriesEndToEnd, DepositsBetsAndAWithdrawalShowPageByPageAndAResultInTheC
 
     test_support::ServiceProcess service({ "--demo" });
     const std::string mobile = "9123456780";
-    const nlohmann::json account = post(service, "registerpass.php", { { "mobile", mobile }, { "password", "secret99" }, { "promocode", "" } });
+    const nlohmann::json account
+        = post(service, "registerpass.php", { { "mobile", mobile }, { "password", "secret99" }, { "promocode", "" } });
     ASSERT_EQ(account.value("status", 0), 1) << account.dump();
     const std::string token = account.value("vertoken", "");
     ASSERT_FALSE(token.empty()) << account.dump();
@@ -74,7 +77,8 @@ TEST(HistoriesEndToEnd, DepositsBetsAndAWithdrawalShowPageByPageAndAResultInTheC
     // Eleven deposit requests: the newest ten fill the first page. The operator approves the first.
     for (int k = 0; k < 11; ++k) {
         const nlohmann::json reply = post(service, "depostierequest.php",
-                                          { { "verToken", token }, { "amount", std::to_string(1000 + k) }, { "Trastiposn", "UTR-E2E-" + std::to_string(100 + k) } });
+            { { "verToken", token }, { "amount", std::to_string(1000 + k) },
+                { "Trastiposn", "UTR-E2E-" + std::to_string(100 + k) } });
         ASSERT_EQ(reply.value("status", 0), 1) << reply.dump();
     }
     std::istringstream pending(service.operator_command({ "pending" }));
@@ -91,22 +95,32 @@ TEST(HistoriesEndToEnd, DepositsBetsAndAWithdrawalShowPageByPageAndAResultInTheC
     // Eleven bets on the first market's open draw: the ten anks, 60 points on 3, and one jodi.
     std::string anks;
     for (int ank = 0; ank < 10; ++ank)
-        anks += std::string(anks.empty() ? "" : ",") + R"({"value":)" + (ank == 3 ? "60" : "10") + R"(,"index":)" + std::to_string(ank) + "}";
-    nlohmann::json bet = post(service, "betplace.php", { { "verToken", token }, { "SelectBtn", R"({"bets":[)" + anks + "]}" }, { "market", "1" },
-                                                        { "amount", "150" }, { "panna", "1" }, { "opneclose", "1" } });
+        anks += std::string(anks.empty() ? "" : ",") + R"({"value":)" + (ank == 3 ? "60" : "10") + R"(,"index":)"
+            + std::to_string(ank) + "}";
+    nlohmann::json bet = post(service, "betplace.php",
+        { { "verToken", token }, { "SelectBtn", R"({"bets":[)" + anks + "]}" }, { "market", "1" }, { "amount", "150" },
+            { "panna", "1" }, { "opneclose", "1" } });
     ASSERT_EQ(bet.value("status", 0), 1) << bet.dump();
-    bet = post(service, "betplace.php", { { "verToken", token }, { "SelectBtn", R"({"bets":[{"value":10,"index":12}]})" }, { "market", "1" },
-                                          { "amount", "10" }, { "panna", "2" }, { "opneclose", "1" } });
+    bet = post(service, "betplace.php",
+        { { "verToken", token }, { "SelectBtn", R"({"bets":[{"value":10,"index":12}]})" }, { "market", "1" },
+            { "amount", "10" }, { "panna", "2" }, { "opneclose", "1" } });
     ASSERT_EQ(bet.value("status", 0), 1) << bet.dump();
 
     // The open result 120 (ank 3) pays the 60 points on 3, and the winnings fund a withdrawal to UPI.
-    EXPECT_NE(service.operator_command({ "declare-result", "--market", "1", "--draw", "open", "--pana", "120" }).find("1 won"), std::string::npos);
-    ASSERT_EQ(post(service, "changeupid.php", { { "verToken", token }, { "Upiholeder", "E2E Player" }, { "UPiId", "e2e@upi" } }).value("status", 0), 1);
-    const nlohmann::json withdrawal = post(service, "withrequest.php", { { "verToken", token }, { "WithAMount", "500" }, { "type", "1" } });
+    EXPECT_NE(service.operator_command({ "declare-result", "--market", "1", "--draw", "open", "--pana", "120" })
+                  .find("1 won"),
+        std::string::npos);
+    ASSERT_EQ(post(service, "changeupid.php",
+                  { { "verToken", token }, { "Upiholeder", "E2E Player" }, { "UPiId", "e2e@upi" } })
+                  .value("status", 0),
+        1);
+    const nlohmann::json withdrawal
+        = post(service, "withrequest.php", { { "verToken", token }, { "WithAMount", "500" }, { "type", "1" } });
     ASSERT_EQ(withdrawal.value("status", 0), 1) << withdrawal.dump();
 
     test_support::TempDir client;
-    const std::string script = "wait 3\nset @Login.UsermobileLogin " + mobile + "\nset @Login.PasswordLogin secret99\n" + R"(tap-op Login.LoginWithPassword
+    const std::string script = "wait 3\nset @Login.UsermobileLogin " + mobile + "\nset @Login.PasswordLogin secret99\n"
+        + R"(tap-op Login.LoginWithPassword
 wait 2
 dump @Withdrawlarecords.WithdrawlsConatiner
 dump @Withdrawlarecords.ShowPage

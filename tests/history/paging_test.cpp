@@ -11,9 +11,9 @@ using test_support::ok;
 
 // One paged list as the tests drive it.
 struct List {
-    const char* part;      // where it sits on the fixture screen
+    const char* part; // where it sits on the fixture screen
     const char* endpoint;
-    const char* rows_key;  // the key of its records in the reply
+    const char* rows_key; // the key of its records in the reply
     const char* container;
 };
 
@@ -145,7 +145,10 @@ TEST_F(Paging, NothingToShowEmptiesTheListWithANotice)
         std::string (*reply)(const List&);
     };
     const Case cases[] = {
-        { "empty array", [](const List& l) { return std::string(R"({")") + l.rows_key + R"(": [], "pagination": {"total_pages": 1}})"; } },
+        { "empty array",
+            [](const List& l) {
+                return std::string(R"({")") + l.rows_key + R"(": [], "pagination": {"total_pages": 1}})";
+            } },
         { "no array", [](const List&) { return std::string(R"({"pagination": {"total_pages": 1}})"); } },
         { "first record not 1", [](const List& l) { return page(l, "1", 0); } },
     };
@@ -184,7 +187,8 @@ TEST_F(Paging, AFailedPageKeepsWhatIsShownButNotThePageNumber)
         { "server error", test_support::status(500, "oops") },
         { "no content", test_support::status(204, "") },
         { "not JSON", ok("<html>maintenance</html>") },
-        { "rows not an array", ok(R"({"Depositehistory": 5, "MarketdataHistroy": 5, "pagination": {"total_pages": 9}})") },
+        { "rows not an array",
+            ok(R"({"Depositehistory": 5, "MarketdataHistroy": 5, "pagination": {"total_pages": 9}})") },
     };
     for (const List& list : lists) {
         for (const Case& c : cases) {
@@ -218,7 +222,7 @@ TEST_F(PagingRace, TheReplyThatArrivesLastIsShown)
 {
     auto bets_page = [](const char* number) {
         return test_support::ok(std::string(R"({"MarketdataHistroy": [{"status": 1, "numberstring": ")") + number
-                                + R"("}], "pagination": {"total_pages": 5}})");
+            + R"("}], "pagination": {"total_pages": 5}})");
     };
     load();
     client.http.queue("mybirds.php", bets_page("page 1"));
@@ -230,10 +234,12 @@ TEST_F(PagingRace, TheReplyThatArrivesLastIsShown)
     bets->NextPage();
     bets->NextPage();
     client.frames(2);
-    EXPECT_EQ(rows_of("Bets", "MyBirdConatiner"), (std::vector<std::vector<std::string>> { { "page 3", "  (Close)", "", "0", "-0" } }));
+    EXPECT_EQ(rows_of("Bets", "MyBirdConatiner"),
+        (std::vector<std::vector<std::string>> { { "page 3", "  (Close)", "", "0", "-0" } }));
     client.frames(4);
     EXPECT_EQ(pages_sent("mybirds.php"), (std::vector<std::string> { "1", "2", "3" }));
-    EXPECT_EQ(rows_of("Bets", "MyBirdConatiner"), (std::vector<std::vector<std::string>> { { "page 2", "  (Close)", "", "0", "-0" } }));
+    EXPECT_EQ(rows_of("Bets", "MyBirdConatiner"),
+        (std::vector<std::vector<std::string>> { { "page 2", "  (Close)", "", "0", "-0" } }));
     EXPECT_EQ(in("Bets", "ShowPage").text(), "3/5");
     EXPECT_TRUE(client.http.all_released());
 }

@@ -23,12 +23,18 @@ TEST_F(Rows, DepositAndWithdrawalRowsShowTheStateOfEachRequest)
         platform::Color color;
     };
     const Case cases[] = {
-        { 0, "Pending", yellow }, { 1, "Success", green }, { 2, "Unknown", grey }, { 3, "Reject", red }, { -1, "Unknown", grey }, { 7, "Unknown", grey },
+        { 0, "Pending", yellow },
+        { 1, "Success", green },
+        { 2, "Unknown", grey },
+        { 3, "Reject", red },
+        { -1, "Unknown", grey },
+        { 7, "Unknown", grey },
     };
     std::string records;
     for (const Case& c : cases) {
-        records += std::string(records.empty() ? "" : ",") + R"({"status": 1, "Amount": 99.5, "Type": "UPI", "passyafall": )"
-            + std::to_string(c.passyafall) + R"(, "Time": "22-12-2026 10:00 AM", "tax": 2.5, "paidamount": 97, "message": "m"})";
+        records += std::string(records.empty() ? "" : ",")
+            + R"({"status": 1, "Amount": 99.5, "Type": "UPI", "passyafall": )" + std::to_string(c.passyafall)
+            + R"(, "Time": "22-12-2026 10:00 AM", "tax": 2.5, "paidamount": 97, "message": "m"})";
     }
     const std::string reply = R"({"Depositehistory": [)" + records + R"(], "pagination": {"total_pages": 1}})";
     load(reply);
@@ -43,7 +49,8 @@ TEST_F(Rows, DepositAndWithdrawalRowsShowTheStateOfEachRequest)
     for (std::size_t k = 0; k < std::size(cases); ++k) {
         SCOPED_TRACE(cases[k].passyafall);
         EXPECT_EQ(deposits[k], (std::vector<std::string> { "UPI", "99.5", cases[k].text, "22-12-2026 10:00 AM" }));
-        EXPECT_EQ(withdrawals[k], (std::vector<std::string> { "UPI", "99.5", "2.5", "97", cases[k].text, "22-12-2026 10:00 AM" }));
+        EXPECT_EQ(withdrawals[k],
+            (std::vector<std::string> { "UPI", "99.5", "2.5", "97", cases[k].text, "22-12-2026 10:00 AM" }));
         EXPECT_EQ(in("Deposits", "DespositeConatiner").children()[k]->text_labels()[2]->color, cases[k].color);
         EXPECT_EQ(in("Withdrawals", "WithdrawlsConatiner").children()[k]->text_labels()[4]->color, cases[k].color);
     }
@@ -51,9 +58,11 @@ TEST_F(Rows, DepositAndWithdrawalRowsShowTheStateOfEachRequest)
 
 TEST_F(Rows, OnlyTheFirstRecordsStatusDecidesAndMissingKeysShowZero)
 {
-    load(R"({"Depositehistory": [{"status": 1, "Amount": 500, "passyafall": 1}, {"status": 0}], "pagination": {"total_pages": 1}})");
+    load(
+        R"({"Depositehistory": [{"status": 1, "Amount": 500, "passyafall": 1}, {"status": 0}], "pagination": {"total_pages": 1}})");
     EXPECT_EQ(rows_of("Withdrawals", "WithdrawlsConatiner"),
-              (std::vector<std::vector<std::string>> { { "", "500", "0", "0", "Success", "" }, { "", "0", "0", "0", "Pending", "" } }));
+        (std::vector<std::vector<std::string>> {
+            { "", "500", "0", "0", "Success", "" }, { "", "0", "0", "0", "Pending", "" } }));
 }
 
 TEST_F(Rows, BetRowsShowTheNumberMarketDrawTimeGameAndResult)
@@ -65,21 +74,24 @@ TEST_F(Rows, BetRowsShowTheNumberMarketDrawTimeGameAndResult)
     };
     const Case cases[] = {
         { R"("numberstring": "5", "marketname": "Alpha", "opneclose": 1, "time": "t1", "panna": 1, "amount": 20, "winning": 0)",
-          { "5", "Alpha  (Open)", "t1", "Single Ank", "-20" }, red },
+            { "5", "Alpha  (Open)", "t1", "Single Ank", "-20" }, red },
         { R"("numberstring": "68", "marketname": "Alpha", "opneclose": 2, "time": "t2", "panna": 2, "amount": 20, "winning": 180)",
-          { "68", "Alpha  (Close)", "t2", "Jodi", "+180" }, green },
+            { "68", "Alpha  (Close)", "t2", "Jodi", "+180" }, green },
         { R"("numberstring": "123456", "marketname": "B", "opneclose": 0, "time": "", "panna": 18, "amount": 12.5, "winning": 0)",
-          { "123456", "B  (Close)", "", "Full Sangam", "-12.5" }, red },
+            { "123456", "B  (Close)", "", "Full Sangam", "-12.5" }, red },
         { R"("numberstring": "29", "marketname": "B", "opneclose": 1, "panna": 9, "amount": 10, "winning": 1500.5)",
-          { "29", "B  (Open)", "", "Two Digit Pana", "+1500.5" }, green },
-        { R"("numberstring": "7", "marketname": "B", "opneclose": 1, "panna": 0, "amount": 10)", { "7", "B  (Open)", "", "0", "-10" }, red },
-        { R"("numberstring": "7", "marketname": "B", "opneclose": 1, "panna": 19, "amount": 10)", { "7", "B  (Open)", "", "19", "-10" }, red },
+            { "29", "B  (Open)", "", "Two Digit Pana", "+1500.5" }, green },
+        { R"("numberstring": "7", "marketname": "B", "opneclose": 1, "panna": 0, "amount": 10)",
+            { "7", "B  (Open)", "", "0", "-10" }, red },
+        { R"("numberstring": "7", "marketname": "B", "opneclose": 1, "panna": 19, "amount": 10)",
+            { "7", "B  (Open)", "", "19", "-10" }, red },
     };
     std::string records;
     for (const Case& c : cases)
         records += std::string(records.empty() ? "" : ",") + R"({"status": 1, )" + c.record + "}";
     load();
-    client.http.queue("mybirds.php", ok(R"({"MarketdataHistroy": [)" + records + R"(], "pagination": {"total_pages": 1}})"));
+    client.http.queue(
+        "mybirds.php", ok(R"({"MarketdataHistroy": [)" + records + R"(], "pagination": {"total_pages": 1}})"));
     client.app.screen().find<MyBirdsHistory>()->GetMarketId();
     client.frames(2);
 
@@ -94,9 +106,9 @@ TEST_F(Rows, BetRowsShowTheNumberMarketDrawTimeGameAndResult)
 
 TEST_F(Rows, BetHistoryNamesEveryGameTypeInOrder)
 {
-    const std::vector<std::string> names = { "Single Ank", "Jodi", "Single Pana", "Double Pana", "Triple Pana", "Pana Family",
-                                             "SP", "DP", "Two Digit Pana", "SP MOTOR", "DP MOTOR", "Jodi Family", "Red Jodi",
-                                             "Digit Base Jodi", "Odd Even", "Half Sangam (A)", "Half Sangam (B)", "Full Sangam" };
+    const std::vector<std::string> names = { "Single Ank", "Jodi", "Single Pana", "Double Pana", "Triple Pana",
+        "Pana Family", "SP", "DP", "Two Digit Pana", "SP MOTOR", "DP MOTOR", "Jodi Family", "Red Jodi",
+        "Digit Base Jodi", "Odd Even", "Half Sangam (A)", "Half Sangam (B)", "Full Sangam" };
     load();
     EXPECT_EQ(client.app.screen().find<MyBirdsHistory>()->PannaName, names);
 }

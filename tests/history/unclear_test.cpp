@@ -24,7 +24,7 @@ TEST_F(Unclear, MarketRowOpensThePopupWithTheEntriesOfItsMarket)
 {
     load();
     client.http.queue("UnclearHistroy.php",
-                      ok(R"([{"status": 1, "message": "", "amount": 150, "panna": 1, "opneclose": 1, "number": 5},
+        ok(R"([{"status": 1, "message": "", "amount": 150, "panna": 1, "opneclose": 1, "number": 5},
                              {"status": 1, "amount": 99.5, "panna": 10, "opneclose": 2, "number": 123},
                              {"status": 0, "amount": 1, "panna": 11, "opneclose": 0, "number": 7}])"));
     client.tap(*market_row("2").find("RowUnclear"));
@@ -36,11 +36,12 @@ TEST_F(Unclear, MarketRowOpensThePopupWithTheEntriesOfItsMarket)
     EXPECT_EQ(sent[0].field_names(), (std::vector<std::string> { "verToken", "market" }));
     EXPECT_EQ(sent[0].field("verToken"), "tok-1");
     EXPECT_EQ(sent[0].field("market"), "2");
-    EXPECT_EQ(rows(), (std::vector<std::vector<std::string>> {
-                          { "150", "Single Digit ", "Open", "5" },
-                          { "99.5", "Panna Family", "Close", "123" },
-                          { "1", "11", "Close", "7" },
-                      }));
+    EXPECT_EQ(rows(),
+        (std::vector<std::vector<std::string>> {
+            { "150", "Single Digit ", "Open", "5" },
+            { "99.5", "Panna Family", "Close", "123" },
+            { "1", "11", "Close", "7" },
+        }));
 
     client.tap("UnclearClose");
     EXPECT_FALSE(client.node("PanelOn").active());
@@ -56,7 +57,8 @@ TEST_F(Unclear, RefusalsAndFailures)
         const char* message;
     };
     const Case cases[] = {
-        { "refusal", ok(R"([{"status": 0, "message": "No unclear entries for this market"}])"), true, "No unclear entries for this market" },
+        { "refusal", ok(R"([{"status": 0, "message": "No unclear entries for this market"}])"), true,
+            "No unclear entries for this market" },
         { "empty array", ok("[]"), true, "" },
         { "no connection", test_support::no_connection(), false, "" },
         { "status 201", test_support::status(201, R"([{"status": 0, "message": "x"}])"), false, "" },
@@ -66,7 +68,8 @@ TEST_F(Unclear, RefusalsAndFailures)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         load();
-        client.http.queue("UnclearHistroy.php", ok(R"([{"status": 1, "amount": 5, "panna": 4, "opneclose": 1, "number": 120}])"));
+        client.http.queue(
+            "UnclearHistroy.php", ok(R"([{"status": 1, "amount": 5, "panna": 4, "opneclose": 1, "number": 120}])"));
         client.app.screen().find<UnclearHistroy>()->GetMarketId(1);
         client.frames(2);
         ASSERT_EQ(rows().size(), 1U);
@@ -109,7 +112,8 @@ TEST_F(Unclear, TitleNamesTheMarketWithThatId)
         client.node("UnclearMarketName").set_text("Old");
         client.app.screen().find<UnclearHistroy>()->GetMarketId(c.id);
         EXPECT_EQ(client.node("UnclearMarketName").text(), c.title);
-        EXPECT_EQ(client.logged("No market with id " + std::to_string(c.id) + " in the market list"), std::string(c.title).empty());
+        EXPECT_EQ(client.logged("No market with id " + std::to_string(c.id) + " in the market list"),
+            std::string(c.title).empty());
         EXPECT_TRUE(client.node("PanelOn").active());
         EXPECT_EQ(client.http.requests_to("UnclearHistroy.php").back().field("market"), std::to_string(c.id));
     }
@@ -119,8 +123,8 @@ TEST_F(Unclear, NamesItsOwnTenGameTypes)
 {
     load();
     EXPECT_EQ(client.app.screen().find<UnclearHistroy>()->PannaName,
-              (std::vector<std::string> { "Single Digit ", "Jodi Digits", "Triple Panna", "SP", "DP", "Jodi Family", "Red Jodi",
-                                          "Red Jodi Fa.", "Cycle Patt", "Panna Family" }));
+        (std::vector<std::string> { "Single Digit ", "Jodi Digits", "Triple Panna", "SP", "DP", "Jodi Family",
+            "Red Jodi", "Red Jodi Fa.", "Cycle Patt", "Panna Family" }));
 }
 
 TEST_F(Unclear, ARowWhoseLabelIsNoNumberOpensNothing)
@@ -151,7 +155,8 @@ TEST(LobbyUnclear, TheBackKeyClosesThePopupFirst)
         test_support::TestApp client;
         client.store->set_string("Token", "tok-1");
         client.http.set_default_for_all(ok("[]"));
-        client.http.set_default("livewalletdata.php", ok(R"([{"status":1,"wallet":0,"WinAmount":0,"UnclearWallet":0}])"));
+        client.http.set_default(
+            "livewalletdata.php", ok(R"([{"status":1,"wallet":0,"WinAmount":0,"UnclearWallet":0}])"));
         client.http.set_default("market.php",
             ok(R"([{"id": 1, "marketname": "Sunrise", "result": "", "opentime": "10:00 AM", "closetime": "11:00 AM"}])"));
         client.load("Lobby");

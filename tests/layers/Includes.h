@@ -24,19 +24,19 @@ struct Room {
 // The top folders of the client and the reference service. The feature folders are in their order of use: each
 // may reach those before it, and the layer test prints them in this order when they form no cycle.
 inline const std::vector<Room> top_folders = {
-    {"platform", "platform"},
-    {"service", "service"},
-    {"frame", "feature"},
-    {"numbers", "feature"},
-    {"wallet", "feature"},
-    {"signin", "feature"},
-    {"markets", "feature"},
-    {"history", "feature"},
-    {"driver", "driver"},
-    {"gui", "host"},
-    {"headless", "host"},
-    {"app", "app"},
-    {"refservice", "refservice"},
+    { "platform", "platform" },
+    { "service", "service" },
+    { "frame", "feature" },
+    { "numbers", "feature" },
+    { "wallet", "feature" },
+    { "signin", "feature" },
+    { "markets", "feature" },
+    { "history", "feature" },
+    { "driver", "driver" },
+    { "gui", "host" },
+    { "headless", "host" },
+    { "app", "app" },
+    { "refservice", "refservice" },
 };
 
 inline const Room toolkit { "SDL, ImGui or curl", "toolkit" };

@@ -103,7 +103,8 @@ TEST(Layers, NoIncludeCrossesAForbiddenEdge)
     ASSERT_FALSE(edges.empty()) << "no sources under " << tree;
     for (const auto& [include, from, to] : edges) {
         if (const layers::Rule* rule = layers::broken_rule(from, to))
-            ADD_FAILURE_AT(include.file.c_str(), include.line) << "includes \"" << include.target << "\": " << rule->text;
+            ADD_FAILURE_AT(include.file.c_str(), include.line)
+                << "includes \"" << include.target << "\": " << rule->text;
     }
 }
 
@@ -126,7 +127,8 @@ TEST(Layers, FeatureFoldersFormNoCycle)
     if (!cycle.empty()) {
         std::string edges;
         for (std::size_t k = 0; k + 1 < cycle.size(); ++k)
-            edges += "\n  " + cycle[k] + " -> " + cycle[k + 1] + " (" + where(first_include.at({ cycle[k], cycle[k + 1] })) + ")";
+            edges += "\n  " + cycle[k] + " -> " + cycle[k + 1] + " ("
+                + where(first_include.at({ cycle[k], cycle[k + 1] })) + ")";
         FAIL() << "the feature folders form a cycle: " << joined(cycle, " -> ") << edges;
     }
     std::cout << "feature folders in order of use: " << joined(layers::order_of_use(graph, features), ", ") << "\n";

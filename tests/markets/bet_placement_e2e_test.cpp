@@ -89,12 +89,14 @@ quit
     EXPECT_FALSE(message[0].empty());
 
     // An open result of ank 3 pays the bet on 3 and not the one on 7; the next start of the lobby shows it.
-    const std::string settled = service.operator_command({ "declare-result", "--market", "1", "--draw", "open", "--pana", "120" });
+    const std::string settled
+        = service.operator_command({ "declare-result", "--market", "1", "--draw", "open", "--pana", "120" });
     EXPECT_NE(settled.find("2 bets settled, 1 won"), std::string::npos) << settled;
     EXPECT_NE(service.operator_command({ "audit" }).find("ledger consistent"), std::string::npos);
     const std::vector<std::string> winnings_before = run.texts_of("HomeLiveWallet");
-    test_support::HeadlessRun again = test_support::run_headless(service, "wait 5\ndump @UserDataManager.HomeMainWallet\ndump @UserDataManager.HomeLiveWallet\nquit\n",
-                                                                client.path(), { "--clock", now });
+    test_support::HeadlessRun again = test_support::run_headless(service,
+        "wait 5\ndump @UserDataManager.HomeMainWallet\ndump @UserDataManager.HomeLiveWallet\nquit\n", client.path(),
+        { "--clock", now });
     EXPECT_EQ(again.texts_of("HomeMainWallet"), (std::vector<std::string> { deposit[2] }));
     const std::vector<std::string> winnings_after = again.texts_of("HomeLiveWallet");
     ASSERT_EQ(winnings_after.size(), 1U);

@@ -10,7 +10,8 @@ namespace {
 
 using markets_test::at;
 
-const std::string one_market = R"([{"id": 1, "marketname": "KALYAN", "result": "", "opentime": "23:00", "closetime": "23:30"}])";
+const std::string one_market
+    = R"([{"id": 1, "marketname": "KALYAN", "result": "", "opentime": "23:00", "closetime": "23:30"}])";
 
 class BetSlip : public markets_test::Lobby {
 protected:

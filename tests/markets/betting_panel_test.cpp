@@ -11,7 +11,8 @@ namespace {
 
 using markets_test::at;
 
-const std::string one_market = R"([{"id": 1, "marketname": "KALYAN", "result": "", "opentime": "23:00", "closetime": "23:30"},
+const std::string one_market
+    = R"([{"id": 1, "marketname": "KALYAN", "result": "", "opentime": "23:00", "closetime": "23:30"},
                                   {"id": 2, "marketname": "MILAN", "result": "", "opentime": "23:00", "closetime": "23:30"},
                                   {"id": 3, "marketname": "RAJDHANI", "result": "", "opentime": "23:00", "closetime": "23:30"},
                                   {"id": 4, "marketname": "MAIN", "result": "", "opentime": "23:00", "closetime": "23:30"}])";
@@ -51,8 +52,8 @@ TEST_F(BettingPanel, ChoosingAGameTypeOpensItsPanel)
 {
     struct Case {
         int game_type;
-        const char* panel;      // the panel shown, or "" for none
-        std::size_t grid_rows;  // rows of the grid afterwards
+        const char* panel;     // the panel shown, or "" for none
+        std::size_t grid_rows; // rows of the grid afterwards
         std::vector<std::string> first_rows;
         const char* EnterAnk;
         const char* EnterPanan;
@@ -164,14 +165,16 @@ TEST_F(BettingPanel, GridAmountsBecomeBets)
         const char* amount;
     };
     const Case cases[] = {
-        { "single ank", 1, { { "3", "10" }, { "7", "20" } }, R"({"bets":[{"value":10,"index":3},{"value":20,"index":7}]})", "30" },
+        { "single ank", 1, { { "3", "10" }, { "7", "20" } },
+            R"({"bets":[{"value":10,"index":3},{"value":20,"index":7}]})", "30" },
         { "rows that do not count", 1, { { "1", "abc" }, { "2", "0" }, { "4", "" }, { "5", "-5" }, { "6", "15" } },
             R"({"bets":[{"value":15,"index":6}]})", "15" },
         { "jodi with a leading zero", 2, { { "05", "10" } }, R"({"bets":[{"value":10,"index":5}]})", "10" },
         { "triple pana of zeros", 5, { { "000", "25" } }, R"({"bets":[{"value":25,"index":0}]})", "25" },
-        { "red jodi", 13, { { "0", "5" }, { "5", "5" } }, R"({"bets":[{"value":5,"index":0},{"value":5,"index":5}]})", "10" },
-        { "double pana", 4, { { "400", "10" }, { "889", "10" } }, R"({"bets":[{"value":10,"index":400},{"value":10,"index":889}]})",
-            "20" },
+        { "red jodi", 13, { { "0", "5" }, { "5", "5" } }, R"({"bets":[{"value":5,"index":0},{"value":5,"index":5}]})",
+            "10" },
+        { "double pana", 4, { { "400", "10" }, { "889", "10" } },
+            R"({"bets":[{"value":10,"index":400},{"value":10,"index":889}]})", "20" },
         { "largest amounts, summed exactly", 1, { { "1", "2147483647" }, { "2", "2147483647" } },
             R"({"bets":[{"value":2147483647,"index":1},{"value":2147483647,"index":2}]})", "4294967294" },
     };
@@ -191,8 +194,12 @@ TEST_F(BettingPanel, GridAmountsBecomeBets)
         for (auto& f : sent[0].form)
             form.emplace_back(f.name, f.value);
         const std::vector<std::pair<std::string, std::string>> expected {
-            { "verToken", "tok-1" }, { "SelectBtn", c.SelectBtn }, { "market", "1" }, { "amount", c.amount },
-            { "panna", std::to_string(c.game_type) }, { "opneclose", "2" },
+            { "verToken", "tok-1" },
+            { "SelectBtn", c.SelectBtn },
+            { "market", "1" },
+            { "amount", c.amount },
+            { "panna", std::to_string(c.game_type) },
+            { "opneclose", "2" },
         };
         EXPECT_EQ(form, expected);
     }
@@ -226,7 +233,8 @@ TEST_F(BettingPanel, GridChecksBeforeSending)
         EXPECT_EQ(popup(), c.message);
         EXPECT_EQ(bets().size(), std::string(c.message).empty() ? 1U : 0U);
         if (!c.amounts.empty()) {
-            EXPECT_EQ(row("BetInputcontainer", 1).find("BetAmount")->text(), c.amounts[0].second) << "typed amounts stay";
+            EXPECT_EQ(row("BetInputcontainer", 1).find("BetAmount")->text(), c.amounts[0].second)
+                << "typed amounts stay";
         }
     }
 }
@@ -246,8 +254,8 @@ TEST_F(BettingPanel, RepeatedGridRowsAreBetsOfTheirOwn)
 
 TEST_F(BettingPanel, GridLongerThanItsTableSendsNothing)
 {
-    panel().getumber(3);     // 120 rows of single panas
-    panel().getumber(6);     // digit entry's Pana Family hands over a table of 31
+    panel().getumber(3); // 120 rows of single panas
+    panel().getumber(6); // digit entry's Pana Family hands over a table of 31
     type_amount("120", "10");
     tap(node("SubmitGrid"));
     EXPECT_TRUE(bets().empty());
@@ -258,7 +266,7 @@ TEST_F(BettingPanel, GridLongerThanItsTableSendsNothing)
 TEST_F(BettingPanel, KeptTableStaysWithTheNextGameType)
 {
     panel().getumber(4);
-    panel().getumber(12);    // Jodi Family names no table
+    panel().getumber(12); // Jodi Family names no table
     node("BettingAnkPanel").set_active(false);
     type_amount("100", "10");
     tap(node("SubmitGrid"));
@@ -279,7 +287,8 @@ TEST_F(BettingPanel, DigitEntryListChecksTheWholeStake)
         const char* amount;
     };
     const Case cases[] = {
-        { "stake covered", { "123", "456", "789" }, 10, 30, "", R"({"bets":[{"value":10,"index":123},{"value":10,"index":456},{"value":10,"index":789}]})", "30" },
+        { "stake covered", { "123", "456", "789" }, 10, 30, "",
+            R"({"bets":[{"value":10,"index":123},{"value":10,"index":456},{"value":10,"index":789}]})", "30" },
         { "one number covered, not the stake", { "123", "456", "789" }, 10, 15, "User wallet not enough", "", "" },
         { "no points", { "123" }, 0, 100, "user wallet not enough", "", "" },
         { "negative points", { "123" }, -10, 100, "user wallet not enough", "", "" },
@@ -319,7 +328,8 @@ TEST_F(BettingPanel, PlacedBetOverwritesTheBalancesAndClearsTheGrid)
     EXPECT_EQ(MarketBetting::SelectMarketl, 3);
     panel().getumber(1);
     type_amount("3", "10");
-    http.queue("betplace.php", R"([{"status":1,"wallet":490,"WinAmount":0,"UnclearWallet":2.5,"message":"Bet placed"}])");
+    http.queue(
+        "betplace.php", R"([{"status":1,"wallet":490,"WinAmount":0,"UnclearWallet":2.5,"message":"Bet placed"}])");
     tap(node("SubmitGrid"));
     frames(1);
     ASSERT_EQ(bets().size(), 1U);
@@ -393,7 +403,8 @@ TEST_F(BettingPanel, SubmitsDoNothingWhileABetWaits)
         EXPECT_EQ(bets().size(), 1U);
 
         if (c.reply_arrives)
-            http.queue("betplace.php", R"([{"status":1,"wallet":490,"WinAmount":0,"UnclearWallet":0,"message":"Bet placed"}])");
+            http.queue("betplace.php",
+                R"([{"status":1,"wallet":490,"WinAmount":0,"UnclearWallet":0,"message":"Bet placed"}])");
         else
             http.queue_failure("betplace.php");
         frames(2);
@@ -415,7 +426,8 @@ TEST_F(BettingPanel, RefusedOrLostBetsChangeNothing)
         const char* message;
     };
     const Case cases[] = {
-        { "refused", 200, R"([{"status":0,"wallet":1,"WinAmount":1,"UnclearWallet":1,"message":"Market closed for bets"}])",
+        { "refused", 200,
+            R"([{"status":0,"wallet":1,"WinAmount":1,"UnclearWallet":1,"message":"Market closed for bets"}])",
             "Market closed for bets" },
         { "server error", 500, "", "" },
         { "no content", 204, "", "" },

@@ -63,7 +63,7 @@ void PrintTo(const PanaTableCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class PanaTables : public testing::TestWithParam<PanaTableCase> {};
+class PanaTables : public testing::TestWithParam<PanaTableCase> { };
 
 // Each pana exactly once, in the group of its ank: a copying slip in the table breaks one of these.
 TEST_P(PanaTables, HoldEveryPanaOnceGroupedByAnk)
@@ -77,9 +77,9 @@ TEST_P(PanaTables, HoldEveryPanaOnceGroupedByAnk)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, PanaTables,
-                         testing::Values(PanaTableCase{"singlepanna", markets::singlepanna_start(), 3, 12},
-                                         PanaTableCase{"doublepanna", markets::doublepanna_start(), 2, 9}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    testing::Values(PanaTableCase { "singlepanna", markets::singlepanna_start(), 3, 12 },
+        PanaTableCase { "doublepanna", markets::doublepanna_start(), 2, 9 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The corrected entries stand where the copying errors stood, so the grid rows keep their places.
 TEST(PanaTables, CorrectedEntriesStandInPlace)
@@ -90,10 +90,13 @@ TEST(PanaTables, CorrectedEntriesStandInPlace)
         std::int32_t number;
     };
     const Case cases[] = {
-        {markets::singlepanna_start(), 12 + 6, 380}, {markets::singlepanna_start(), 36 + 9, 580},
-        {markets::singlepanna_start(), 48 + 9, 590}, {markets::singlepanna_start(), 96 + 5, 279},
-        {markets::singlepanna_start(), 108 + 8, 450}, {markets::doublepanna_start(), 36, 400},
-        {markets::doublepanna_start(), 53, 889},
+        { markets::singlepanna_start(), 12 + 6, 380 },
+        { markets::singlepanna_start(), 36 + 9, 580 },
+        { markets::singlepanna_start(), 48 + 9, 590 },
+        { markets::singlepanna_start(), 96 + 5, 279 },
+        { markets::singlepanna_start(), 108 + 8, 450 },
+        { markets::doublepanna_start(), 36, 400 },
+        { markets::doublepanna_start(), 53, 889 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.table.at(c.position), c.number) << "position " << c.position;
@@ -101,8 +104,8 @@ TEST(PanaTables, CorrectedEntriesStandInPlace)
 
 TEST(SmallTables, HoldTheirNumbers)
 {
-    EXPECT_EQ(markets::triple_start(), (std::vector<std::int32_t>{0, 111, 222, 333, 444, 555, 666, 777, 888, 999}));
-    EXPECT_EQ(markets::singledigit_start(), (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 0}));
+    EXPECT_EQ(markets::triple_start(), (std::vector<std::int32_t> { 0, 111, 222, 333, 444, 555, 666, 777, 888, 999 }));
+    EXPECT_EQ(markets::singledigit_start(), (std::vector<std::int32_t> { 1, 2, 3, 4, 5, 6, 7, 8, 9, 0 }));
 
     const std::vector<std::int32_t>& jodi = markets::jodi_loaded();
     ASSERT_EQ(jodi.size(), 100U);
@@ -147,24 +150,24 @@ struct GameTypeFacts {
 };
 
 const GameTypeFacts game_types[] = {
-    {1, "Single Ank", Pick::grid, Numbers::ank, Draws::either},
-    {2, "Jodi", Pick::grid, Numbers::jodi, Draws::both},
-    {3, "Single Pana", Pick::grid, Numbers::single_pana, Draws::either},
-    {4, "Double Pana", Pick::grid, Numbers::double_pana, Draws::either},
-    {5, "Triple Pana", Pick::grid, Numbers::triple_pana, Draws::either},
-    {6, "Pana Family", Pick::typed_digits, Numbers::family_head, Draws::either},
-    {7, "SP", Pick::typed_digits, Numbers::single_pana, Draws::either},
-    {8, "DP", Pick::typed_digits, Numbers::double_pana, Draws::either},
-    {9, "Two Digit Pana", Pick::typed_digits, Numbers::none, Draws::either},
-    {10, "SP MOTOR", Pick::typed_digits, Numbers::none, Draws::either},
-    {11, "DP MOTOR", Pick::typed_digits, Numbers::none, Draws::either},
-    {12, "Jodi Family", Pick::typed_digits, Numbers::none, Draws::both},
-    {13, "Red Jodi", Pick::grid, Numbers::red_jodi, Draws::both},
-    {14, "Digit Base Jodi", Pick::toggles, Numbers::none, Draws::both},
-    {15, "Odd Even", Pick::toggles, Numbers::none, Draws::either},
-    {16, "Half Sangam (A)", Pick::open_and_close, Numbers::none, Draws::both},
-    {17, "Half Sangam (B)", Pick::open_and_close, Numbers::none, Draws::both},
-    {18, "Full Sangam", Pick::open_and_close, Numbers::none, Draws::both},
+    { 1, "Single Ank", Pick::grid, Numbers::ank, Draws::either },
+    { 2, "Jodi", Pick::grid, Numbers::jodi, Draws::both },
+    { 3, "Single Pana", Pick::grid, Numbers::single_pana, Draws::either },
+    { 4, "Double Pana", Pick::grid, Numbers::double_pana, Draws::either },
+    { 5, "Triple Pana", Pick::grid, Numbers::triple_pana, Draws::either },
+    { 6, "Pana Family", Pick::typed_digits, Numbers::family_head, Draws::either },
+    { 7, "SP", Pick::typed_digits, Numbers::single_pana, Draws::either },
+    { 8, "DP", Pick::typed_digits, Numbers::double_pana, Draws::either },
+    { 9, "Two Digit Pana", Pick::typed_digits, Numbers::none, Draws::either },
+    { 10, "SP MOTOR", Pick::typed_digits, Numbers::none, Draws::either },
+    { 11, "DP MOTOR", Pick::typed_digits, Numbers::none, Draws::either },
+    { 12, "Jodi Family", Pick::typed_digits, Numbers::none, Draws::both },
+    { 13, "Red Jodi", Pick::grid, Numbers::red_jodi, Draws::both },
+    { 14, "Digit Base Jodi", Pick::toggles, Numbers::none, Draws::both },
+    { 15, "Odd Even", Pick::toggles, Numbers::none, Draws::either },
+    { 16, "Half Sangam (A)", Pick::open_and_close, Numbers::none, Draws::both },
+    { 17, "Half Sangam (B)", Pick::open_and_close, Numbers::none, Draws::both },
+    { 18, "Full Sangam", Pick::open_and_close, Numbers::none, Draws::both },
 };
 
 std::string three_digits(std::int32_t number)
@@ -252,9 +255,9 @@ TEST(Catalogue, EveryGameTypeIsWhatTheGameSaysItIs)
         EXPECT_EQ(names[static_cast<std::size_t>(facts.number - 1)], facts.name);
 
         EXPECT_EQ(type->panel, facts.pick == Pick::grid ? Panel::number_grid : Panel::digit_entry);
-        const ExtraPart extra = facts.pick == Pick::toggles          ? ExtraPart::toggles
-                                : facts.pick == Pick::open_and_close ? ExtraPart::sangam
-                                                                     : ExtraPart::none;
+        const ExtraPart extra = facts.pick == Pick::toggles ? ExtraPart::toggles
+            : facts.pick == Pick::open_and_close            ? ExtraPart::sangam
+                                                            : ExtraPart::none;
         EXPECT_EQ(type->extra, extra);
         EXPECT_EQ(type->offered_in_close_draw, facts.draws == Draws::either);
         EXPECT_EQ(markets::close_draw_hides(facts.number), facts.draws == Draws::both);
@@ -283,7 +286,7 @@ TEST(Catalogue, EveryGameTypeIsWhatTheGameSaysItIs)
 
 TEST(Catalogue, NumbersOutsideItAreUnknownAndNeverHidden)
 {
-    for (std::int32_t number : {-1, 0, 19, 25}) {
+    for (std::int32_t number : { -1, 0, 19, 25 }) {
         EXPECT_EQ(markets::find_game_type(number), nullptr) << number;
         EXPECT_FALSE(markets::close_draw_hides(number)) << number;
     }
@@ -292,8 +295,8 @@ TEST(Catalogue, NumbersOutsideItAreUnknownAndNeverHidden)
 TEST(Catalogue, UnclearHistoryNames)
 {
     EXPECT_EQ(markets::unclear_game_names(),
-              (std::vector<std::string>{"Single Digit ", "Jodi Digits", "Triple Panna", "SP", "DP", "Jodi Family",
-                                        "Red Jodi", "Red Jodi Fa.", "Cycle Patt", "Panna Family"}));
+        (std::vector<std::string> { "Single Digit ", "Jodi Digits", "Triple Panna", "SP", "DP", "Jodi Family",
+            "Red Jodi", "Red Jodi Fa.", "Cycle Patt", "Panna Family" }));
 }
 
 TEST(Catalogue, Prompts)
@@ -304,12 +307,12 @@ TEST(Catalogue, Prompts)
         std::string_view EnterPanan;
     };
     const Case cases[] = {
-        {16, "Enter Open Pana : ", "Enter Close Ank : "},
-        {17, "Enter Open ANK : ", "Enter Close Pana :"},
-        {18, "Enter Open Pana : ", "Enter Close Pana :"},
-        {1, "", "Enter Digit"},
-        {15, "", "Enter Digit"},
-        {25, "", "Enter Digit"},
+        { 16, "Enter Open Pana : ", "Enter Close Ank : " },
+        { 17, "Enter Open ANK : ", "Enter Close Pana :" },
+        { 18, "Enter Open Pana : ", "Enter Close Pana :" },
+        { 1, "", "Enter Digit" },
+        { 15, "", "Enter Digit" },
+        { 25, "", "Enter Digit" },
     };
     for (const Case& c : cases) {
         const markets::Prompts prompts = markets::prompts_for(c.number);
@@ -326,8 +329,15 @@ TEST(Catalogue, GridNumberText)
         const char* text;
     };
     const Case cases[] = {
-        {5, 2, "05"}, {0, 2, "00"}, {99, 2, "99"}, {0, 3, "000"}, {111, 3, "111"},
-        {0, 1, "0"},  {5, 1, "5"},  {123, 1, "123"}, {7, 0, "7"},
+        { 5, 2, "05" },
+        { 0, 2, "00" },
+        { 99, 2, "99" },
+        { 0, 3, "000" },
+        { 111, 3, "111" },
+        { 0, 1, "0" },
+        { 5, 1, "5" },
+        { 123, 1, "123" },
+        { 7, 0, "7" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(markets::grid_number_text(c.entry, c.zeronumber), c.text) << c.entry << " by " << c.zeronumber;

@@ -43,7 +43,8 @@ TEST(Countdown, TimeLeftToTheNextCutOffFollowsTheDrawTimes)
 
 class Countdowns : public markets_test::Lobby {
 protected:
-    static constexpr const char* one_market = R"([{"id": 1, "marketname": "KALYAN", "result": "", "opentime": "10:00", "closetime": "11:00"}])";
+    static constexpr const char* one_market
+        = R"([{"id": 1, "marketname": "KALYAN", "result": "", "opentime": "10:00", "closetime": "11:00"}])";
 
     platform::Node& market() { return row("MarketContainer", 0); }
     std::string countdown() { return market().find("MarketCountdown")->text(); }
@@ -59,7 +60,8 @@ TEST_F(Countdowns, TheRowTurnsAtEachCutOffWithoutAReload)
     clock.set_local(at(9, 59, 58));
     load(one_market);
     EXPECT_EQ(countdown(), "Open closes in 0:00:02");
-    EXPECT_EQ(market().find("MarketCountdown")->color, (platform::Color { 0xF5 / 255.0f, 0x9E / 255.0f, 0x0B / 255.0f, 1 }));
+    EXPECT_EQ(
+        market().find("MarketCountdown")->color, (platform::Color { 0xF5 / 255.0f, 0x9E / 255.0f, 0x0B / 255.0f, 1 }));
     EXPECT_EQ(label_of("OpenDraw"), white);
 
     client.advance(3);

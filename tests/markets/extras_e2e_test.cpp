@@ -50,7 +50,8 @@ quit
     };
     const Case cases[] = {
         { "no settings file", nullptr, true },
-        { "all turned off", R"({"countdowns": false, "bet_slip": false, "play_limits": false, "balance_age": false})", false },
+        { "all turned off", R"({"countdowns": false, "bet_slip": false, "play_limits": false, "balance_age": false})",
+            false },
     };
     test_support::ServiceProcess service({ "--demo" });
     for (const Case& c : cases) {
@@ -75,7 +76,8 @@ quit
         EXPECT_EQ(run.node("/PlayLimitsEntry").value("active", !c.on), c.on);
         const std::string slip = run.node("/BetSlip").value("text", "?");
         EXPECT_EQ(slip.rfind("2 bets · ₹30 · ₹", 0) == 0, c.on) << slip;
-        EXPECT_EQ(run.node("/ErrorText").value("text", "?") == "Your daily limit is ₹25 and ₹25 of it is left today", c.on);
+        EXPECT_EQ(
+            run.node("/ErrorText").value("text", "?") == "Your daily limit is ₹25 and ₹25 of it is left today", c.on);
     }
 }
 

@@ -21,8 +21,8 @@ std::string menu_reply()
 {
     std::string reply = "[";
     for (int id = 1; id <= 18; ++id)
-        reply += (id > 1 ? "," : "") + std::string(R"({"status":1,"id":)") + std::to_string(id) + R"(,"pannaname":"Game )"
-            + std::to_string(id) + R"(","message":""})";
+        reply += (id > 1 ? "," : "") + std::string(R"({"status":1,"id":)") + std::to_string(id)
+            + R"(,"pannaname":"Game )" + std::to_string(id) + R"(","message":""})";
     return reply + "]";
 }
 
@@ -184,7 +184,8 @@ TEST_F(MarketDraw, MenuRebuildBringsHiddenEntriesBack)
 // The market is found by its id, not by its place in the list: Bravo's row opens Bravo, with Bravo's times.
 TEST_F(MarketDraw, MarketIsFoundByItsId)
 {
-    const std::string shuffled = R"([{"id": 2, "marketname": "Bravo", "result": "", "opentime": "15:00", "closetime": "17:00"},
+    const std::string shuffled
+        = R"([{"id": 2, "marketname": "Bravo", "result": "", "opentime": "15:00", "closetime": "17:00"},
                                     {"id": 1, "marketname": "Alpha", "result": "", "opentime": "09:00", "closetime": "11:00"}])";
     struct Case {
         std::size_t row;
@@ -238,7 +239,8 @@ TEST_F(MarketDraw, BackKeyClosesThePanelsOpenedLastFirst)
         bool menu;
         bool quits;
     };
-    for (const Step& step : { Step { false, true, false }, Step { false, false, false }, Step { false, false, true } }) {
+    for (const Step& step :
+        { Step { false, true, false }, Step { false, false, false }, Step { false, false, true } }) {
         app.screen().press_back();
         EXPECT_EQ(node("BettingNumberPanel").active(), step.grid);
         EXPECT_EQ(node("SelectMakretType").active(), step.menu);

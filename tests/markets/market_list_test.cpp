@@ -50,12 +50,14 @@ TEST_F(MarketList, RowsShowEachMarketWithItsStateAtTheLocalTime)
 
 TEST_F(MarketList, StateIsTakenWhenTheRowsAreBuilt)
 {
-    const std::string one = R"([{"id": 1, "marketname": "M", "result": "", "opentime": "21:00", "closetime": "22:30"}])";
+    const std::string one
+        = R"([{"id": 1, "marketname": "M", "result": "", "opentime": "21:00", "closetime": "22:30"}])";
     struct Case {
         platform::LocalTime now;
         const char* state;
     };
-    const Case cases[] = { { at(22, 29, 59), "Market Running" }, { at(22, 30), "Market Closed" }, { at(22, 31), "Market Closed" } };
+    const Case cases[]
+        = { { at(22, 29, 59), "Market Running" }, { at(22, 30), "Market Closed" }, { at(22, 31), "Market Closed" } };
     clock.set_local(at(21, 0));
     load(one);
     for (const Case& c : cases) {

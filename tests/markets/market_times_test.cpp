@@ -28,7 +28,7 @@ TEST(MarketRowState, ByCloseTimeAgainstNow)
     const Case cases[] = {
         { "22:30", at(21, 0), RowState::running },
         { "22:30", at(22, 31), RowState::closed },
-        { "22:30:00", at(22, 30), RowState::closed },   // equal to the second is no longer running
+        { "22:30:00", at(22, 30), RowState::closed }, // equal to the second is no longer running
         { "22:30:01", at(22, 30), RowState::running },
         { "10:30 PM", at(21, 0), RowState::running },
         { "11:00 AM", at(11, 0, 1), RowState::closed },

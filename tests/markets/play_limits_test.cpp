@@ -11,7 +11,10 @@ namespace {
 
 using markets_test::at;
 
-platform::LocalTime next_day(int hour, int minute) { return at(hour, minute) + std::chrono::days { 1 }; }
+platform::LocalTime next_day(int hour, int minute)
+{
+    return at(hour, minute) + std::chrono::days { 1 };
+}
 
 TEST(DailyStake, CountedPerLocalDayAndKeptAcrossARestartAndACrash)
 {
@@ -52,8 +55,10 @@ TEST(DailyStake, CountedPerLocalDayAndKeptAcrossARestartAndACrash)
 
 class DailyLimit : public markets_test::Lobby {
 protected:
-    static constexpr const char* one_market = R"([{"id": 1, "marketname": "KALYAN", "result": "", "opentime": "23:00", "closetime": "23:30"}])";
-    static constexpr const char* accepted = R"([{"status": 1, "wallet": 400, "WinAmount": 0, "UnclearWallet": 0, "message": "Bet placed"}])";
+    static constexpr const char* one_market
+        = R"([{"id": 1, "marketname": "KALYAN", "result": "", "opentime": "23:00", "closetime": "23:30"}])";
+    static constexpr const char* accepted
+        = R"([{"status": 1, "wallet": 400, "WinAmount": 0, "UnclearWallet": 0, "message": "Bet placed"}])";
 
     void SetUp() override
     {

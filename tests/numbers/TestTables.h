@@ -14,7 +14,7 @@ namespace numbers_test {
 
 inline numbers::PanaTables start_tables()
 {
-    return {markets::singlepanna_start(), markets::doublepanna_start(), markets::triple_start()};
+    return { markets::singlepanna_start(), markets::doublepanna_start(), markets::triple_start() };
 }
 
 inline numbers::PanaTables sorted_tables()
@@ -25,7 +25,7 @@ inline numbers::PanaTables sorted_tables()
     };
     static const std::vector<std::int32_t> single = sorted(markets::singlepanna_start());
     static const std::vector<std::int32_t> doubles = sorted(markets::doublepanna_start());
-    return {single, doubles, markets::triple_start()};
+    return { single, doubles, markets::triple_start() };
 }
 
 // The two orders a generator may find the tables in, as a test parameter.

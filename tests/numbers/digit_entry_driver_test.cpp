@@ -25,8 +25,8 @@ void queue_lobby(test_support::ScriptedTransport& service)
         "Half Sangam (A)", "Half Sangam (B)", "Full Sangam" };
     std::string menu = "[";
     for (int id = 1; id <= 18; ++id)
-        menu += (id > 1 ? "," : "") + std::string(R"({"status":1,"id":)") + std::to_string(id)
-            + R"(,"pannaname":")" + names[id - 1] + R"(","message":""})";
+        menu += (id > 1 ? "," : "") + std::string(R"({"status":1,"id":)") + std::to_string(id) + R"(,"pannaname":")"
+            + names[id - 1] + R"(","message":""})";
     service.queue("getpanna.php", test_support::ok(menu + "]"));
 }
 
@@ -42,8 +42,9 @@ std::string entry_script(int game_type, const std::string& open, const std::stri
         script += "type @GetNumber.StartSamInput " + open + "\n";
     if (!digits.empty())
         script += "type @GetNumber.inputField " + digits + "\n";
-    script += "type @GetNumber.inputFieldPoint " + points + "\n"
-              "tap @GetNumber.myButton\nwait 2.5\n";
+    script += "type @GetNumber.inputFieldPoint " + points
+        + "\n"
+          "tap @GetNumber.myButton\nwait 2.5\n";
     return script;
 }
 

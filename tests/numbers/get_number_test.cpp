@@ -17,8 +17,8 @@
 
 namespace {
 
-using test_support::CapturedLog;
 using test_support::CapturedLine;
+using test_support::CapturedLog;
 using Level = platform::log::Level;
 using Numbers = std::vector<std::string>;
 
@@ -187,8 +187,8 @@ TEST_F(DigitEntry, RepeatsOfARuleMakeOneRowEach)
 {
     generate(6, "", "112", "5");
     frames(20);
-    EXPECT_EQ(GetNumber::FinalBettArray,
-              (Numbers { "122", "126", "127", "166", "167", "177", "266", "267", "277", "677" }));
+    EXPECT_EQ(
+        GetNumber::FinalBettArray, (Numbers { "122", "126", "127", "166", "167", "177", "266", "267", "277", "677" }));
     EXPECT_EQ(rows().size(), 10U);
     EXPECT_EQ(node("TotalBids").text(), "10");
     EXPECT_EQ(node("TotalPoint").text(), "50");

@@ -1,8 +1,8 @@
 // Property tests over every entry digit entry can hold for Pana Family, Jodi Family and Two Digit Pana.
 #include "numbers/Generators.h"
 
-#include "tests/support/CapturedLog.h"
 #include "TestTables.h"
+#include "tests/support/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -39,13 +39,13 @@ std::string pana_text(std::array<int, 3> digits)
 std::set<std::string> table_texts(const numbers::PanaTables& tables)
 {
     std::set<std::string> texts;
-    for (std::span<const std::int32_t> table : {tables.singlepanna, tables.doublepanna, tables.triple})
+    for (std::span<const std::int32_t> table : { tables.singlepanna, tables.doublepanna, tables.triple })
         for (std::int32_t entry : table)
             texts.insert(std::to_string(entry));
     return texts;
 }
 
-class GeneratorProperties : public testing::TestWithParam<numbers_test::TableOrder> {};
+class GeneratorProperties : public testing::TestWithParam<numbers_test::TableOrder> { };
 
 TEST_P(GeneratorProperties, PanaFamilyOfEveryThreeDigitEntry)
 {
@@ -54,7 +54,7 @@ TEST_P(GeneratorProperties, PanaFamilyOfEveryThreeDigitEntry)
     test_support::CapturedLog capture;
     int empty = 0;
     for (int n = 0; n <= 999; ++n) {
-        const std::array<int, 3> digits{n / 100, n / 10 % 10, n % 10};
+        const std::array<int, 3> digits { n / 100, n / 10 % 10, n % 10 };
         char value[4];
         std::snprintf(value, sizeof value, "%03d", n);
         SCOPED_TRACE(value);
@@ -72,9 +72,8 @@ TEST_P(GeneratorProperties, PanaFamilyOfEveryThreeDigitEntry)
         if (three_pairs) {
             std::set<std::string> eight;
             for (int mask = 0; mask < 8; ++mask)
-                eight.insert(pana_text({mask & 1 ? partner(digits[0]) : digits[0],
-                                        mask & 2 ? partner(digits[1]) : digits[1],
-                                        mask & 4 ? partner(digits[2]) : digits[2]}));
+                eight.insert(pana_text({ mask & 1 ? partner(digits[0]) : digits[0],
+                    mask & 2 ? partner(digits[1]) : digits[1], mask & 4 ? partner(digits[2]) : digits[2] }));
             EXPECT_EQ(family.size(), 8U);
             EXPECT_EQ(std::set<std::string>(family.begin(), family.end()), eight);
         }
@@ -98,7 +97,7 @@ TEST_P(GeneratorProperties, JodiFamilyOfEveryTwoDigitEntry)
             ASSERT_EQ(number.size(), 2U) << number;
             const int x = number[0] - '0';
             const int y = number[1] - '0';
-            EXPECT_EQ((std::set<int>{pair_of(x), pair_of(y)}), (std::set<int>{pair_of(t), pair_of(u)})) << number;
+            EXPECT_EQ((std::set<int> { pair_of(x), pair_of(y) }), (std::set<int> { pair_of(t), pair_of(u) })) << number;
         }
     }
 }
@@ -121,7 +120,7 @@ TEST_P(GeneratorProperties, TwoDigitPanaOfEveryTwoDigitEntry)
         for (const std::string& number : found) {
             EXPECT_TRUE(panas.contains(number)) << number;
             const bool holds = number.substr(0, 2) == value || number.substr(1) == value
-                || std::string{number[0], number[2]} == value;
+                || std::string { number[0], number[2] } == value;
             EXPECT_TRUE(holds) << number;
         }
     }
@@ -129,7 +128,7 @@ TEST_P(GeneratorProperties, TwoDigitPanaOfEveryTwoDigitEntry)
 }
 
 INSTANTIATE_TEST_SUITE_P(TableOrders, GeneratorProperties,
-                         testing::Values(numbers_test::TableOrder::start, numbers_test::TableOrder::sorted),
-                         [](const auto& info) { return numbers_test::order_name(info.param); });
+    testing::Values(numbers_test::TableOrder::start, numbers_test::TableOrder::sorted),
+    [](const auto& info) { return numbers_test::order_name(info.param); });
 
 }

@@ -14,10 +14,10 @@
 namespace refservice_test {
 
 struct LoadCounts {
-    std::atomic<int> answered{0};
-    std::atomic<int> server_errors{0};
-    std::atomic<int> unanswered{0};
-    std::atomic<int> accepted{0};
+    std::atomic<int> answered { 0 };
+    std::atomic<int> server_errors { 0 };
+    std::atomic<int> unanswered { 0 };
+    std::atomic<int> accepted { 0 };
 };
 
 inline Fields load_request(std::mt19937& random, const std::string& token, int client, int step, std::string& endpoint)
@@ -27,26 +27,27 @@ inline Fields load_request(std::mt19937& random, const std::string& token, int c
     case 1: {
         const int points = 1 + static_cast<int>(random() % 40);
         endpoint = "betplace.php";
-        return {{"verToken", token}, {"SelectBtn", bets_json({{points, static_cast<long long>(random() % 10)}})},
-                {"market", "1"}, {"amount", std::to_string(points)}, {"panna", "1"},
-                {"opneclose", std::to_string(1 + random() % 2)}};
+        return { { "verToken", token },
+            { "SelectBtn", bets_json({ { points, static_cast<long long>(random() % 10) } }) }, { "market", "1" },
+            { "amount", std::to_string(points) }, { "panna", "1" }, { "opneclose", std::to_string(1 + random() % 2) } };
     }
     case 2:
         endpoint = "depostierequest.php";
-        return {{"verToken", token}, {"amount", std::to_string(100 + random() % 400)},
-                {"Trastiposn", "LOAD" + std::to_string(client) + "-" + std::to_string(step) + "-" + std::to_string(random())}};
+        return { { "verToken", token }, { "amount", std::to_string(100 + random() % 400) },
+            { "Trastiposn",
+                "LOAD" + std::to_string(client) + "-" + std::to_string(step) + "-" + std::to_string(random()) } };
     case 3:
         endpoint = "withrequest.php";
-        return {{"verToken", token}, {"WithAMount", std::to_string(500 + random() % 200)}, {"type", "1"}};
+        return { { "verToken", token }, { "WithAMount", std::to_string(500 + random() % 200) }, { "type", "1" } };
     default:
         endpoint = "transferequest.php";
-        return {{"verToken", token}, {"amount", std::to_string(50 + random() % 100)}};
+        return { { "verToken", token }, { "amount", std::to_string(50 + random() % 100) } };
     }
 }
 
 // One player's run against host:port; a refused connection (the service was killed) ends it early.
-inline void run_player(int port, const std::string& token, int client, int requests, LoadCounts& counts,
-                       const std::atomic<bool>& stop)
+inline void run_player(
+    int port, const std::string& token, int client, int requests, LoadCounts& counts, const std::atomic<bool>& stop)
 {
     std::mt19937 random(static_cast<unsigned>(client * 7919 + 1));
     httplib::Client http("127.0.0.1", port);
@@ -110,12 +111,13 @@ inline std::int64_t unexplained_paise(refservice::Database& database)
 {
     return database.read([](refservice::Transaction& tx) {
         const auto sum = [&](const char* sql) { return tx.integer(sql).value_or(0); };
-        const std::int64_t held = sum("SELECT COALESCE(SUM(deposit_paise + win_paise + unclear_paise), 0) FROM accounts");
+        const std::int64_t held
+            = sum("SELECT COALESCE(SUM(deposit_paise + win_paise + unclear_paise), 0) FROM accounts");
         const std::int64_t in = sum("SELECT COALESCE(SUM(amount_paise), 0) FROM deposits WHERE state = 1")
-                                + sum("SELECT COALESCE(SUM(amount_paise), 0) FROM unclear_entries")
-                                + sum("SELECT COALESCE(SUM(win_paise), 0) FROM bets");
+            + sum("SELECT COALESCE(SUM(amount_paise), 0) FROM unclear_entries")
+            + sum("SELECT COALESCE(SUM(win_paise), 0) FROM bets");
         const std::int64_t out = sum("SELECT COALESCE(SUM(points * 100), 0) FROM bets")
-                                 + sum("SELECT COALESCE(SUM(amount_paise), 0) FROM withdrawals WHERE state != 3");
+            + sum("SELECT COALESCE(SUM(amount_paise), 0) FROM withdrawals WHERE state != 3");
         return held - (in - out);
     });
 }

@@ -33,7 +33,10 @@ using Fields = std::vector<std::pair<std::string, std::string>>;
 
 // 10:00 local time on a Tuesday.
 inline const std::string test_day = "2026-12-22";
-inline std::int64_t at(int hour, int minute = 0) { return refservice::epoch_at(test_day, hour * 60 + minute); }
+inline std::int64_t at(int hour, int minute = 0)
+{
+    return refservice::epoch_at(test_day, hour * 60 + minute);
+}
 
 inline std::string encode(const Fields& fields)
 {
@@ -62,7 +65,7 @@ public:
         m_database = std::make_unique<refservice::Database>(m_dir.path() / "service.db");
         refservice::create_schema(*m_database);
         m_context = std::make_unique<refservice::Context>(
-            refservice::Context{*m_database, m_settings, [this] { return m_now.load(); }});
+            refservice::Context { *m_database, m_settings, [this] { return m_now.load(); } });
         m_server = std::make_unique<refservice::Server>(*m_context, std::nullopt);
         m_port = m_server->bind("127.0.0.1", 0);
         m_thread = std::thread([this] { m_server->run(); });
@@ -89,10 +92,7 @@ public:
         return client;
     }
 
-    Reply post(const std::string& endpoint, const Fields& fields) const
-    {
-        return post_raw(endpoint, encode(fields));
-    }
+    Reply post(const std::string& endpoint, const Fields& fields) const { return post_raw(endpoint, encode(fields)); }
 
     Reply post_raw(const std::string& endpoint, const std::string& body) const
     {
@@ -127,7 +127,8 @@ public:
     // A registered player with its token.
     std::string player(const std::string& mobile, const std::string& password = "secret1")
     {
-        const Json record = first("registerpass.php", {{"mobile", mobile}, {"password", password}, {"promocode", ""}});
+        const Json record
+            = first("registerpass.php", { { "mobile", mobile }, { "password", password }, { "promocode", "" } });
         EXPECT_EQ(record.value("status", 0), 1) << record.dump();
         return record.value("vertoken", "");
     }
@@ -136,12 +137,12 @@ public:
     void fund(const std::string& token, double deposit_rupees)
     {
         static int reference = 0;
-        const Json record = first("depostierequest.php", {{"verToken", token}, {"amount", number(deposit_rupees)},
-                                                          {"Trastiposn", "UTR" + std::to_string(100000000 + ++reference)}});
+        const Json record = first("depostierequest.php",
+            { { "verToken", token }, { "amount", number(deposit_rupees) },
+                { "Trastiposn", "UTR" + std::to_string(100000000 + ++reference) } });
         ASSERT_EQ(record.value("status", 0), 1) << record.dump();
-        const auto id = m_database->read([](refservice::Transaction& tx) {
-            return tx.integer("SELECT MAX(id) FROM deposits").value_or(0);
-        });
+        const auto id = m_database->read(
+            [](refservice::Transaction& tx) { return tx.integer("SELECT MAX(id) FROM deposits").value_or(0); });
         refservice::operator_commands::decide_deposit(*m_context, id, refservice::operator_commands::Verdict::approve);
     }
 
@@ -151,17 +152,19 @@ public:
         if (m_database->read([](refservice::Transaction& tx) { return !tx.integer("SELECT id FROM markets"); }))
             add_market("Fixture", "23:00", "23:30");
         refservice::operator_commands::credit_unclear(*m_context, mobile, 1, std::to_string(rupees), 1, 5, "open");
-        const Json record = first("transferequest.php", {{"verToken", token}, {"amount", std::to_string(rupees)}});
+        const Json record
+            = first("transferequest.php", { { "verToken", token }, { "amount", std::to_string(rupees) } });
         ASSERT_EQ(record.value("status", 0), 1) << record.dump();
     }
 
     std::int64_t add_market(const std::string& name, const std::string& open, const std::string& close)
     {
         refservice::operator_commands::add_market(*m_context, name, open, close);
-        return m_database->read([](refservice::Transaction& tx) { return tx.integer("SELECT MAX(id) FROM markets").value_or(0); });
+        return m_database->read(
+            [](refservice::Transaction& tx) { return tx.integer("SELECT MAX(id) FROM markets").value_or(0); });
     }
 
-    Json wallet(const std::string& token) const { return first("livewalletdata.php", {{"verToken", token}}); }
+    Json wallet(const std::string& token) const { return first("livewalletdata.php", { { "verToken", token } }); }
 
     static std::string number(double value)
     {
@@ -176,7 +179,7 @@ private:
     test_support::TempDir m_dir;
     refservice::Settings m_settings;
     std::unique_ptr<refservice::Database> m_database;
-    std::atomic<std::int64_t> m_now{at(10)};
+    std::atomic<std::int64_t> m_now { at(10) };
     std::unique_ptr<refservice::Context> m_context;
     std::unique_ptr<refservice::Server> m_server;
     int m_port = 0;
@@ -209,41 +212,43 @@ inline void expect_shape(const Json& record, const Shape& shape, const std::stri
 }
 
 // The records the client reads, key by key.
-inline const Shape profile_shape = {
-    {"vertoken", Kind::text}, {"status", Kind::integer}, {"userid", Kind::text}, {"name", Kind::text},
-    {"mobile", Kind::text}, {"image", Kind::text}, {"email", Kind::text}, {"wallet", Kind::number},
-    {"UnclearWallet", Kind::number}, {"winamoiunt", Kind::number}, {"withlimit", Kind::integer},
-    {"Depostielimit", Kind::number}, {"promocode", Kind::text}, {"whatapp", Kind::integer},
-    {"adminmobile", Kind::integer}, {"telegram", Kind::text}, {"friends", Kind::integer}, {"upiid", Kind::text},
-    {"holderupi", Kind::text}, {"account", Kind::text}, {"holderbank", Kind::text}, {"ifsccode", Kind::text},
-    {"bankname", Kind::text}, {"message", Kind::text}, {"withdrawal_rules", Kind::text}};
-inline const Shape response_data_shape = {{"status", Kind::integer}, {"TokenOpt", Kind::text}, {"message", Kind::text}};
-inline const Shape wallet_shape = {{"status", Kind::integer}, {"wallet", Kind::number}, {"WinAmount", Kind::number},
-                                   {"UnclearWallet", Kind::number}, {"message", Kind::text}};
-inline const Shape status_shape = {{"status", Kind::integer}, {"winamount", Kind::number}, {"message", Kind::text}};
-inline const Shape market_shape = {{"id", Kind::integer}, {"marketname", Kind::text}, {"result", Kind::text},
-                                   {"opentime", Kind::text}, {"closetime", Kind::text}};
-inline const Shape panna_shape = {{"status", Kind::integer}, {"id", Kind::integer}, {"pannaname", Kind::text},
-                                  {"message", Kind::text}};
-inline const Shape upi_shape = {{"name", Kind::text}, {"image", Kind::text}};
-inline const Shape request_shape = {{"status", Kind::integer}, {"Amount", Kind::number}, {"Type", Kind::text},
-                                    {"passyafall", Kind::integer}, {"Time", Kind::text}, {"tax", Kind::number},
-                                    {"paidamount", Kind::number}, {"message", Kind::text}};
-inline const Shape bet_shape = {{"status", Kind::integer}, {"marketname", Kind::text}, {"amount", Kind::number},
-                                {"panna", Kind::integer}, {"number", Kind::integer}, {"numberstring", Kind::text},
-                                {"opneclose", Kind::integer}, {"time", Kind::text}, {"winning", Kind::number}};
-inline const Shape pagination_shape = {{"current_page", Kind::integer}, {"total_pages", Kind::integer},
-                                       {"total_records", Kind::integer}};
-inline const Shape chart_row_shape = {{"time", Kind::text}, {"day0", Kind::text}, {"day1", Kind::text},
-                                      {"day2", Kind::text}, {"day3", Kind::text}, {"day4", Kind::text},
-                                      {"day5", Kind::text}, {"day6", Kind::text}};
+inline const Shape profile_shape = { { "vertoken", Kind::text }, { "status", Kind::integer }, { "userid", Kind::text },
+    { "name", Kind::text }, { "mobile", Kind::text }, { "image", Kind::text }, { "email", Kind::text },
+    { "wallet", Kind::number }, { "UnclearWallet", Kind::number }, { "winamoiunt", Kind::number },
+    { "withlimit", Kind::integer }, { "Depostielimit", Kind::number }, { "promocode", Kind::text },
+    { "whatapp", Kind::integer }, { "adminmobile", Kind::integer }, { "telegram", Kind::text },
+    { "friends", Kind::integer }, { "upiid", Kind::text }, { "holderupi", Kind::text }, { "account", Kind::text },
+    { "holderbank", Kind::text }, { "ifsccode", Kind::text }, { "bankname", Kind::text }, { "message", Kind::text },
+    { "withdrawal_rules", Kind::text } };
+inline const Shape response_data_shape
+    = { { "status", Kind::integer }, { "TokenOpt", Kind::text }, { "message", Kind::text } };
+inline const Shape wallet_shape = { { "status", Kind::integer }, { "wallet", Kind::number },
+    { "WinAmount", Kind::number }, { "UnclearWallet", Kind::number }, { "message", Kind::text } };
+inline const Shape status_shape
+    = { { "status", Kind::integer }, { "winamount", Kind::number }, { "message", Kind::text } };
+inline const Shape market_shape = { { "id", Kind::integer }, { "marketname", Kind::text }, { "result", Kind::text },
+    { "opentime", Kind::text }, { "closetime", Kind::text } };
+inline const Shape panna_shape
+    = { { "status", Kind::integer }, { "id", Kind::integer }, { "pannaname", Kind::text }, { "message", Kind::text } };
+inline const Shape upi_shape = { { "name", Kind::text }, { "image", Kind::text } };
+inline const Shape request_shape = { { "status", Kind::integer }, { "Amount", Kind::number }, { "Type", Kind::text },
+    { "passyafall", Kind::integer }, { "Time", Kind::text }, { "tax", Kind::number }, { "paidamount", Kind::number },
+    { "message", Kind::text } };
+inline const Shape bet_shape = { { "status", Kind::integer }, { "marketname", Kind::text }, { "amount", Kind::number },
+    { "panna", Kind::integer }, { "number", Kind::integer }, { "numberstring", Kind::text },
+    { "opneclose", Kind::integer }, { "time", Kind::text }, { "winning", Kind::number } };
+inline const Shape pagination_shape
+    = { { "current_page", Kind::integer }, { "total_pages", Kind::integer }, { "total_records", Kind::integer } };
+inline const Shape chart_row_shape
+    = { { "time", Kind::text }, { "day0", Kind::text }, { "day1", Kind::text }, { "day2", Kind::text },
+          { "day3", Kind::text }, { "day4", Kind::text }, { "day5", Kind::text }, { "day6", Kind::text } };
 
 inline std::string bets_json(const std::vector<std::pair<long long, long long>>& bets)
 {
     Json list = Json::array();
     for (const auto& [value, index] : bets)
-        list.push_back({{"value", value}, {"index", index}});
-    return Json{{"bets", list}}.dump();
+        list.push_back({ { "value", value }, { "index", index } });
+    return Json { { "bets", list } }.dump();
 }
 
 } // namespace refservice_test

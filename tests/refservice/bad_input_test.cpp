@@ -10,14 +10,14 @@ namespace {
 // A plausible value for each form field, so that one field at a time can be spoiled.
 std::string plausible(const std::string& field, const std::string& token)
 {
-    static const std::map<std::string, std::string> values = {
-        {"tokenver", "9000000401"}, {"password", "secret1"}, {"usermobile", "9000000402"}, {"promocode", ""},
-        {"otpver", "1234"}, {"mobile", "9000000403"}, {"Forgetmobile", "9000000401"}, {"Forgetotp", "1234"},
-        {"newpassword", "secret2"}, {"oldPass", "secret1"}, {"NewPass", "secret2"}, {"market", "1"},
-        {"amount", "100"}, {"panna", "1"}, {"opneclose", "1"}, {"Trastiposn", "UTR123456789"}, {"WithAMount", "500"},
-        {"type", "1"}, {"AccountNumber", "123456789012"}, {"IFSCCode", "SBIN0001234"}, {"BankHolder", "Asha Rao"},
-        {"BankName", "SBI"}, {"Upiholeder", "Asha Rao"}, {"UPiId", "asha@okbank"}, {"page", "1"}, {"calendar", "1"},
-        {"SelectBtn", R"({"bets":[{"value":100,"index":3}]})"}};
+    static const std::map<std::string, std::string> values = { { "tokenver", "9000000401" }, { "password", "secret1" },
+        { "usermobile", "9000000402" }, { "promocode", "" }, { "otpver", "1234" }, { "mobile", "9000000403" },
+        { "Forgetmobile", "9000000401" }, { "Forgetotp", "1234" }, { "newpassword", "secret2" },
+        { "oldPass", "secret1" }, { "NewPass", "secret2" }, { "market", "1" }, { "amount", "100" }, { "panna", "1" },
+        { "opneclose", "1" }, { "Trastiposn", "UTR123456789" }, { "WithAMount", "500" }, { "type", "1" },
+        { "AccountNumber", "123456789012" }, { "IFSCCode", "SBIN0001234" }, { "BankHolder", "Asha Rao" },
+        { "BankName", "SBI" }, { "Upiholeder", "Asha Rao" }, { "UPiId", "asha@okbank" }, { "page", "1" },
+        { "calendar", "1" }, { "SelectBtn", R"({"bets":[{"value":100,"index":3}]})" } };
     if (field == "verToken" || field == "token" || field == "Token")
         return token;
     const auto found = values.find(field);
@@ -27,13 +27,20 @@ std::string plausible(const std::string& field, const std::string& token)
 std::string spoil_value(int how)
 {
     switch (how) {
-    case 0: return std::string(1024 * 1024, '7');
-    case 1: return "\xff\xfe\xc0\xaf";
-    case 2: return "' OR 1=1; DROP TABLE accounts; --";
-    case 3: return "-99999999999999999999";
-    case 4: return "1e400";
-    case 5: return std::string("nul\0byte", 8);
-    default: return "";
+    case 0:
+        return std::string(1024 * 1024, '7');
+    case 1:
+        return "\xff\xfe\xc0\xaf";
+    case 2:
+        return "' OR 1=1; DROP TABLE accounts; --";
+    case 3:
+        return "-99999999999999999999";
+    case 4:
+        return "1e400";
+    case 5:
+        return std::string("nul\0byte", 8);
+    default:
+        return "";
     }
 }
 
@@ -100,7 +107,7 @@ TEST(BadInput, EveryEndpointRefusesSpoiledFieldsWithoutAServerError)
                 Fields spoiled = good;
                 spoiled[i].second = spoil_value(how);
                 expect_answered(send(service, endpoint, encode(spoiled)), endpoint,
-                                good[i].first + " spoiled " + std::to_string(how));
+                    good[i].first + " spoiled " + std::to_string(how));
             }
         }
     }
@@ -126,9 +133,10 @@ TEST(BadInput, ExtraAndRepeatedFieldsAreRefusedByName)
 {
     Service service;
     const std::string token = service.player("9000000411");
-    EXPECT_EQ(service.first("livewalletdata.php", {{"verToken", token}, {"admin", "1"}})["message"], "Unexpected field admin");
-    EXPECT_EQ(service.first("livewalletdata.php", {{"verToken", token}, {"verToken", token}})["message"],
-              "Field verToken was sent twice");
+    EXPECT_EQ(service.first("livewalletdata.php", { { "verToken", token }, { "admin", "1" } })["message"],
+        "Unexpected field admin");
+    EXPECT_EQ(service.first("livewalletdata.php", { { "verToken", token }, { "verToken", token } })["message"],
+        "Field verToken was sent twice");
     EXPECT_EQ(service.first("livewalletdata.php", {})["message"], "Missing field verToken");
 }
 

@@ -1,8 +1,8 @@
 // The matka-service program on real sockets against clients that misbehave or crowd in: slow and silent clients,
 // a client that half-closes after its request, 64 kept-alive connections at once, and a second service on a port
 // in use. Every wait here is bounded, so a fault fails the test instead of hanging it.
-#include "tests/support/Processes.h"
 #include "tests/refservice/ServiceFixture.h"
+#include "tests/support/Processes.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -24,7 +24,7 @@ class RawConnection {
 public:
     explicit RawConnection(int port) : m_fd(::socket(AF_INET, SOCK_STREAM, 0))
     {
-        sockaddr_in address{};
+        sockaddr_in address {};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<std::uint16_t>(port));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -35,13 +35,16 @@ public:
     RawConnection& operator=(const RawConnection&) = delete;
 
     bool connected() const { return m_connected; }
-    bool send(const std::string& bytes) { return ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size()); }
+    bool send(const std::string& bytes)
+    {
+        return ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
     void close_sending() { ::shutdown(m_fd, SHUT_WR); }
 
     // Has the service closed its end? (Nothing it sent is expected before that.)
     bool closed_by_service()
     {
-        pollfd target{m_fd, POLLIN, 0};
+        pollfd target { m_fd, POLLIN, 0 };
         if (::poll(&target, 1, 0) <= 0)
             return false;
         char byte = 0;
@@ -54,7 +57,7 @@ public:
         std::string text;
         const auto end = Clock::now() + limit;
         while (Clock::now() < end) {
-            pollfd target{m_fd, POLLIN, 0};
+            pollfd target { m_fd, POLLIN, 0 };
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
             if (::poll(&target, 1, static_cast<int>(std::max<long long>(left, 1))) <= 0)
                 break;
@@ -83,7 +86,7 @@ bool healthy(int port)
 
 TEST(Connections, SlowAndSilentClientsNeitherStarveOthersNorStayForever)
 {
-    test_support::ServiceProcess service({"--quiet"});
+    test_support::ServiceProcess service({ "--quiet" });
     constexpr int each = 48;
     std::vector<std::unique_ptr<RawConnection>> silent, dripping;
     for (int i = 0; i < each; ++i) {
@@ -109,7 +112,8 @@ TEST(Connections, SlowAndSilentClientsNeitherStarveOthersNorStayForever)
         if (since_start() < 3) {
             const auto sent = Clock::now();
             EXPECT_TRUE(healthy(service.port()));
-            slowest_ms = std::max<int>(slowest_ms, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count()));
+            slowest_ms = std::max<int>(slowest_ms,
+                static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count()));
         }
         // Idle connections are let go after the keep-alive time, a request that takes too long after its limit.
         if (since_start() >= 8 && silent_open_after_idle == 0)
@@ -128,18 +132,19 @@ TEST(Connections, SlowAndSilentClientsNeitherStarveOthersNorStayForever)
 
 TEST(Connections, AClientThatHalfClosesAfterItsRequestGetsTheReply)
 {
-    test_support::ServiceProcess service({"--quiet"});
+    test_support::ServiceProcess service({ "--quiet" });
     const struct {
         std::string request;
         std::string reply_holds;
     } cases[] = {
-        {"GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", "\"ok\""},
-        {"POST /api/market.php HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-         "Content-Length: 0\r\n\r\n",
-         "[]"},
-        {"POST /api/livewalletdata.php HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-         "Content-Length: 15\r\n\r\nverToken=absent",
-         "\"status\":0"},
+        { "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", "\"ok\"" },
+        { "POST /api/market.php HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+          "Content-Length: 0\r\n\r\n",
+            "[]" },
+        { "POST /api/livewalletdata.php HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+          "application/x-www-form-urlencoded\r\n"
+          "Content-Length: 15\r\n\r\nverToken=absent",
+            "\"status\":0" },
     };
     for (const auto& c : cases) {
         RawConnection connection(service.port());
@@ -154,9 +159,9 @@ TEST(Connections, AClientThatHalfClosesAfterItsRequestGetsTheReply)
 
 TEST(Connections, SixtyFourKeptAliveConnectionsOpenedAtOnceAreAllAnswered)
 {
-    test_support::ServiceProcess service({"--quiet"});
+    test_support::ServiceProcess service({ "--quiet" });
     constexpr int connections = 64;
-    std::atomic<int> answered{0};
+    std::atomic<int> answered { 0 };
     std::latch start(connections);
     std::latch done(connections);
     std::vector<std::thread> threads;
@@ -194,12 +199,11 @@ int run_program(const std::string& arguments, std::string& printed)
 
 TEST(Connections, ASecondServiceOnAPortInUseRefusesToStart)
 {
-    test_support::ServiceProcess first({"--quiet"});
+    test_support::ServiceProcess first({ "--quiet" });
     test_support::TempDir other;
     std::string printed;
-    const int exit_code = run_program("--quiet --data-dir " + other.path().string() + " --listen 127.0.0.1:"
-                                          + std::to_string(first.port()),
-                                      printed);
+    const int exit_code = run_program(
+        "--quiet --data-dir " + other.path().string() + " --listen 127.0.0.1:" + std::to_string(first.port()), printed);
     EXPECT_NE(exit_code, 0);
     EXPECT_NE(printed.find("Address already in use"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("listening"), std::string::npos) << printed;

@@ -18,11 +18,12 @@ TEST(Database, ConcurrentWritesRollBackOnlyTheOneThatThrew)
 {
     test_support::TempDir dir;
     refservice::Database database(dir.path() / "store.db");
-    database.write([](refservice::Transaction& tx) { tx.exec("CREATE TABLE rows(id INTEGER PRIMARY KEY, value INTEGER)"); });
+    database.write(
+        [](refservice::Transaction& tx) { tx.exec("CREATE TABLE rows(id INTEGER PRIMARY KEY, value INTEGER)"); });
 
     constexpr int threads = 8;
     constexpr int writes = 200;
-    std::atomic<int> refused{0};
+    std::atomic<int> refused { 0 };
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([&, t] {
@@ -64,16 +65,18 @@ TEST(Database, LogStaysBoundedUnderSteadyWrites)
     test_support::TempDir dir;
     const auto file = dir.path() / "store.db";
     refservice::Database database(file);
-    database.write([](refservice::Transaction& tx) { tx.exec("CREATE TABLE blobs(id INTEGER PRIMARY KEY, data TEXT)"); });
+    database.write(
+        [](refservice::Transaction& tx) { tx.exec("CREATE TABLE blobs(id INTEGER PRIMARY KEY, data TEXT)"); });
 
     // The log may pass its limit by the groups committed while the writer learns of it. Three times the bound is
     // written in all, in writes of 16 pages that replace each other, so the store itself stays small.
     constexpr std::uintmax_t page = 4096;
-    constexpr std::uintmax_t bound = (refservice::Checkpointer::limit_pages + refservice::Checkpointer::restart_pages) * page;
+    constexpr std::uintmax_t bound
+        = (refservice::Checkpointer::limit_pages + refservice::Checkpointer::restart_pages) * page;
     const std::string data(16 * page - 256, 'x');
     constexpr int threads = 4;
     const int writes = static_cast<int>(3 * bound / (16 * page) / threads);
-    std::atomic<std::uintmax_t> largest{0};
+    std::atomic<std::uintmax_t> largest { 0 };
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([&, t] {
@@ -92,7 +95,8 @@ TEST(Database, LogStaysBoundedUnderSteadyWrites)
         worker.join();
 
     EXPECT_LT(largest.load(), bound);
-    database.read([&](refservice::Transaction& tx) { EXPECT_EQ(tx.integer("SELECT COUNT(*) FROM blobs"), threads * 4); });
+    database.read(
+        [&](refservice::Transaction& tx) { EXPECT_EQ(tx.integer("SELECT COUNT(*) FROM blobs"), threads * 4); });
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The service killed with SIGKILL in the middle of a load, several times: after each restart the ledger still
 // sums to the balances and no money is unexplained.
-#include "tests/support/Processes.h"
 #include "tests/refservice/LoadClients.h"
+#include "tests/support/Processes.h"
 
 #include <atomic>
 #include <string_view>
@@ -46,10 +46,10 @@ TEST(Kill, SigkillMidLoadLeavesTheLedgerConsistent)
     constexpr int players = 8;
     test_support::TempDir data;
     std::string output;
-    ASSERT_EQ(test_support::run_service_program({"--data-dir", data.path().string(), "add-market", "--name", "Kalyan", "--open", "23:58",
-                           "--close", "23:59"},
-                          output),
-              0)
+    ASSERT_EQ(test_support::run_service_program({ "--data-dir", data.path().string(), "add-market", "--name", "Kalyan",
+                                                    "--open", "23:58", "--close", "23:59" },
+                  output),
+        0)
         << output;
     std::vector<std::string> tokens;
     {
@@ -57,15 +57,18 @@ TEST(Kill, SigkillMidLoadLeavesTheLedgerConsistent)
         httplib::Client http("127.0.0.1", service.port());
         for (int i = 0; i < players; ++i) {
             const std::string mobile = "90000006" + std::to_string(10 + i);
-            auto reply = http.Post("/api/registerpass.php", encode({{"mobile", mobile}, {"password", "secret1"}, {"promocode", ""}}),
-                                   "application/x-www-form-urlencoded");
+            auto reply = http.Post("/api/registerpass.php",
+                encode({ { "mobile", mobile }, { "password", "secret1" }, { "promocode", "" } }),
+                "application/x-www-form-urlencoded");
             ASSERT_TRUE(reply);
             tokens.push_back(Json::parse(reply->body)[0]["vertoken"]);
-            http.Post("/api/changeupid.php", encode({{"verToken", tokens.back()}, {"Upiholeder", "Kill Player"}, {"UPiId", "kill@upi"}}),
-                      "application/x-www-form-urlencoded");
+            http.Post("/api/changeupid.php",
+                encode({ { "verToken", tokens.back() }, { "Upiholeder", "Kill Player" }, { "UPiId", "kill@upi" } }),
+                "application/x-www-form-urlencoded");
             http.Post("/api/depostierequest.php",
-                      encode({{"verToken", tokens.back()}, {"amount", "3000"}, {"Trastiposn", "KILLSEED" + std::to_string(i)}}),
-                      "application/x-www-form-urlencoded");
+                encode({ { "verToken", tokens.back() }, { "amount", "3000" },
+                    { "Trastiposn", "KILLSEED" + std::to_string(i) } }),
+                "application/x-www-form-urlencoded");
         }
     }
     refservice::Database store(data.path() / "service.db");
@@ -75,8 +78,9 @@ TEST(Kill, SigkillMidLoadLeavesTheLedgerConsistent)
         LoadCounts counts;
         PlayerThreads players_playing;
         for (int i = 0; i < players; ++i)
-            players_playing.threads.emplace_back(
-                [&, i] { run_player(service.port(), tokens[i], round * 100 + i, 100000, counts, players_playing.stop); });
+            players_playing.threads.emplace_back([&, i] {
+                run_player(service.port(), tokens[i], round * 100 + i, 100000, counts, players_playing.stop);
+            });
         // The operator decides requests while the players play, then the service dies without warning.
         for (int pass = 0; pass < 4; ++pass) {
             ASSERT_NO_THROW(operator_pass_retrying(store, pass)) << "round " << round;
@@ -88,11 +92,13 @@ TEST(Kill, SigkillMidLoadLeavesTheLedgerConsistent)
         EXPECT_GT(counts.answered, 0) << "round " << round;
 
         test_support::ServiceProcess restarted(data.path(), { "--quiet" });
-        ASSERT_EQ(test_support::run_service_program({"--data-dir", data.path().string(), "audit"}, output), 0) << output;
+        ASSERT_EQ(test_support::run_service_program({ "--data-dir", data.path().string(), "audit" }, output), 0)
+            << output;
         EXPECT_NE(output.find("ledger consistent"), std::string::npos) << output;
         EXPECT_EQ(unexplained_paise(store), 0) << "round " << round;
         httplib::Client http("127.0.0.1", restarted.port());
-        auto wallet = http.Post("/api/livewalletdata.php", encode({{"verToken", tokens[0]}}), "application/x-www-form-urlencoded");
+        auto wallet = http.Post(
+            "/api/livewalletdata.php", encode({ { "verToken", tokens[0] } }), "application/x-www-form-urlencoded");
         ASSERT_TRUE(wallet);
         EXPECT_EQ(Json::parse(wallet->body)[0]["status"], 1);
     }

@@ -17,15 +17,16 @@ TEST(Load, EightPlayersAndAnOperatorKeepTheLedgerWhole)
     for (int i = 0; i < players; ++i) {
         tokens.push_back(service.player("90000005" + std::to_string(10 + i)));
         service.fund(tokens.back(), 2000);
-        service.first("changeupid.php", {{"verToken", tokens.back()}, {"Upiholeder", "Load Player"}, {"UPiId", "load@upi"}});
+        service.first("changeupid.php",
+            { { "verToken", tokens.back() }, { "Upiholeder", "Load Player" }, { "UPiId", "load@upi" } });
     }
     service.set_time(at(14));
 
     // The operator works on a connection of its own, as the command line does.
     refservice::Database operator_store(service.context().settings.data_dir / "service.db");
     LoadCounts counts;
-    std::atomic<bool> stop{false};
-    std::atomic<bool> done{false};
+    std::atomic<bool> stop { false };
+    std::atomic<bool> done { false };
     std::thread operator_thread([&] {
         for (int pass = 0; !done; ++pass) {
             operator_pass(operator_store, at(14), pass);

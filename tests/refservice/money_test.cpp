@@ -25,34 +25,37 @@ TEST(Money, DepositRequestsWaitForTheOperator)
         std::string reference;
         std::string message;
     } refusals[] = {
-        {"99.5", "UTR123456789", "Minimum deposit is \u20b9100"},
-        {"500", "UTR1234", "invalid transaction id"},
-        {"500.001", "UTR123456789", "Field amount must be an amount in rupees"},
-        {"abc", "UTR123456789", "Field amount must be an amount in rupees"},
+        { "99.5", "UTR123456789", "Minimum deposit is \u20b9100" },
+        { "500", "UTR1234", "invalid transaction id" },
+        { "500.001", "UTR123456789", "Field amount must be an amount in rupees" },
+        { "abc", "UTR123456789", "Field amount must be an amount in rupees" },
     };
     for (const auto& c : refusals)
-        EXPECT_EQ(service.first("depostierequest.php", {{"verToken", token}, {"amount", c.amount}, {"Trastiposn", c.reference}})
-                      ["message"],
-                  c.message);
+        EXPECT_EQ(service.first("depostierequest.php",
+                      { { "verToken", token }, { "amount", c.amount }, { "Trastiposn", c.reference } })["message"],
+            c.message);
 
-    const Json accepted = service.first("depostierequest.php", {{"verToken", token}, {"amount", "250.5"}, {"Trastiposn", "UTR123456789"}});
+    const Json accepted = service.first(
+        "depostierequest.php", { { "verToken", token }, { "amount", "250.5" }, { "Trastiposn", "UTR123456789" } });
     EXPECT_EQ(accepted["status"], 1) << accepted.dump();
-    EXPECT_EQ(service.first("depostierequest.php", {{"verToken", token}, {"amount", "250.5"}, {"Trastiposn", "UTR123456789"}})
-                  ["message"],
-              "This transaction id was already reported");
+    EXPECT_EQ(service.first("depostierequest.php",
+                  { { "verToken", token }, { "amount", "250.5" }, { "Trastiposn", "UTR123456789" } })["message"],
+        "This transaction id was already reported");
     EXPECT_EQ(service.wallet(token)["wallet"], 0.0);
     const std::int64_t deposit = last_id(service, "deposits");
     EXPECT_NE(refservice::operator_commands::pending(service.context()).find("deposit " + std::to_string(deposit)),
-              std::string::npos);
+        std::string::npos);
     refservice::operator_commands::decide_deposit(service.context(), deposit, Verdict::approve);
     EXPECT_EQ(service.wallet(token)["wallet"], 250.5);
-    EXPECT_THROW(refservice::operator_commands::decide_deposit(service.context(), deposit, Verdict::approve), refservice::Refusal);
+    EXPECT_THROW(refservice::operator_commands::decide_deposit(service.context(), deposit, Verdict::approve),
+        refservice::Refusal);
 
-    service.first("depostierequest.php", {{"verToken", token}, {"amount", "300"}, {"Trastiposn", "UTR223456789"}});
+    service.first(
+        "depostierequest.php", { { "verToken", token }, { "amount", "300" }, { "Trastiposn", "UTR223456789" } });
     refservice::operator_commands::decide_deposit(service.context(), last_id(service, "deposits"), Verdict::reject);
     EXPECT_EQ(service.wallet(token)["wallet"], 250.5);
 
-    const Json history = service.post("depostiehis.php", {{"verToken", token}, {"page", "1"}}).json;
+    const Json history = service.post("depostiehis.php", { { "verToken", token }, { "page", "1" } }).json;
     ASSERT_EQ(history["Depositehistory"].size(), 2u);
     EXPECT_EQ(history["Depositehistory"][0]["passyafall"], refservice::request_rejected);
     EXPECT_EQ(history["Depositehistory"][1]["passyafall"], refservice::request_paid);
@@ -105,13 +108,18 @@ TEST(Money, ThePaymentPageSpeaksToThePlayer)
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"amount=50&token=" + token, "The smallest deposit is \u20b9100.00. Please enter a larger amount in the app."},
-        {"amount=500&token=wrong", "Your sign-in has expired. Please sign in to the app again and start the payment from there."},
-        {"amount=%3Cscript%3E&token=x", "The amount of this payment is not a number of rupees. Please enter it again in the app."},
-        {"amount=-100&token=" + token, "The amount of this payment is not a number of rupees. Please enter it again in the app."},
-        {"amount=500", "This payment link is not complete. Please start the payment again from the app."},
-        {"amount=500&token=" + token + "&extra=1", "This payment link is not complete. Please start the payment again from the app."},
-        {"payment=00ff", "This payment is unknown. Please start the payment again from the app."},
+        { "amount=50&token=" + token,
+            "The smallest deposit is \u20b9100.00. Please enter a larger amount in the app." },
+        { "amount=500&token=wrong",
+            "Your sign-in has expired. Please sign in to the app again and start the payment from there." },
+        { "amount=%3Cscript%3E&token=x",
+            "The amount of this payment is not a number of rupees. Please enter it again in the app." },
+        { "amount=-100&token=" + token,
+            "The amount of this payment is not a number of rupees. Please enter it again in the app." },
+        { "amount=500", "This payment link is not complete. Please start the payment again from the app." },
+        { "amount=500&token=" + token + "&extra=1",
+            "This payment link is not complete. Please start the payment again from the app." },
+        { "payment=00ff", "This payment is unknown. Please start the payment again from the app." },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
@@ -131,14 +139,14 @@ TEST(Money, ThePaymentPageSpeaksToThePlayer)
 
 TEST(Money, ThePaymentPageRefusesFramingAndSniffing)
 {
-    for (bool tls : {false, true}) {
+    for (bool tls : { false, true }) {
         SCOPED_TRACE(tls ? "https" : "http");
-        std::vector<std::string> args = {"--quiet"};
+        std::vector<std::string> args = { "--quiet" };
         if (tls)
             args.push_back("--tls");
         test_support::ServiceProcess service(args);
         const auto certificate = service.data_dir() / "tls-certificate.pem";
-        for (const char* path : {"/api/getway/index.php?amount=500&token=x", "/api/getway/index.php?payment=00"}) {
+        for (const char* path : { "/api/getway/index.php?amount=500&token=x", "/api/getway/index.php?payment=00" }) {
             httplib::Result reply = [&] {
                 if (!tls)
                     return httplib::Client("127.0.0.1", service.port()).Get(path);
@@ -148,7 +156,8 @@ TEST(Money, ThePaymentPageRefusesFramingAndSniffing)
                 return https.Get(path);
             }();
             ASSERT_TRUE(reply) << path;
-            EXPECT_NE(reply->get_header_value("Content-Security-Policy").find("frame-ancestors 'none'"), std::string::npos);
+            EXPECT_NE(
+                reply->get_header_value("Content-Security-Policy").find("frame-ancestors 'none'"), std::string::npos);
             EXPECT_EQ(reply->get_header_value("X-Content-Type-Options"), "nosniff");
             EXPECT_EQ(reply->get_header_value("Referrer-Policy"), "no-referrer");
             EXPECT_EQ(reply->has_header("Strict-Transport-Security"), tls);
@@ -161,17 +170,23 @@ TEST(Money, WithdrawalsComeFromWinningsAndAreRefundedWhenRejected)
     Service service;
     const std::string token = service.player("9000000221");
     service.fund(token, 5000);
-    const Fields upi = {{"verToken", token}, {"WithAMount", "500"}, {"type", "1"}};
+    const Fields upi = { { "verToken", token }, { "WithAMount", "500" }, { "type", "1" } };
     EXPECT_EQ(service.first("withrequest.php", upi)["message"], "Please add your UPI id first");
-    ASSERT_EQ(service.first("changeupid.php", {{"verToken", token}, {"Upiholeder", "Asha Rao"}, {"UPiId", "asha@okbank"}})["status"], 1);
+    ASSERT_EQ(service.first("changeupid.php",
+                  { { "verToken", token }, { "Upiholeder", "Asha Rao" }, { "UPiId", "asha@okbank" } })["status"],
+        1);
     EXPECT_EQ(service.first("withrequest.php", upi)["message"],
-              "Withdrawals are paid from winnings only. Your winnings are \u20b90");
+        "Withdrawals are paid from winnings only. Your winnings are \u20b90");
     service.fund_winnings(token, "9000000221", 800);
-    EXPECT_EQ(service.first("withrequest.php", {{"verToken", token}, {"WithAMount", "499"}, {"type", "1"}})["message"],
-              "Minimum withdrawal is \u20b9500");
-    EXPECT_EQ(service.first("withrequest.php", {{"verToken", token}, {"WithAMount", "500"}, {"type", "2"}})["message"],
-              "Please add your bank account first");
-    EXPECT_EQ(service.first("withrequest.php", {{"verToken", token}, {"WithAMount", "500"}, {"type", "3"}})["status"], 0);
+    EXPECT_EQ(service.first(
+                  "withrequest.php", { { "verToken", token }, { "WithAMount", "499" }, { "type", "1" } })["message"],
+        "Minimum withdrawal is \u20b9500");
+    EXPECT_EQ(service.first(
+                  "withrequest.php", { { "verToken", token }, { "WithAMount", "500" }, { "type", "2" } })["message"],
+        "Please add your bank account first");
+    EXPECT_EQ(
+        service.first("withrequest.php", { { "verToken", token }, { "WithAMount", "500" }, { "type", "3" } })["status"],
+        0);
 
     const Json accepted = service.first("withrequest.php", upi);
     ASSERT_EQ(accepted["status"], 1) << accepted.dump();
@@ -180,11 +195,13 @@ TEST(Money, WithdrawalsComeFromWinningsAndAreRefundedWhenRejected)
     refservice::operator_commands::decide_withdrawal(service.context(), first, Verdict::reject);
     EXPECT_EQ(service.wallet(token)["WinAmount"], 800.0);
     ASSERT_EQ(service.first("withrequest.php", upi)["status"], 1);
-    refservice::operator_commands::decide_withdrawal(service.context(), last_id(service, "withdrawals"), Verdict::approve);
+    refservice::operator_commands::decide_withdrawal(
+        service.context(), last_id(service, "withdrawals"), Verdict::approve);
     EXPECT_EQ(service.wallet(token)["WinAmount"], 300.0);
     EXPECT_EQ(service.wallet(token)["wallet"], 5000.0);
 
-    const Json history = service.post("withdrawlhis.php", {{"verToken", token}, {"page", "1"}}).json["Depositehistory"];
+    const Json history
+        = service.post("withdrawlhis.php", { { "verToken", token }, { "page", "1" } }).json["Depositehistory"];
     ASSERT_EQ(history.size(), 2u);
     EXPECT_EQ(history[0]["passyafall"], refservice::request_paid);
     EXPECT_EQ(history[0]["paidamount"], 500.0);
@@ -202,23 +219,30 @@ TEST(Money, PayoutDetailsAreCheckedAndShownInTheProfile)
         Fields fields;
         const char* message;
     } refusals[] = {
-        {"changebank.php", {{"AccountNumber", "12345678"}, {"IFSCCode", "SBIN0001234"}, {"BankHolder", "Asha"}, {"BankName", "SBI"}},
-         "Account number must be 9 to 18 digits"},
-        {"changebank.php", {{"AccountNumber", "123456789"}, {"IFSCCode", "SBIN1001234"}, {"BankHolder", "Asha"}, {"BankName", "SBI"}},
-         "Enter a valid IFSC code"},
-        {"changebank.php", {{"AccountNumber", "123456789"}, {"IFSCCode", "SBIN0001234"}, {"BankHolder", "As"}, {"BankName", "SBI"}},
-         "Enter the account holder's name"},
-        {"changeupid.php", {{"Upiholeder", "Asha Rao"}, {"UPiId", ""}}, "Enter a valid UPI id"},
-        {"changeupid.php", {{"Upiholeder", "Asha Rao"}, {"UPiId", "asha' OR 1=1 --"}}, "Enter a valid UPI id"},
+        { "changebank.php",
+            { { "AccountNumber", "12345678" }, { "IFSCCode", "SBIN0001234" }, { "BankHolder", "Asha" },
+                { "BankName", "SBI" } },
+            "Account number must be 9 to 18 digits" },
+        { "changebank.php",
+            { { "AccountNumber", "123456789" }, { "IFSCCode", "SBIN1001234" }, { "BankHolder", "Asha" },
+                { "BankName", "SBI" } },
+            "Enter a valid IFSC code" },
+        { "changebank.php",
+            { { "AccountNumber", "123456789" }, { "IFSCCode", "SBIN0001234" }, { "BankHolder", "As" },
+                { "BankName", "SBI" } },
+            "Enter the account holder's name" },
+        { "changeupid.php", { { "Upiholeder", "Asha Rao" }, { "UPiId", "" } }, "Enter a valid UPI id" },
+        { "changeupid.php", { { "Upiholeder", "Asha Rao" }, { "UPiId", "asha' OR 1=1 --" } }, "Enter a valid UPI id" },
     };
     for (const auto& c : refusals) {
-        Fields fields = {{"verToken", token}};
+        Fields fields = { { "verToken", token } };
         fields.insert(fields.end(), c.fields.begin(), c.fields.end());
         EXPECT_EQ(service.first(c.endpoint, fields)["message"], c.message);
     }
-    service.first("changebank.php", {{"verToken", token}, {"AccountNumber", "123456789012"}, {"IFSCCode", "SBIN0001234"},
-                                     {"BankHolder", "Asha Rao"}, {"BankName", "SBI"}});
-    const Json profile = service.first("validatetoken.php", {{"token", token}});
+    service.first("changebank.php",
+        { { "verToken", token }, { "AccountNumber", "123456789012" }, { "IFSCCode", "SBIN0001234" },
+            { "BankHolder", "Asha Rao" }, { "BankName", "SBI" } });
+    const Json profile = service.first("validatetoken.php", { { "token", token } });
     EXPECT_EQ(profile["account"], "123456789012");
     EXPECT_EQ(profile["ifsccode"], "SBIN0001234");
     EXPECT_EQ(profile["holderbank"], "Asha Rao");
@@ -232,9 +256,9 @@ TEST(Money, UnclearEntriesAreListedPerMarketAndMovedToTheWinnings)
     service.add_market("Milan", "13:00", "14:00");
     const std::string token = service.player("9000000241");
     refservice::operator_commands::credit_unclear(service.context(), "9000000241", 1, "120", 1, 5, "close");
-    EXPECT_EQ(service.first("UnclearHistroy.php", {{"verToken", token}, {"market", "2"}})["message"],
-              "No unclear entries for this market");
-    const Json entry = service.first("UnclearHistroy.php", {{"verToken", token}, {"market", "1"}});
+    EXPECT_EQ(service.first("UnclearHistroy.php", { { "verToken", token }, { "market", "2" } })["message"],
+        "No unclear entries for this market");
+    const Json entry = service.first("UnclearHistroy.php", { { "verToken", token }, { "market", "1" } });
     EXPECT_EQ(entry["amount"], 120.0);
     EXPECT_EQ(entry["panna"], 1);
     EXPECT_EQ(entry["opneclose"], 2);
@@ -243,11 +267,12 @@ TEST(Money, UnclearEntriesAreListedPerMarketAndMovedToTheWinnings)
     const struct {
         std::string amount;
         std::string message;
-    } refusals[] = {{"49", "you can transfer minimum \u20b950"}, {"50.5", "Enter a whole amount"},
-                    {"121", "your wallet not enough"}};
+    } refusals[] = { { "49", "you can transfer minimum \u20b950" }, { "50.5", "Enter a whole amount" },
+        { "121", "your wallet not enough" } };
     for (const auto& c : refusals)
-        EXPECT_EQ(service.first("transferequest.php", {{"verToken", token}, {"amount", c.amount}})["message"], c.message);
-    const Json moved = service.first("transferequest.php", {{"verToken", token}, {"amount", "100"}});
+        EXPECT_EQ(service.first("transferequest.php", { { "verToken", token }, { "amount", c.amount } })["message"],
+            c.message);
+    const Json moved = service.first("transferequest.php", { { "verToken", token }, { "amount", "100" } });
     EXPECT_EQ(moved["status"], 1);
     EXPECT_EQ(moved["UnclearWallet"], 20.0);
     EXPECT_EQ(moved["winamoiunt"], 100.0);

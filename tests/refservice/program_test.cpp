@@ -1,7 +1,7 @@
 // The matka-service program itself: its first line, the demo, HTTPS with its own certificate, and the operator
 // command line.
-#include "tests/support/Processes.h"
 #include "tests/refservice/ServiceFixture.h"
+#include "tests/support/Processes.h"
 
 #include <fstream>
 #include <sstream>
@@ -20,31 +20,38 @@ Json post_to(int port, const std::string& endpoint, const Fields& fields)
 TEST(Program, DemoPrintsItsPortFirstAndCredentialsThatSignIn)
 {
     test_support::TempDir data;
-    test_support::ServiceProcess service(data.path(), { "--quiet", "--demo", "--demo-password", "demo4321", "--demo-otp", "2468"});
+    test_support::ServiceProcess service(
+        data.path(), { "--quiet", "--demo", "--demo-password", "demo4321", "--demo-otp", "2468" });
     const auto lines = service.output();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0].rfind("listening 127.0.0.1:", 0), 0u) << lines[0];
     auto printed = [&](const std::string& text) {
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
+        return std::any_of(
+            lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
     };
     EXPECT_TRUE(printed("sign in with mobile 9876543210 and password demo4321"));
     EXPECT_TRUE(printed("every OTP is 2468"));
 
-    const Json profile = post_to(service.port(), "loginpass.php", {{"tokenver", "9876543210"}, {"password", "demo4321"}});
+    const Json profile
+        = post_to(service.port(), "loginpass.php", { { "tokenver", "9876543210" }, { "password", "demo4321" } });
     ASSERT_EQ(profile[0]["status"], 1) << profile.dump();
     EXPECT_GT(profile[0]["wallet"].get<double>(), 0);
     EXPECT_GT(profile[0]["UnclearWallet"].get<double>(), 0);
-    const Json sent = post_to(service.port(), "register.php", {{"usermobile", "9000000701"}, {"promocode", ""}, {"password", "secret1"}});
-    EXPECT_EQ(post_to(service.port(), "registerotp.php", {{"otpver", "2468"}, {"tokenver", sent[0]["TokenOpt"]}})[0]["status"], 1);
+    const Json sent = post_to(service.port(), "register.php",
+        { { "usermobile", "9000000701" }, { "promocode", "" }, { "password", "secret1" } });
+    EXPECT_EQ(post_to(service.port(), "registerotp.php",
+                  { { "otpver", "2468" }, { "tokenver", sent[0]["TokenOpt"] } })[0]["status"],
+        1);
 
     // One market with both draws to come, one with only the close draw left, one closed, by the local time now.
     const Json markets = post_to(service.port(), "market.php", {});
     ASSERT_EQ(markets.size(), 3u);
     const std::string token = profile[0]["vertoken"];
-    const std::string bet = bets_json({{10, 3}});
+    const std::string bet = bets_json({ { 10, 3 } });
     auto place = [&](int market, int draw) {
-        return post_to(service.port(), "betplace.php", {{"verToken", token}, {"SelectBtn", bet}, {"market", std::to_string(market)},
-                                                         {"amount", "10"}, {"panna", "1"}, {"opneclose", std::to_string(draw)}})[0]["status"];
+        return post_to(service.port(), "betplace.php",
+            { { "verToken", token }, { "SelectBtn", bet }, { "market", std::to_string(market) }, { "amount", "10" },
+                { "panna", "1" }, { "opneclose", std::to_string(draw) } })[0]["status"];
     };
     const int minute = refservice::local_moment(std::time(nullptr)).minute_of_day;
     if (minute > 60 && minute < 22 * 60) { // away from midnight, where the demo times are squeezed into the day
@@ -56,9 +63,13 @@ TEST(Program, DemoPrintsItsPortFirstAndCredentialsThatSignIn)
     EXPECT_EQ(service.stop(), 0);
 
     // A second start keeps the account and its history, and the printed password still works.
-    test_support::ServiceProcess again(data.path(), { "--quiet", "--demo", "--demo-password", "other99"});
-    EXPECT_EQ(post_to(again.port(), "loginpass.php", {{"tokenver", "9876543210"}, {"password", "other99"}})[0]["status"], 1);
-    EXPECT_EQ(post_to(again.port(), "mybirds.php", {{"verToken", token}, {"page", "1"}})["MarketdataHistroy"].size(), 10u);
+    test_support::ServiceProcess again(data.path(), { "--quiet", "--demo", "--demo-password", "other99" });
+    EXPECT_EQ(post_to(again.port(), "loginpass.php",
+                  { { "tokenver", "9876543210" }, { "password", "other99" } })[0]["status"],
+        1);
+    EXPECT_EQ(
+        post_to(again.port(), "mybirds.php", { { "verToken", token }, { "page", "1" } })["MarketdataHistroy"].size(),
+        10u);
 }
 
 TEST(Program, TlsServesWithACertificateKeptInTheDataDirectory)
@@ -66,7 +77,7 @@ TEST(Program, TlsServesWithACertificateKeptInTheDataDirectory)
     test_support::TempDir data;
     std::string first_certificate;
     for (int start = 0; start < 2; ++start) {
-        test_support::ServiceProcess service(data.path(), { "--quiet", "--tls"});
+        test_support::ServiceProcess service(data.path(), { "--quiet", "--tls" });
         const auto certificate = data.path() / "tls-certificate.pem";
         std::stringstream text;
         text << std::ifstream(certificate).rdbuf();
@@ -74,7 +85,7 @@ TEST(Program, TlsServesWithACertificateKeptInTheDataDirectory)
             first_certificate = text.str();
         else
             EXPECT_EQ(text.str(), first_certificate) << "the certificate is made once";
-        struct stat key {};
+        struct stat key { };
         ASSERT_EQ(stat((data.path() / "tls-key.pem").c_str(), &key), 0);
         EXPECT_EQ(key.st_mode & 0777, 0600u);
 
@@ -96,50 +107,66 @@ TEST(Program, OperatorCommandsPrintWhatTheyDid)
     test_support::TempDir data;
     const std::string dir = data.path().string();
     std::string out;
-    ASSERT_EQ(test_support::run_service_program({"--data-dir", dir, "add-market", "--name", "Kalyan", "--open", "23:58", "--close", "23:59"}, out), 0);
+    ASSERT_EQ(test_support::run_service_program(
+                  { "--data-dir", dir, "add-market", "--name", "Kalyan", "--open", "23:58", "--close", "23:59" }, out),
+        0);
     EXPECT_EQ(out, "added market 1 Kalyan, open draw until 11:58 PM, close draw until 11:59 PM\n");
-    EXPECT_EQ(test_support::run_service_program({"--data-dir", dir, "add-market", "--name", "Late", "--open", "18:00", "--close", "09:00"}, out), 1);
-    ASSERT_EQ(test_support::run_service_program({"--data-dir", dir, "add-upi", "--id", "pay@upi", "--payee", "Matka"}, out), 0);
+    EXPECT_EQ(test_support::run_service_program(
+                  { "--data-dir", dir, "add-market", "--name", "Late", "--open", "18:00", "--close", "09:00" }, out),
+        1);
+    ASSERT_EQ(
+        test_support::run_service_program({ "--data-dir", dir, "add-upi", "--id", "pay@upi", "--payee", "Matka" }, out),
+        0);
     EXPECT_EQ(out, "added UPI record 1 pay@upi\n");
 
     std::string token;
     {
         test_support::ServiceProcess service(data.path(), { "--quiet" });
-        token = post_to(service.port(), "registerpass.php", {{"mobile", "9000000801"}, {"password", "secret1"}, {"promocode", ""}})[0]["vertoken"];
-        post_to(service.port(), "depostierequest.php", {{"verToken", token}, {"amount", "700"}, {"Trastiposn", "UTR700700700"}});
-        post_to(service.port(), "changeupid.php", {{"verToken", token}, {"Upiholeder", "Asha Rao"}, {"UPiId", "asha@ok"}});
+        token = post_to(service.port(), "registerpass.php",
+            { { "mobile", "9000000801" }, { "password", "secret1" }, { "promocode", "" } })[0]["vertoken"];
+        post_to(service.port(), "depostierequest.php",
+            { { "verToken", token }, { "amount", "700" }, { "Trastiposn", "UTR700700700" } });
+        post_to(service.port(), "changeupid.php",
+            { { "verToken", token }, { "Upiholeder", "Asha Rao" }, { "UPiId", "asha@ok" } });
     }
-    ASSERT_EQ(test_support::run_service_program({"--data-dir", dir, "pending"}, out), 0);
+    ASSERT_EQ(test_support::run_service_program({ "--data-dir", dir, "pending" }, out), 0);
     EXPECT_NE(out.find("deposit 1  9000000801  Rs 700.00  UPI UTR700700700"), std::string::npos) << out;
-    ASSERT_EQ(test_support::run_service_program({"--data-dir", dir, "approve-deposit", "1"}, out), 0);
+    ASSERT_EQ(test_support::run_service_program({ "--data-dir", dir, "approve-deposit", "1" }, out), 0);
     EXPECT_EQ(out, "approved deposit 1 of Rs 700.00 for account 1, credited to the deposit wallet\n");
-    EXPECT_EQ(test_support::run_service_program({"--data-dir", dir, "approve-deposit", "1"}, out), 1);
-    ASSERT_EQ(test_support::run_service_program({"--data-dir", dir, "credit-unclear", "--mobile", "9000000801", "--market", "1", "--amount", "600",
-                           "--kind", "2", "--number", "68", "--draw", "open"},
-                          out),
-              0);
+    EXPECT_EQ(test_support::run_service_program({ "--data-dir", dir, "approve-deposit", "1" }, out), 1);
+    ASSERT_EQ(test_support::run_service_program(
+                  { "--data-dir", dir, "credit-unclear", "--mobile", "9000000801", "--market", "1", "--amount", "600",
+                      "--kind", "2", "--number", "68", "--draw", "open" },
+                  out),
+        0);
     EXPECT_EQ(out, "unclear entry 1: Rs 600.00 for 9000000801 in Kalyan\n");
     {
         test_support::ServiceProcess service(data.path(), { "--quiet" });
-        EXPECT_EQ(post_to(service.port(), "transferequest.php", {{"verToken", token}, {"amount", "600"}})[0]["status"], 1);
-        EXPECT_EQ(post_to(service.port(), "withrequest.php", {{"verToken", token}, {"WithAMount", "550"}, {"type", "1"}})[0]["status"], 1);
+        EXPECT_EQ(
+            post_to(service.port(), "transferequest.php", { { "verToken", token }, { "amount", "600" } })[0]["status"],
+            1);
+        EXPECT_EQ(post_to(service.port(), "withrequest.php",
+                      { { "verToken", token }, { "WithAMount", "550" }, { "type", "1" } })[0]["status"],
+            1);
     }
-    ASSERT_EQ(test_support::run_service_program({"--data-dir", dir, "reject-withdrawal", "1"}, out), 0);
+    ASSERT_EQ(test_support::run_service_program({ "--data-dir", dir, "reject-withdrawal", "1" }, out), 0);
     EXPECT_EQ(out, "rejected withdrawal 1 of Rs 550.00 for account 1, refunded to the winnings wallet\n");
-    ASSERT_EQ(test_support::run_service_program({"--data-dir", dir, "declare-result", "--market", "1", "--draw", "open", "--pana", "123"}, out), 0);
+    ASSERT_EQ(test_support::run_service_program(
+                  { "--data-dir", dir, "declare-result", "--market", "1", "--draw", "open", "--pana", "123" }, out),
+        0);
     EXPECT_NE(out.find("Kalyan open result 123 (ank 6) for "), std::string::npos) << out;
-    ASSERT_EQ(test_support::run_service_program({"--data-dir", dir, "markets"}, out), 0);
+    ASSERT_EQ(test_support::run_service_program({ "--data-dir", dir, "markets" }, out), 0);
     EXPECT_EQ(out, "1  Kalyan  11:58 PM - 11:59 PM  123-6*-***\n");
-    ASSERT_EQ(test_support::run_service_program({"--data-dir", dir, "audit"}, out), 0);
+    ASSERT_EQ(test_support::run_service_program({ "--data-dir", dir, "audit" }, out), 0);
     EXPECT_EQ(out, "ledger consistent: 1 accounts, 6 ledger rows\n");
 }
 
 TEST(Program, TellsItsVersionAndHealth)
 {
     std::string out;
-    ASSERT_EQ(test_support::run_service_program({"--version"}, out), 0);
+    ASSERT_EQ(test_support::run_service_program({ "--version" }, out), 0);
     EXPECT_EQ(out.rfind("matka-service ", 0), 0u) << out;
-    test_support::ServiceProcess service({"--quiet"});
+    test_support::ServiceProcess service({ "--quiet" });
     httplib::Client http("127.0.0.1", service.port());
     auto reply = http.Get("/health");
     ASSERT_TRUE(reply);
@@ -156,15 +183,15 @@ TEST(Program, AccessLogNamesEachRequestButNoValueItCarried)
     const std::string token = service.player("9000000811");
     refservice::log::set_quiet(false);
     testing::internal::CaptureStderr();
-    service.post("livewalletdata.php", {{"verToken", token}});
+    service.post("livewalletdata.php", { { "verToken", token } });
     service.get("/api/getway/index.php?amount=500&token=" + token);
     service.get("/nosuch?verToken=" + token);
     // The line is written once the reply has gone out.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const std::string log = testing::internal::GetCapturedStderr();
     refservice::log::set_quiet(true);
-    for (const char* line : {"[info] POST /api/livewalletdata.php 200 ", "[info] GET /api/getway/index.php 303 ",
-                             "[info] GET /nosuch 404 "})
+    for (const char* line : { "[info] POST /api/livewalletdata.php 200 ", "[info] GET /api/getway/index.php 303 ",
+             "[info] GET /nosuch 404 " })
         EXPECT_NE(log.find(line), std::string::npos) << line << " in\n" << log;
     EXPECT_NE(log.find(" ms\n"), std::string::npos) << log;
     EXPECT_EQ(log.find(token), std::string::npos) << log;

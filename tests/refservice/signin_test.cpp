@@ -14,26 +14,28 @@ refservice::Settings with_fixed_otp()
 TEST(SignIn, RegistrationWithOtpSignsInAndWrongCodesSpendTheOtp)
 {
     Service service(with_fixed_otp());
-    const Json sent = service.first("register.php", {{"usermobile", "9000000021"}, {"promocode", ""}, {"password", "secret1"}});
+    const Json sent = service.first(
+        "register.php", { { "usermobile", "9000000021" }, { "promocode", "" }, { "password", "secret1" } });
     ASSERT_EQ(sent["status"], 1) << sent.dump();
     const std::string handle = sent["TokenOpt"];
     ASSERT_EQ(handle.size(), 64u);
 
-    EXPECT_EQ(service.first("registerotp.php", {{"otpver", "0000"}, {"tokenver", handle}})["message"], "Wrong OTP");
-    const Json signed_in = service.first("registerotp.php", {{"otpver", "4321"}, {"tokenver", handle}});
+    EXPECT_EQ(
+        service.first("registerotp.php", { { "otpver", "0000" }, { "tokenver", handle } })["message"], "Wrong OTP");
+    const Json signed_in = service.first("registerotp.php", { { "otpver", "4321" }, { "tokenver", handle } });
     ASSERT_EQ(signed_in["status"], 1) << signed_in.dump();
     EXPECT_EQ(signed_in["mobile"], "9000000021");
-    EXPECT_EQ(service.first("validatetoken.php", {{"token", signed_in["vertoken"]}})["status"], 1);
+    EXPECT_EQ(service.first("validatetoken.php", { { "token", signed_in["vertoken"] } })["status"], 1);
     // The same code cannot be used twice.
-    EXPECT_EQ(service.first("registerotp.php", {{"otpver", "4321"}, {"tokenver", handle}})["status"], 0);
+    EXPECT_EQ(service.first("registerotp.php", { { "otpver", "4321" }, { "tokenver", handle } })["status"], 0);
 
     // Five wrong entries spend a code, even the right one after them.
     service.set_time(at(11));
-    const std::string second = service.first("register.php", {{"usermobile", "9000000022"}, {"promocode", ""},
-                                                               {"password", "secret1"}})["TokenOpt"];
+    const std::string second = service.first(
+        "register.php", { { "usermobile", "9000000022" }, { "promocode", "" }, { "password", "secret1" } })["TokenOpt"];
     for (int i = 0; i < 5; ++i)
-        service.first("registerotp.php", {{"otpver", "9999"}, {"tokenver", second}});
-    EXPECT_EQ(service.first("registerotp.php", {{"otpver", "4321"}, {"tokenver", second}})["status"], 0);
+        service.first("registerotp.php", { { "otpver", "9999" }, { "tokenver", second } });
+    EXPECT_EQ(service.first("registerotp.php", { { "otpver", "4321" }, { "tokenver", second } })["status"], 0);
 }
 
 TEST(SignIn, RefusalsOfTheWaysIn)
@@ -45,22 +47,26 @@ TEST(SignIn, RefusalsOfTheWaysIn)
         Fields fields;
         const char* message;
     } cases[] = {
-        {"loginpass.php", {{"tokenver", "9000000031"}, {"password", "wrong12"}}, "Invalid mobile number or password"},
-        {"loginpass.php", {{"tokenver", "9000000099"}, {"password", "secret1"}}, "Invalid mobile number or password"},
-        {"loginpass.php", {{"tokenver", "90000000"}, {"password", "secret1"}}, "Enter a 10 digit mobile number"},
-        {"registerpass.php", {{"mobile", "9000000031"}, {"password", "secret1"}, {"promocode", ""}},
-         "This mobile number is already registered. Please sign in"},
-        {"registerpass.php", {{"mobile", "9000000032"}, {"password", "abc"}, {"promocode", ""}},
-         "Password must be 5 to 64 characters long"},
-        {"registerpass.php", {{"mobile", "9000000032"}, {"password", "secret1"}, {"promocode", "NOSUCH"}},
-         "Promo code not found"},
-        {"register.php", {{"usermobile", "9000000031"}, {"promocode", ""}, {"password", "secret1"}},
-         "This mobile number is already registered. Please sign in"},
-        {"registerotp.php", {{"otpver", "4321"}, {"tokenver", "unknown"}}, "This OTP has expired. Please ask for a new one"},
-        {"forgetmobile.php", {{"Forgetmobile", "9000000098"}}, "No account with this mobile number"},
-        {"forgetotp.php", {{"Forgetmobile", "9000000031"}, {"Forgetotp", "4321"}, {"newpassword", "secret2"}},
-         "This OTP has expired. Please ask for a new one"},
-        {"validatetoken.php", {{"token", ""}}, refservice::session_expired},
+        { "loginpass.php", { { "tokenver", "9000000031" }, { "password", "wrong12" } },
+            "Invalid mobile number or password" },
+        { "loginpass.php", { { "tokenver", "9000000099" }, { "password", "secret1" } },
+            "Invalid mobile number or password" },
+        { "loginpass.php", { { "tokenver", "90000000" }, { "password", "secret1" } },
+            "Enter a 10 digit mobile number" },
+        { "registerpass.php", { { "mobile", "9000000031" }, { "password", "secret1" }, { "promocode", "" } },
+            "This mobile number is already registered. Please sign in" },
+        { "registerpass.php", { { "mobile", "9000000032" }, { "password", "abc" }, { "promocode", "" } },
+            "Password must be 5 to 64 characters long" },
+        { "registerpass.php", { { "mobile", "9000000032" }, { "password", "secret1" }, { "promocode", "NOSUCH" } },
+            "Promo code not found" },
+        { "register.php", { { "usermobile", "9000000031" }, { "promocode", "" }, { "password", "secret1" } },
+            "This mobile number is already registered. Please sign in" },
+        { "registerotp.php", { { "otpver", "4321" }, { "tokenver", "unknown" } },
+            "This OTP has expired. Please ask for a new one" },
+        { "forgetmobile.php", { { "Forgetmobile", "9000000098" } }, "No account with this mobile number" },
+        { "forgetotp.php", { { "Forgetmobile", "9000000031" }, { "Forgetotp", "4321" }, { "newpassword", "secret2" } },
+            "This OTP has expired. Please ask for a new one" },
+        { "validatetoken.php", { { "token", "" } }, refservice::session_expired },
     };
     for (const auto& c : cases) {
         const Json record = service.first(c.endpoint, c.fields);
@@ -73,42 +79,48 @@ TEST(SignIn, ReferralCountsAsAFriendOfThePromoCodesOwner)
 {
     Service service;
     const std::string token = service.player("9000000041");
-    const std::string code = service.first("livewallet.php", {{"verToken", token}})["promocode"];
-    const Json friend_record =
-        service.first("registerpass.php", {{"mobile", "9000000042"}, {"password", "secret1"}, {"promocode", code}});
+    const std::string code = service.first("livewallet.php", { { "verToken", token } })["promocode"];
+    const Json friend_record = service.first(
+        "registerpass.php", { { "mobile", "9000000042" }, { "password", "secret1" }, { "promocode", code } });
     EXPECT_EQ(friend_record["status"], 1);
-    EXPECT_EQ(service.first("validatetoken.php", {{"token", token}})["friends"], 1);
+    EXPECT_EQ(service.first("validatetoken.php", { { "token", token } })["friends"], 1);
 }
 
 TEST(SignIn, ResetChangesThePasswordAndSignsOutEveryDevice)
 {
     Service service(with_fixed_otp());
     const std::string token = service.player("9000000051");
-    EXPECT_EQ(service.first("forgetmobile.php", {{"Forgetmobile", "9000000051"}})["status"], 1);
-    EXPECT_EQ(service.first("forgetmobile.php", {{"Forgetmobile", "9000000051"}})["message"],
-              "Please wait 30 seconds before asking for another OTP");
-    EXPECT_EQ(service.first("forgetotp.php", {{"Forgetmobile", "9000000051"}, {"Forgetotp", "1111"}, {"newpassword", "fresh12"}})
-                  ["message"],
-              "Wrong OTP");
-    EXPECT_EQ(service.first("forgetotp.php", {{"Forgetmobile", "9000000051"}, {"Forgetotp", "4321"}, {"newpassword", "fresh12"}})
-                  ["status"],
-              1);
-    EXPECT_EQ(service.first("validatetoken.php", {{"token", token}})["status"], 0);
-    EXPECT_EQ(service.first("loginpass.php", {{"tokenver", "9000000051"}, {"password", "secret1"}})["status"], 0);
-    EXPECT_EQ(service.first("loginpass.php", {{"tokenver", "9000000051"}, {"password", "fresh12"}})["status"], 1);
+    EXPECT_EQ(service.first("forgetmobile.php", { { "Forgetmobile", "9000000051" } })["status"], 1);
+    EXPECT_EQ(service.first("forgetmobile.php", { { "Forgetmobile", "9000000051" } })["message"],
+        "Please wait 30 seconds before asking for another OTP");
+    EXPECT_EQ(
+        service.first("forgetotp.php",
+            { { "Forgetmobile", "9000000051" }, { "Forgetotp", "1111" }, { "newpassword", "fresh12" } })["message"],
+        "Wrong OTP");
+    EXPECT_EQ(
+        service.first("forgetotp.php",
+            { { "Forgetmobile", "9000000051" }, { "Forgetotp", "4321" }, { "newpassword", "fresh12" } })["status"],
+        1);
+    EXPECT_EQ(service.first("validatetoken.php", { { "token", token } })["status"], 0);
+    EXPECT_EQ(service.first("loginpass.php", { { "tokenver", "9000000051" }, { "password", "secret1" } })["status"], 0);
+    EXPECT_EQ(service.first("loginpass.php", { { "tokenver", "9000000051" }, { "password", "fresh12" } })["status"], 1);
 }
 
 TEST(SignIn, PasswordChangeKeepsThisDeviceAndSignsOutTheOthers)
 {
     Service service;
     const std::string here = service.player("9000000061");
-    const std::string there = service.first("loginpass.php", {{"tokenver", "9000000061"}, {"password", "secret1"}})["vertoken"];
-    EXPECT_EQ(service.first("passwrodch.php", {{"verToken", here}, {"oldPass", "nope123"}, {"NewPass", "fresh12"}})["message"],
-              "Old password is wrong");
-    EXPECT_EQ(service.first("passwrodch.php", {{"verToken", here}, {"oldPass", "secret1"}, {"NewPass", "fresh12"}})["status"], 1);
-    EXPECT_EQ(service.first("validatetoken.php", {{"token", here}})["status"], 1);
-    EXPECT_EQ(service.first("validatetoken.php", {{"token", there}})["status"], 0);
-    EXPECT_EQ(service.first("loginpass.php", {{"tokenver", "9000000061"}, {"password", "fresh12"}})["status"], 1);
+    const std::string there
+        = service.first("loginpass.php", { { "tokenver", "9000000061" }, { "password", "secret1" } })["vertoken"];
+    EXPECT_EQ(service.first("passwrodch.php",
+                  { { "verToken", here }, { "oldPass", "nope123" }, { "NewPass", "fresh12" } })["message"],
+        "Old password is wrong");
+    EXPECT_EQ(service.first("passwrodch.php",
+                  { { "verToken", here }, { "oldPass", "secret1" }, { "NewPass", "fresh12" } })["status"],
+        1);
+    EXPECT_EQ(service.first("validatetoken.php", { { "token", here } })["status"], 1);
+    EXPECT_EQ(service.first("validatetoken.php", { { "token", there } })["status"], 0);
+    EXPECT_EQ(service.first("loginpass.php", { { "tokenver", "9000000061" }, { "password", "fresh12" } })["status"], 1);
 }
 
 TEST(SignIn, GuestsPlayWithoutAMobileNumberAndCannotWithdraw)
@@ -120,10 +132,12 @@ TEST(SignIn, GuestsPlayWithoutAMobileNumberAndCannotWithdraw)
     EXPECT_EQ(profile["status"], 1);
     EXPECT_EQ(profile["mobile"], "");
     const std::string token = profile["vertoken"];
-    EXPECT_EQ(service.first("withrequest.php", {{"verToken", token}, {"WithAMount", "500"}, {"type", "1"}})["message"],
-              "A guest account cannot withdraw. Please register");
-    EXPECT_EQ(service.first("passwrodch.php", {{"verToken", token}, {"oldPass", "secret1"}, {"NewPass", "fresh12"}})["message"],
-              "A guest account has no password. Please register");
+    EXPECT_EQ(service.first(
+                  "withrequest.php", { { "verToken", token }, { "WithAMount", "500" }, { "type", "1" } })["message"],
+        "A guest account cannot withdraw. Please register");
+    EXPECT_EQ(service.first("passwrodch.php",
+                  { { "verToken", token }, { "oldPass", "secret1" }, { "NewPass", "fresh12" } })["message"],
+        "A guest account has no password. Please register");
     // A query on the guest sign-in is refused like an unexpected form field.
     EXPECT_EQ(service.get("/api/playasguestlogin.php?x=1").json[0]["status"], 0);
 }

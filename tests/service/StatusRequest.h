@@ -18,11 +18,16 @@ enum class Path { success, refusal, transport_failure, non_200, decode_error };
 inline const char* path_name(Path path)
 {
     switch (path) {
-    case Path::success: return "success";
-    case Path::refusal: return "refusal";
-    case Path::transport_failure: return "transport failure";
-    case Path::non_200: return "non-200";
-    case Path::decode_error: return "decode error";
+    case Path::success:
+        return "success";
+    case Path::refusal:
+        return "refusal";
+    case Path::transport_failure:
+        return "transport failure";
+    case Path::non_200:
+        return "non-200";
+    case Path::decode_error:
+        return "decode error";
     }
     return "?";
 }

@@ -31,23 +31,29 @@ bool one_value_without_repeats(std::string_view text)
     using Json = platform::json::Json;
     std::vector<std::size_t> keys;
     bool repeated = false;
-    auto value = Json::parse(text, [&](int, Json::parse_event_t event, Json& parsed) {
-        if (event == Json::parse_event_t::object_start)
-            keys.push_back(0);
-        else if (event == Json::parse_event_t::key)
-            ++keys.back();
-        else if (event == Json::parse_event_t::object_end) {
-            repeated |= parsed.size() != keys.back();
-            keys.pop_back();
-        }
-        return true;
-    }, false);
+    auto value = Json::parse(
+        text,
+        [&](int, Json::parse_event_t event, Json& parsed) {
+            if (event == Json::parse_event_t::object_start)
+                keys.push_back(0);
+            else if (event == Json::parse_event_t::key)
+                ++keys.back();
+            else if (event == Json::parse_event_t::object_end) {
+                repeated |= parsed.size() != keys.back();
+                keys.pop_back();
+            }
+            return true;
+        },
+        false);
     return !value.is_discarded() && !repeated;
 }
 
 // A record that reads itself from the parsed value may have no writer.
 template<class T>
-concept Writable = requires(platform::json::OrderedJson& object, const T& record) { to_record(object, record); };
+concept Writable = requires(platform::json::OrderedJson& object, const T& record)
+{
+    to_record(object, record);
+};
 
 template<class T>
 void try_decoding(std::string_view text, bool accepted_by_library)

@@ -183,10 +183,12 @@ TEST(RecordDecoding, ErrorsNameThePlaceAndReasonAndNeverQuoteTheReply)
     const Case cases[] = {
         { R"([{"status":1,"vertoken":"SECRET"}]<html>SECRET</html>)",
             "at byte 35: syntax error while parsing value - invalid literal" },
-        { R"([{"status":1,"vertoken":"SECRET)", "at byte 32: syntax error while parsing value - invalid string: missing closing quote" },
+        { R"([{"status":1,"vertoken":"SECRET)",
+            "at byte 32: syntax error while parsing value - invalid string: missing closing quote" },
         { R"(SECRET)", "at byte 1: syntax error while parsing value - invalid literal" },
         { R"([{"status":1e400,"vertoken":"SECRET"}])", "at byte 16: number overflow parsing" },
-        { R"([{"vertoken":"SECRET","status":0},{"status":1,"status":1}])", "at [1]: a key appears twice in one object" },
+        { R"([{"vertoken":"SECRET","status":0},{"status":1,"status":1}])",
+            "at [1]: a key appears twice in one object" },
         { R"([{"status":1,"extra":{"a":1,"a":2}}])", "at [0] key 2: a key appears twice in one object" },
         { R"([{"status":1},{"status":"SECRET"}])", "at [1].status: expected a number, got string" },
         { R"([{"status":1},{"winamount":1e39,"message":"SECRET"}])", "at [1].winamount: number out of range" },
@@ -204,8 +206,9 @@ TEST(RecordDecoding, ErrorsNameThePlaceAndReasonAndNeverQuoteTheReply)
     test_support::CapturedLog log;
     EXPECT_FALSE(service::decode_object<History>(R"({"data":[{"id":1},{"id":1e20}],"message":"SECRET"})"));
     EXPECT_FALSE(service::decode_object<History>(R"({"pagination":{"total":1,"total":2}})"));
-    EXPECT_EQ(log.texts(), (std::vector<std::string> { "Reply did not decode: at data[1].id: number out of range",
-                               "Reply did not decode: at pagination: a key appears twice in one object" }));
+    EXPECT_EQ(log.texts(),
+        (std::vector<std::string> { "Reply did not decode: at data[1].id: number out of range",
+            "Reply did not decode: at pagination: a key appears twice in one object" }));
 }
 
 TEST(RecordDecoding, ObjectRepliesWithNestedRecordsAndArrays)
@@ -287,7 +290,8 @@ TEST(RecordDecoding, ARecordThatReadsItselfGetsTheParsedValue)
 TEST(RecordDecoding, FirstRecordOfAnArrayReply)
 {
     test_support::CapturedLog log;
-    auto first = service::decode_first<ChangePassResponse>(R"([{"status":1,"message":"a"},{"status":0,"message":"b"}])");
+    auto first
+        = service::decode_first<ChangePassResponse>(R"([{"status":1,"message":"a"},{"status":0,"message":"b"}])");
     ASSERT_TRUE(first);
     EXPECT_EQ(first->message, "a");
     EXPECT_TRUE(log.lines.empty());
@@ -312,9 +316,18 @@ TEST(RecordWriting, CompactTextInDeclaredOrderWithShortestFloats)
         const char* text;
     };
     const Case floats[] = {
-        { 250.0f, "250" }, { 99.5f, "99.5" }, { 0.1f, "0.1" }, { -12.25f, "-12.25" }, { 0.0f, "0" },
-        { 100000.0f, "100000" }, { 1e7f, "10000000" }, { 16777217.0f, "16777216" }, { 123456.79f, "123456.79" },
-        { 0.00001f, "0.00001" }, { 3.4028235e38f, "3.4028235e+38" }, { 1e-7f, "1e-07" },
+        { 250.0f, "250" },
+        { 99.5f, "99.5" },
+        { 0.1f, "0.1" },
+        { -12.25f, "-12.25" },
+        { 0.0f, "0" },
+        { 100000.0f, "100000" },
+        { 1e7f, "10000000" },
+        { 16777217.0f, "16777216" },
+        { 123456.79f, "123456.79" },
+        { 0.00001f, "0.00001" },
+        { 3.4028235e38f, "3.4028235e+38" },
+        { 1e-7f, "1e-07" },
     };
     for (auto& c : floats) {
         SCOPED_TRACE(c.text);
@@ -329,7 +342,9 @@ TEST(RecordWriting, CompactTextInDeclaredOrderWithShortestFloats)
     EXPECT_EQ(back[0].winamount, 99.5f);
     EXPECT_EQ(back[0].message, status.message);
 
-    ChangePassResponse invalid_utf8 { 0, 0, std::string("a\xff" "b") };
+    ChangePassResponse invalid_utf8 { 0, 0,
+        std::string("a\xff"
+                    "b") };
     EXPECT_NO_THROW(platform::json::write(invalid_utf8));
 }
 

@@ -40,8 +40,10 @@ TEST_F(Requests, EachReplyTakesItsPathAndTheRequestIsReleased)
     };
     const std::string html = "<!DOCTYPE html><html><body><h1>Service unavailable</h1></body></html>";
     std::vector<Case> cases {
-        { "status 1", ok(R"([{"status":1,"winamount":0,"message":"Password changed"}])"), Path::success, "Password changed", "" },
-        { "other status", ok(R"([{"status":0,"message":"Old password is wrong"}])"), Path::refusal, "Old password is wrong", "" },
+        { "status 1", ok(R"([{"status":1,"winamount":0,"message":"Password changed"}])"), Path::success,
+            "Password changed", "" },
+        { "other status", ok(R"([{"status":0,"message":"Old password is wrong"}])"), Path::refusal,
+            "Old password is wrong", "" },
         { "status 2 is no success", ok(R"([{"status":2,"message":"later"}])"), Path::refusal, "later", "" },
         { "one empty object", ok("[{}]"), Path::refusal, "", "" },
         { "extra keys, a key in other case", ok(R"([{"Status":1,"status":0,"message":"m","extra":{"a":[1]}}])"),
@@ -74,7 +76,8 @@ TEST_F(Requests, EachReplyTakesItsPathAndTheRequestIsReleased)
         EXPECT_EQ(scope.live_routines(), 0u);
         bool decode_logged = false;
         for (auto& line : t.log.lines)
-            decode_logged |= line.level == platform::log::Level::error && line.text.starts_with("Reply did not decode: ");
+            decode_logged
+                |= line.level == platform::log::Level::error && line.text.starts_with("Reply did not decode: ");
         EXPECT_EQ(decode_logged, c.path == Path::decode_error);
         if (!c.error_line.empty()) {
             EXPECT_TRUE(t.logged(c.error_line));

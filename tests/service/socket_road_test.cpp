@@ -3,8 +3,8 @@
 #include "platform/app/Application.h"
 #include "platform/net/Http.h"
 #include "platform/store/PreferenceStore.h"
-#include "tests/support/CapturedLog.h"
 #include "tests/service/StatusRequest.h"
+#include "tests/support/CapturedLog.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/Processes.h"
 #include "tests/support/TestApp.h"
@@ -27,14 +27,15 @@ class SocketRoad : public testing::Test {
 protected:
     SocketRoad()
     {
-        server.http().Post(R"(/(\d+)/api/passwrodch\.php)", [this](const httplib::Request& req, httplib::Response& res) {
-            std::lock_guard lock(mutex);
-            posted.push_back(req.body);
-            auto& [code, body] = replies.at(std::stoi(req.matches[1]));
-            res.status = code;
-            if (!body.empty())
-                res.set_content(body, body.starts_with("<") ? "text/html" : "application/json");
-        });
+        server.http().Post(
+            R"(/(\d+)/api/passwrodch\.php)", [this](const httplib::Request& req, httplib::Response& res) {
+                std::lock_guard lock(mutex);
+                posted.push_back(req.body);
+                auto& [code, body] = replies.at(std::stoi(req.matches[1]));
+                res.status = code;
+                if (!body.empty())
+                    res.set_content(body, body.starts_with("<") ? "text/html" : "application/json");
+            });
         server.http().Post("/held/api/passwrodch.php", [this](const httplib::Request&, httplib::Response& res) {
             std::unique_lock lock(mutex);
             held_arrived = true;
@@ -84,7 +85,8 @@ protected:
 
 TEST_F(SocketRoad, EachReplyTakesItsPathThroughTheRealClient)
 {
-    test_support::RawReplyServer dropped("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 80\r\n\r\n[{\"sta");
+    test_support::RawReplyServer dropped(
+        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 80\r\n\r\n[{\"sta");
     struct Case {
         const char* name;
         int code;
@@ -94,7 +96,8 @@ TEST_F(SocketRoad, EachReplyTakesItsPathThroughTheRealClient)
     };
     const std::vector<Case> cases {
         { "status 1", 200, R"([{"status":1,"message":"Password changed"}])", Path::success, "Password changed" },
-        { "refusal", 200, R"([{"status":0,"message":"Old password is wrong"}])", Path::refusal, "Old password is wrong" },
+        { "refusal", 200, R"([{"status":0,"message":"Old password is wrong"}])", Path::refusal,
+            "Old password is wrong" },
         { "empty object", 200, "[{}]", Path::refusal, "" },
         { "empty array", 200, "[]", Path::decode_error, "" },
         { "HTML page with 200", 200, "<html><body>Under maintenance</body></html>", Path::decode_error, "" },

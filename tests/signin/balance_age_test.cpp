@@ -2,8 +2,8 @@
 // confirmed; balances the service sends later clear the mark.
 #include "markets/ManageBettingPanel.h"
 #include "service/Extras.h"
-#include "tests/support/LobbyFixture.h"
 #include "tests/support/DriverSession.h"
+#include "tests/support/LobbyFixture.h"
 #include "wallet/Wallet.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,8 @@ TEST(BalanceAge, AFailedRefreshSaysSinceWhenTheBalancesStand)
     for (const Case& c : cases) {
         Session session;
         session.service.queue("livewalletdata.php", c.reply);
-        session.run("pref-set Token string tok-9\nclock 2026-12-22 20:41:30\nload Lobby\nframes 2\ndump @UserDataManager.BalanceAsOf\n");
+        session.run("pref-set Token string tok-9\nclock 2026-12-22 20:41:30\nload Lobby\nframes 2\ndump "
+                    "@UserDataManager.BalanceAsOf\n");
         auto dumped = session.dumps_of("/BalanceAsOf");
         ASSERT_EQ(dumped.size(), 1U) << c.name;
         EXPECT_EQ(dumped[0]["text"], c.text) << c.name;
@@ -64,7 +65,8 @@ TEST_F(BalancesLater, APlacedBetClearsTheMark)
     app.screen().find<ManageBettingPanel>()->getumber(1);
     frames(1);
     node("BetInputcontainer").children().at(0)->find("BetAmount")->set_text("10");
-    http.queue("betplace.php", R"([{"status": 1, "wallet": 90, "WinAmount": 0, "UnclearWallet": 0, "message": "Bet placed"}])");
+    http.queue("betplace.php",
+        R"([{"status": 1, "wallet": 90, "WinAmount": 0, "UnclearWallet": 0, "message": "Bet placed"}])");
     tap(node("SubmitGrid"));
     frames(2);
     EXPECT_FALSE(node("BalanceAsOf").active());

@@ -27,18 +27,26 @@ TEST(HomeLabels, RefreshFillsEveryLabelFromTheWalletAndTheStore)
 {
     Session session;
     session.service.queue("livewalletdata.php", ok(wallet_ok));
-    session.run(stored_profile() + "pref-set withdrawal_rules string 10 AM to 6 PM\nload Lobby\nwait 1.1\n"
-                "dump @UserDataManager.MainWalletaddfundsPanel\ndump @UserDataManager.MainWalletaddfundsPanel1\n"
-                "dump @UserDataManager.HomeMainWallet\ndump @UserDataManager.HomeLiveWallet\n"
-                "dump @UserDataManager.WinWalletaddfundsPanel\ndump @UserDataManager.HomeUnclearWallet\n"
-                "dump @UserDataManager.TranUnclearWallet\ndump @UserDataManager.SildUserName\n"
-                "dump @UserDataManager.SildUseMobile\ndump @UserDataManager.withdrawal_rules\n"
-                "dump @UserDataManager.whatapp\ndump @UserDataManager.adminmobile\n");
+    session.run(stored_profile()
+        + "pref-set withdrawal_rules string 10 AM to 6 PM\nload Lobby\nwait 1.1\n"
+          "dump @UserDataManager.MainWalletaddfundsPanel\ndump @UserDataManager.MainWalletaddfundsPanel1\n"
+          "dump @UserDataManager.HomeMainWallet\ndump @UserDataManager.HomeLiveWallet\n"
+          "dump @UserDataManager.WinWalletaddfundsPanel\ndump @UserDataManager.HomeUnclearWallet\n"
+          "dump @UserDataManager.TranUnclearWallet\ndump @UserDataManager.SildUserName\n"
+          "dump @UserDataManager.SildUseMobile\ndump @UserDataManager.withdrawal_rules\n"
+          "dump @UserDataManager.whatapp\ndump @UserDataManager.adminmobile\n");
     const std::vector<std::pair<std::string, std::string>> expected = {
-        { "/MainWalletaddfundsPanel", "₹1250.5" }, { "/MainWalletaddfundsPanel1", "99.5" }, { "/HomeMainWallet", "1250.5" },
-        { "/HomeLiveWallet", "99.5" }, { "/WinWalletaddfundsPanel", "₹99.5" }, { "/HomeUnclearWallet", "10" },
-        { "/TranUnclearWallet", "10" }, { "/SildUserName", "Asha" }, { "/SildUseMobile", "9876543210" },
-        { "/withdrawal_rules", "Withdrawls time is 10 AM to 6 PM" }, { "/whatapp", "919876500000" },
+        { "/MainWalletaddfundsPanel", "₹1250.5" },
+        { "/MainWalletaddfundsPanel1", "99.5" },
+        { "/HomeMainWallet", "1250.5" },
+        { "/HomeLiveWallet", "99.5" },
+        { "/WinWalletaddfundsPanel", "₹99.5" },
+        { "/HomeUnclearWallet", "10" },
+        { "/TranUnclearWallet", "10" },
+        { "/SildUserName", "Asha" },
+        { "/SildUseMobile", "9876543210" },
+        { "/withdrawal_rules", "Withdrawls time is 10 AM to 6 PM" },
+        { "/whatapp", "919876500000" },
         { "/adminmobile", "919876500001" },
     };
     for (auto& [label, text] : expected)
@@ -52,8 +60,9 @@ TEST(HomeLabels, ZeroBalancesAndAnAbsentRuleStillReadWhole)
 {
     Session session;
     session.service.queue("livewalletdata.php", ok(R"([{"status":1,"wallet":0,"WinAmount":0,"UnclearWallet":0}])"));
-    session.run(stored_profile() + "load Lobby\nwait 1.1\ndump @UserDataManager.MainWalletaddfundsPanel\n"
-                "dump @UserDataManager.HomeMainWallet\ndump @UserDataManager.withdrawal_rules\n");
+    session.run(stored_profile()
+        + "load Lobby\nwait 1.1\ndump @UserDataManager.MainWalletaddfundsPanel\n"
+          "dump @UserDataManager.HomeMainWallet\ndump @UserDataManager.withdrawal_rules\n");
     EXPECT_EQ(session.texts_of("/MainWalletaddfundsPanel"), std::vector<std::string> { "₹0" });
     EXPECT_EQ(session.texts_of("/HomeMainWallet"), std::vector<std::string> { "0" });
     EXPECT_EQ(session.texts_of("/withdrawal_rules"), std::vector<std::string> { "Withdrawls time is " });
@@ -144,8 +153,8 @@ TEST(ContactLinks, OpenTheAppLinksOfTheStoredValues)
         SCOPED_TRACE(std::string(c.key) + "=" + c.value);
         Session session;
         session.service.queue("livewalletdata.php", ok(wallet_ok));
-        session.run(stored_profile() + "pref-set " + c.key + " string " + (*c.value ? c.value : "\"\"") +
-                    "\nload Lobby\nframes 2\ntap " + c.control + "\n");
+        session.run(stored_profile() + "pref-set " + c.key + " string " + (*c.value ? c.value : "\"\"")
+            + "\nload Lobby\nframes 2\ntap " + c.control + "\n");
         auto opened = session.lines_of("open");
         if (c.opened) {
             ASSERT_EQ(opened.size(), 1u);
@@ -184,11 +193,14 @@ TEST(Popup, EachTimerHidesOnlyItsOwnMessage)
         session.service.queue("livewalletdata.php", ok(wallet_ok));
         session.service.queue("passwrodch.php", ok(c.first));
         session.service.queue("passwrodch.php", ok(c.second));
-        session.run(stored_profile() + "load Lobby\nframes 2\ntap SidePassword\nset @ChangePassword.OldPasswrod old12\n"
-                    "set @ChangePassword.NewPasswrod new12\ntap-op ChangePassword.PasswrodChange\nframes 1\nwait "
-                    + std::to_string(c.gap) + "\ntap-op ChangePassword.PasswrodChange\nframes 1\n"
-                    "dump @UserDataManager.ErrorText\nwait " + std::to_string(c.seconds - 0.1)
-                    + "\ndump @UserDataManager.ErrorPanel\nwait 0.2\ndump @UserDataManager.ErrorPanel\n");
+        session.run(stored_profile()
+            + "load Lobby\nframes 2\ntap SidePassword\nset @ChangePassword.OldPasswrod old12\n"
+              "set @ChangePassword.NewPasswrod new12\ntap-op ChangePassword.PasswrodChange\nframes 1\nwait "
+            + std::to_string(c.gap)
+            + "\ntap-op ChangePassword.PasswrodChange\nframes 1\n"
+              "dump @UserDataManager.ErrorText\nwait "
+            + std::to_string(c.seconds - 0.1)
+            + "\ndump @UserDataManager.ErrorPanel\nwait 0.2\ndump @UserDataManager.ErrorPanel\n");
         EXPECT_EQ(session.texts_of("/ErrorText").front(), c.shown);
         auto panel = session.dumps_of("/ErrorPanel");
         ASSERT_EQ(panel.size(), 2u);
@@ -210,8 +222,10 @@ TEST(ChangePasswordTest, ChecksLengthsThenPostsAndShowsTheReplyForItsTime)
     const std::vector<Case> cases = {
         { "abcd", "abcd", ok(""), "Old Password invalid ", 2, false },
         { "abcde", "abcd", ok(""), "New Password invalid ", 2, false },
-        { "abcde", "fghij", ok(R"([{"status":1,"winamount":0,"message":"Password changed"}])"), "Password changed", 3, true },
-        { "abcde", "fghij", ok(R"([{"status":0,"message":"Old password is wrong"}])"), "Old password is wrong", 1, true },
+        { "abcde", "fghij", ok(R"([{"status":1,"winamount":0,"message":"Password changed"}])"), "Password changed", 3,
+            true },
+        { "abcde", "fghij", ok(R"([{"status":0,"message":"Old password is wrong"}])"), "Old password is wrong", 1,
+            true },
         { "abcde", "fghij", no_connection(), nullptr, 0, true },
         { "abcde", "fghij", ok("[]"), nullptr, 0, true },
     };
@@ -221,19 +235,21 @@ TEST(ChangePasswordTest, ChecksLengthsThenPostsAndShowsTheReplyForItsTime)
         session.service.queue("livewalletdata.php", ok(wallet_ok));
         session.service.queue("passwrodch.php", c.outcome);
         double before_end = c.seconds > 0 ? c.seconds - 0.1 : 0.5;
-        session.run(stored_profile() + "load Lobby\nframes 2\ntap SidePassword\nset @ChangePassword.OldPasswrod " +
-                    c.old_password + "\nset @ChangePassword.NewPasswrod " + c.new_password +
-                    "\ntap-op ChangePassword.PasswrodChange\nframes 1\ndump @UserDataManager.ErrorText\nwait " +
-                    std::to_string(before_end) + "\ndump @UserDataManager.ErrorPanel\nwait 0.2\n"
-                    "dump @UserDataManager.ErrorPanel\n");
+        session.run(stored_profile() + "load Lobby\nframes 2\ntap SidePassword\nset @ChangePassword.OldPasswrod "
+            + c.old_password + "\nset @ChangePassword.NewPasswrod " + c.new_password
+            + "\ntap-op ChangePassword.PasswrodChange\nframes 1\ndump @UserDataManager.ErrorText\nwait "
+            + std::to_string(before_end)
+            + "\ndump @UserDataManager.ErrorPanel\nwait 0.2\n"
+              "dump @UserDataManager.ErrorPanel\n");
         auto requests = session.service.requests_to("passwrodch.php");
         ASSERT_EQ(requests.size(), c.sent ? 1u : 0u);
         if (c.sent) {
             std::vector<std::pair<std::string, std::string>> form;
             for (auto& field : requests[0].form)
                 form.emplace_back(field.name, field.value);
-            EXPECT_EQ(form, (std::vector<std::pair<std::string, std::string>> {
-                                { "verToken", "tok-9" }, { "oldPass", c.old_password }, { "NewPass", c.new_password } }));
+            EXPECT_EQ(form,
+                (std::vector<std::pair<std::string, std::string>> {
+                    { "verToken", "tok-9" }, { "oldPass", c.old_password }, { "NewPass", c.new_password } }));
         }
         auto panel = session.dumps_of("/ErrorPanel");
         ASSERT_EQ(panel.size(), 2u);

@@ -35,7 +35,8 @@ const Flow register_submit { "registration OTP submit", "registerotp.php",
     "tap-op Login.RegsiterOtpSend\nframes 2\nset @Login.UserOtpReg 7319\ntap-op Login.RegsiterEnterOtp\n",
     { { "register.php", otp_sent } } };
 const Flow register_password { "registration with password", "registerpass.php",
-    "tap OpenRegister\nset @Login.UsermobileReg 9876543210\nset @Login.UserPasswordReg regpass9\ntap-op Login.RegisterPass\n" };
+    "tap OpenRegister\nset @Login.UsermobileReg 9876543210\nset @Login.UserPasswordReg regpass9\ntap-op "
+    "Login.RegisterPass\n" };
 const Flow reset_otp { "reset OTP request", "forgetmobile.php",
     "tap OpenForget\nset @Login.Forgetmobile 9876543210\ntap-op Login.Forgetpassword\n" };
 const Flow reset { "reset", "forgetotp.php",
@@ -118,8 +119,9 @@ TEST(LoginFailures, EachReplyShowsItsMessageForItsTimeAndStaysOnTheScreen)
         for (auto& [endpoint, body] : row.flow.before)
             session.service.queue(endpoint, ok(body));
         session.service.queue(row.flow.endpoint, row.reply);
-        session.run(start_of(row.flow) + row.flow.steps +
-            "frames 3\ndump @Login.MessageText\ndump @Login.LoginError\nwait 3.2\ndump @Login.MessageText\ndump @Login.LoginError\n");
+        session.run(start_of(row.flow) + row.flow.steps
+            + "frames 3\ndump @Login.MessageText\ndump @Login.LoginError\nwait 3.2\ndump @Login.MessageText\ndump "
+              "@Login.LoginError\n");
 
         EXPECT_FALSE(session.reached("Lobby"));
         auto message = session.texts_of("/MessageText");
@@ -234,12 +236,23 @@ TEST(LoginInputChecks, RefuseWithoutSending)
         const char* message;
     };
     const std::vector<Case> cases = {
-        { "9-digit mobile at sign-in", "set @Login.UsermobileLogin 987654321\nset @Login.PasswordLogin pass\ntap-op Login.LoginWithPassword\n", "Mobile Invalid" },
-        { "11-digit mobile at sign-in", "set @Login.UsermobileLogin 98765432101\nset @Login.PasswordLogin pass\ntap-op Login.LoginWithPassword\n", "Mobile Invalid" },
-        { "2-character password", "set @Login.UsermobileLogin 9876543210\nset @Login.PasswordLogin pa\ntap-op Login.LoginWithPassword\n", "Password Invalid" },
-        { "9-digit mobile at registration", "tap OpenRegister\nset @Login.UsermobileReg 987654321\ntap-op Login.RegsiterOtpSend\n", "Mobile Number Is Empty" },
-        { "11-digit mobile, password registration", "tap OpenRegister\nset @Login.UsermobileReg 98765432101\ntap-op Login.RegisterPass\n", "Mobile Number Is Empty" },
-        { "9-digit mobile at reset", "tap OpenForget\nset @Login.Forgetmobile 987654321\ntap-op Login.Forgetpassword\n", "mobile number not fill" },
+        { "9-digit mobile at sign-in",
+            "set @Login.UsermobileLogin 987654321\nset @Login.PasswordLogin pass\ntap-op Login.LoginWithPassword\n",
+            "Mobile Invalid" },
+        { "11-digit mobile at sign-in",
+            "set @Login.UsermobileLogin 98765432101\nset @Login.PasswordLogin pass\ntap-op Login.LoginWithPassword\n",
+            "Mobile Invalid" },
+        { "2-character password",
+            "set @Login.UsermobileLogin 9876543210\nset @Login.PasswordLogin pa\ntap-op Login.LoginWithPassword\n",
+            "Password Invalid" },
+        { "9-digit mobile at registration",
+            "tap OpenRegister\nset @Login.UsermobileReg 987654321\ntap-op Login.RegsiterOtpSend\n",
+            "Mobile Number Is Empty" },
+        { "11-digit mobile, password registration",
+            "tap OpenRegister\nset @Login.UsermobileReg 98765432101\ntap-op Login.RegisterPass\n",
+            "Mobile Number Is Empty" },
+        { "9-digit mobile at reset", "tap OpenForget\nset @Login.Forgetmobile 987654321\ntap-op Login.Forgetpassword\n",
+            "mobile number not fill" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -257,15 +270,17 @@ TEST(LoginInputChecks, ResetNeedsAFourCharacterOtpAndThreeCharacterPassword)
         const char* password;
         bool sent;
     };
-    for (const Case& c : { Case { "123", "newpw", false }, Case { "12345", "newpw", false }, Case { "1234", "ab", false },
-             Case { "1234", "abc", true } }) {
+    for (const Case& c : { Case { "123", "newpw", false }, Case { "12345", "newpw", false },
+             Case { "1234", "ab", false }, Case { "1234", "abc", true } }) {
         SCOPED_TRACE(std::string(c.otp) + " / " + c.password);
         Session session;
         session.service.queue("forgetmobile.php", ok(otp_sent));
         session.service.queue("forgetotp.php", ok(refusal));
-        session.run("wait 3.1\ntap OpenForget\nset @Login.Forgetmobile 9876543210\ntap-op Login.Forgetpassword\nframes 2\n"
-                    "set @Login.ForgetOtp " + std::string(c.otp) + "\nset @Login.ForgetPassword " + c.password +
-                    "\ntap-op Login.ForGetOpt\nframes 3\ndump @Login.MessageText\n");
+        session.run(
+            "wait 3.1\ntap OpenForget\nset @Login.Forgetmobile 9876543210\ntap-op Login.Forgetpassword\nframes 2\n"
+            "set @Login.ForgetOtp "
+            + std::string(c.otp) + "\nset @Login.ForgetPassword " + c.password
+            + "\ntap-op Login.ForGetOpt\nframes 3\ndump @Login.MessageText\n");
         EXPECT_EQ(session.service.requests().size(), c.sent ? 2u : 1u);
         EXPECT_EQ(session.texts_of("/MessageText").back(), c.sent ? "Refused here" : "Please input New Password & Opt");
     }
@@ -273,9 +288,12 @@ TEST(LoginInputChecks, ResetNeedsAFourCharacterOtpAndThreeCharacterPassword)
 
 TEST(LoginLog, NoLineCarriesATokenPasswordOrOtp)
 {
-    const std::vector<std::string> secrets = { "tok-4242", "tok-1", "pass123", "regpass9", "7319", "5821", "newpw77", "otp-handle" };
-    const std::string refusal_with_secrets = R"([{"status":0,"vertoken":"tok-4242","TokenOpt":"otp-handle","message":"no"}])";
-    for (const Flow* flow : { &token, &password, &register_otp, &register_submit, &register_password, &reset_otp, &reset, &guest }) {
+    const std::vector<std::string> secrets
+        = { "tok-4242", "tok-1", "pass123", "regpass9", "7319", "5821", "newpw77", "otp-handle" };
+    const std::string refusal_with_secrets
+        = R"([{"status":0,"vertoken":"tok-4242","TokenOpt":"otp-handle","message":"no"}])";
+    for (const Flow* flow :
+        { &token, &password, &register_otp, &register_submit, &register_password, &reset_otp, &reset, &guest }) {
         for (const std::string& body : { profile, refusal_with_secrets, std::string(otp_sent) }) {
             SCOPED_TRACE(std::string(flow->name) + ": " + body.substr(0, 40));
             Session session;
@@ -297,7 +315,8 @@ TEST(LoginCountdown, CountsDownFromThirtyThenDropsTheCover)
     std::string script = start_of(register_otp) + register_otp.steps + "frames 1\ndump @Login.MessageText\n";
     for (int second = 1; second <= 29; ++second)
         script += "wait 1\ndump @Login.MessageText\n";
-    script += "dump @Login.RegisterOtpLock\nwait 1\ndump @Login.MessageText\ndump @Login.RegisterOtpLock\ndump @Login.RegisterOtpLockBtn\n";
+    script += "dump @Login.RegisterOtpLock\nwait 1\ndump @Login.MessageText\ndump @Login.RegisterOtpLock\ndump "
+              "@Login.RegisterOtpLockBtn\n";
     session.run(script);
 
     std::vector<std::string> expected;
@@ -317,8 +336,9 @@ TEST(LoginCountdown, ResetStopsARunningCountdownAtItsNextTick)
     Session session;
     session.service.queue("forgetmobile.php", ok(otp_sent));
     session.service.queue("forgetotp.php", ok(R"([{"status":1,"message":"Password changed"}])"));
-    session.run(start_of(reset) + reset.steps + "frames 3\ndump @Login.MessageText\ndump @Login.ForgetPacel\n"
-                "wait 1\ndump @Login.MessageText\ndump @Login.ForSendBtn\n");
+    session.run(start_of(reset) + reset.steps
+        + "frames 3\ndump @Login.MessageText\ndump @Login.ForgetPacel\n"
+          "wait 1\ndump @Login.MessageText\ndump @Login.ForSendBtn\n");
     auto texts = session.texts_of("/MessageText");
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0], "Password changed");
@@ -335,8 +355,8 @@ TEST(LoginCountdown, AResetWithNoCountdownRunningEndsTheNextOneAtOnce)
     session.service.queue("forgetotp.php", ok(R"([{"status":1,"message":"Password changed"}])"));
     session.service.queue("register.php", ok(otp_sent));
     session.run("wait 3.1\ntap OpenForget\nset @Login.Forgetmobile 9876543210\ntap-op Login.Forgetpassword\nwait 31\n"
-                "set @Login.ForgetOtp 1234\nset @Login.ForgetPassword newpw\ntap-op Login.ForGetOpt\nframes 3\n" +
-                register_otp.steps + "frames 3\ndump @Login.RegisterOtpLock\ndump @Login.RegisterOtpLockBtn\n");
+                "set @Login.ForgetOtp 1234\nset @Login.ForgetPassword newpw\ntap-op Login.ForGetOpt\nframes 3\n"
+        + register_otp.steps + "frames 3\ndump @Login.RegisterOtpLock\ndump @Login.RegisterOtpLockBtn\n");
     EXPECT_FALSE(session.dumps_of("/RegisterOtpLock").back()["active"]);
     EXPECT_TRUE(session.dumps_of("/RegisterOtpLockBtn").back()["active"]);
 }
@@ -357,8 +377,9 @@ TEST(LoginReset, SuccessReturnsToTheSignInPanel)
         Session session;
         session.service.queue("forgetmobile.php", ok(otp_sent));
         session.service.queue("forgetotp.php", ok(c.reply));
-        session.run(start_of(reset) + reset.steps + "frames 3\ndump @Login.LoginPanel\ndump @Login.ForgetPacel\nback\n"
-                    "dump @Login.LoginPanel\n");
+        session.run(start_of(reset) + reset.steps
+            + "frames 3\ndump @Login.LoginPanel\ndump @Login.ForgetPacel\nback\n"
+              "dump @Login.LoginPanel\n");
         auto signin = session.dumps_of("/LoginPanel");
         ASSERT_FALSE(signin.empty());
         EXPECT_EQ(signin[0]["shown"], c.signin_shown);

@@ -37,9 +37,10 @@ Browser::Browser(const std::filesystem::path& program)
     int to_browser[2], from_browser[2];
     if (pipe2(to_browser, O_CLOEXEC) != 0 || pipe2(from_browser, O_CLOEXEC) != 0)
         throw std::runtime_error("no pipe for the browser");
-    std::vector<std::string> args = { program.string(), "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-        "--disable-background-networking", "--disable-component-update", "--disable-sync", "--disable-extensions",
-        "--remote-debugging-pipe", "--user-data-dir=" + m_profile.path().string(), "about:blank" };
+    std::vector<std::string> args
+        = { program.string(), "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+              "--disable-background-networking", "--disable-component-update", "--disable-sync", "--disable-extensions",
+              "--remote-debugging-pipe", "--user-data-dir=" + m_profile.path().string(), "about:blank" };
     // Chromium refuses to run as root inside its sandbox; only then is the sandbox left out.
     if (geteuid() == 0)
         args.insert(args.begin() + 1, "--no-sandbox");
@@ -75,8 +76,7 @@ Browser::~Browser()
         try {
             m_session.clear();
             call("Browser.close", json::object(), 5000);
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) { }
         for (int i = 0; i < 100; ++i) {
             if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
                 m_pid = -1;
@@ -103,7 +103,8 @@ bool Browser::read_message(json& message, int timeout_ms)
             m_buffer.erase(0, end + 1);
             return true;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return false;
         pollfd ready { m_from_browser, POLLIN, 0 };
@@ -180,14 +181,16 @@ json Browser::evaluate(const std::string& expression)
 {
     const json result = call("Runtime.evaluate", { { "expression", expression }, { "returnByValue", true } });
     if (result.contains("exceptionDetails"))
-        throw std::runtime_error("the page could not evaluate " + expression + ": " + result["exceptionDetails"].dump());
+        throw std::runtime_error(
+            "the page could not evaluate " + expression + ": " + result["exceptionDetails"].dump());
     return result.at("result").value("value", json());
 }
 
 void Browser::click(double x, double y)
 {
     for (const char* type : { "mousePressed", "mouseReleased" })
-        call("Input.dispatchMouseEvent", { { "type", type }, { "x", x }, { "y", y }, { "button", "left" }, { "clickCount", 1 } });
+        call("Input.dispatchMouseEvent",
+            { { "type", type }, { "x", x }, { "y", y }, { "button", "left" }, { "clickCount", 1 } });
 }
 
 }

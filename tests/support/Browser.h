@@ -34,7 +34,8 @@ public:
 
     // Sends a command (to the page once one is open) and returns its result; throws on an error answer or when
     // none comes within the time. Events that arrive meanwhile are kept in `events`.
-    nlohmann::json call(const std::string& method, nlohmann::json params = nlohmann::json::object(), int timeout_ms = 20000);
+    nlohmann::json call(
+        const std::string& method, nlohmann::json params = nlohmann::json::object(), int timeout_ms = 20000);
     // The first event of that method not taken yet, waiting for it if need be; throws when none comes in time.
     nlohmann::json wait_event(const std::string& method, int timeout_ms = 20000);
     // Opens a blank page of that size, as a phone shows it, and attaches to it.

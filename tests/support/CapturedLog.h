@@ -23,8 +23,9 @@ public:
     {
         platform::log::set_stderr_enabled(false);
         platform::log::set_stdout_enabled(false);
-        platform::log::set_line_observer(
-            [this](platform::log::Level level, std::string_view text) { lines.push_back({ level, std::string(text) }); });
+        platform::log::set_line_observer([this](platform::log::Level level, std::string_view text) {
+            lines.push_back({ level, std::string(text) });
+        });
         platform::log::set_diagnostic_observer([this](std::string_view text) { diagnostics.emplace_back(text); });
     }
     ~CapturedLog()

@@ -21,13 +21,11 @@ namespace markets_test {
 // queued waits.
 class QueuedService {
 public:
-    explicit QueuedService(test_support::ScriptedTransport& transport)
-        : m_transport(transport)
-    {
-    }
+    explicit QueuedService(test_support::ScriptedTransport& transport) : m_transport(transport) { }
     void queue(const std::string& endpoint, std::string body, long status = 200)
     {
-        m_transport.queue(endpoint, status == 200 ? test_support::ok(std::move(body)) : test_support::status(status, std::move(body)));
+        m_transport.queue(endpoint,
+            status == 200 ? test_support::ok(std::move(body)) : test_support::status(status, std::move(body)));
     }
     void queue_failure(const std::string& endpoint) { m_transport.queue(endpoint, test_support::no_connection()); }
     // The requests sent to one endpoint since the last forget_sent(), in order.

@@ -12,8 +12,8 @@
 
 #include <chrono>
 #include <cstdint>
-#include <thread>
 #include <stdexcept>
+#include <thread>
 
 namespace test_support {
 
@@ -40,14 +40,11 @@ int listen_on_loopback(int& port, int backlog = 16)
 
 }
 
-LoopbackServer::LoopbackServer()
-    : m_server(std::make_unique<httplib::Server>())
-{
-}
+LoopbackServer::LoopbackServer() : m_server(std::make_unique<httplib::Server>()) { }
 
 LoopbackServer::LoopbackServer(const TestCertificate& identity)
-    : m_server(std::make_unique<httplib::SSLServer>(identity.cert_file().c_str(), identity.key_file().c_str()))
-    , m_tls(true)
+    : m_server(std::make_unique<httplib::SSLServer>(identity.cert_file().c_str(), identity.key_file().c_str())),
+      m_tls(true)
 {
     if (!m_server->is_valid())
         throw std::runtime_error("the TLS server does not accept its certificate");
@@ -87,12 +84,8 @@ std::string LoopbackServer::url(const std::string& path, const std::string& host
 }
 
 RawReplyServer::RawReplyServer(std::string reply, RawPace pace)
-    : m_reply(std::move(reply))
-    , m_pace(pace)
-    , m_listener(listen_on_loopback(m_port))
-    , m_thread([this] { serve(); })
-{
-}
+    : m_reply(std::move(reply)), m_pace(pace), m_listener(listen_on_loopback(m_port)), m_thread([this] { serve(); })
+{ }
 
 RawReplyServer::~RawReplyServer()
 {
@@ -152,8 +145,7 @@ void RawReplyServer::write_reply(int connection)
     }
 }
 
-UnansweredListener::UnansweredListener()
-    : m_listener(listen_on_loopback(m_port, 0))
+UnansweredListener::UnansweredListener() : m_listener(listen_on_loopback(m_port, 0))
 {
     // Connections fill the accept queue until one is no longer completed by the kernel.
     sockaddr_in address {};

@@ -84,8 +84,10 @@ public:
     void set_up() override
     {
         platform::log::info("Probe set up");
-        m_entry_changes = Entry->on_text_changed.add([](const std::string& text) { platform::log::info("Entry now " + text); });
-        m_sound_changes = Sound->on_toggle_changed.add([](bool on) { platform::log::info(on ? "Sound on" : "Sound off"); });
+        m_entry_changes
+            = Entry->on_text_changed.add([](const std::string& text) { platform::log::info("Entry now " + text); });
+        m_sound_changes
+            = Sound->on_toggle_changed.add([](bool on) { platform::log::info(on ? "Sound on" : "Sound off"); });
     }
     void update(double frame_seconds) override { updated_seconds += frame_seconds; }
     void back_pressed() override { platform::log::info("Probe heard back"); }
@@ -115,7 +117,13 @@ public:
     void Fail() { start(FailAfter(0.5)); }
     void Leave() { screen().request_switch("ProbeOther"); }
     void Quit() { screen().request_quit(); }
-    void Later() { call_later(2, [this] { Title->set_text("Later"); platform::log::info("Later ran"); }); }
+    void Later()
+    {
+        call_later(2, [this] {
+            Title->set_text("Later");
+            platform::log::info("Later ran");
+        });
+    }
 
 private:
     platform::Routine SetTitleAfter(double seconds, std::string text)
@@ -188,7 +196,8 @@ public:
     static void describe(platform::Describe<ProbeTwin>& d) { d.field("Entry", &ProbeTwin::Entry); }
     void set_up() override
     {
-        m_entry_changes = Entry->on_text_changed.add([](const std::string& text) { platform::log::info("Twin now " + text); });
+        m_entry_changes
+            = Entry->on_text_changed.add([](const std::string& text) { platform::log::info("Twin now " + text); });
     }
 
 private:

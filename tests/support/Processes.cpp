@@ -55,8 +55,7 @@ static std::vector<char*> argv_of(std::vector<std::string>& args)
 }
 
 ServiceProcess::ServiceProcess(std::vector<std::string> extra_args)
-    : m_own_dir(std::in_place)
-    , m_data_dir(m_own_dir->path())
+    : m_own_dir(std::in_place), m_data_dir(m_own_dir->path())
 {
     start(std::move(extra_args));
 }
@@ -69,8 +68,8 @@ ServiceProcess::ServiceProcess(const std::filesystem::path& data_dir, std::vecto
 
 void ServiceProcess::start(std::vector<std::string> extra_args)
 {
-    std::vector<std::string> args = { (binary_dir() / "matka-service").string(), "--listen", "127.0.0.1:0",
-        "--data-dir", m_data_dir.string() };
+    std::vector<std::string> args
+        = { (binary_dir() / "matka-service").string(), "--listen", "127.0.0.1:0", "--data-dir", m_data_dir.string() };
     args.insert(args.end(), extra_args.begin(), extra_args.end());
     bool demo = std::find(extra_args.begin(), extra_args.end(), "--demo") != extra_args.end();
     int out[2];
@@ -224,14 +223,14 @@ std::string local_now_text(std::tm& local)
     return text;
 }
 
-HeadlessRun run_headless(const ServiceProcess& service, const std::string& script, const std::filesystem::path& data_dir,
-                         const std::vector<std::string>& extra_args)
+HeadlessRun run_headless(const ServiceProcess& service, const std::string& script,
+    const std::filesystem::path& data_dir, const std::vector<std::string>& extra_args)
 {
     return run_headless(service.app_url(), service.site_url(), script, data_dir, extra_args);
 }
 
 HeadlessRun run_headless(const std::string& app_url, const std::string& site_url, const std::string& script,
-                         const std::filesystem::path& data_dir, const std::vector<std::string>& extra_args)
+    const std::filesystem::path& data_dir, const std::vector<std::string>& extra_args)
 {
     auto script_file = data_dir / "script.txt";
     std::ofstream(script_file) << script;

@@ -81,10 +81,10 @@ struct HeadlessRun : DriverLines {
 std::string local_now_text(std::tm& local);
 
 // Runs build/matka --headless with the script against the service, in data_dir.
-HeadlessRun run_headless(const ServiceProcess& service, const std::string& script, const std::filesystem::path& data_dir,
-                         const std::vector<std::string>& extra_args = {});
+HeadlessRun run_headless(const ServiceProcess& service, const std::string& script,
+    const std::filesystem::path& data_dir, const std::vector<std::string>& extra_args = {});
 // The same against any service, given by its two base URLs.
 HeadlessRun run_headless(const std::string& app_url, const std::string& site_url, const std::string& script,
-                         const std::filesystem::path& data_dir, const std::vector<std::string>& extra_args = {});
+    const std::filesystem::path& data_dir, const std::vector<std::string>& extra_args = {});
 
 }

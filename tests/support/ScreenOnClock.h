@@ -12,10 +12,7 @@ namespace test_support {
 struct ScreenOnClock {
     static constexpr double frame_seconds = 1.0 / 60.0;
 
-    explicit ScreenOnClock(const std::filesystem::path& assets)
-        : host(scheduler, assets)
-    {
-    }
+    explicit ScreenOnClock(const std::filesystem::path& assets) : host(scheduler, assets) { }
 
     // One frame in the client's order: the clock moves, timers fire, frame waiters resume, the controllers
     // update, and the frame ends (a screen switch asked for happens then).

@@ -55,10 +55,7 @@ std::vector<std::string> ScriptedTransport::Sent::field_names() const
 }
 
 ScriptedTransport::ScriptedTransport(const platform::Clock* clock, Waits waits)
-    : m_clock(clock)
-    , m_waits_kind(waits)
-{
-}
+    : m_clock(clock), m_waits_kind(waits) { }
 
 void ScriptedTransport::queue(const std::string& endpoint, platform::net::HttpOutcome outcome, Delay delay)
 {
@@ -101,8 +98,8 @@ std::size_t ScriptedTransport::unused_outcomes() const
     return count;
 }
 
-platform::net::RequestId ScriptedTransport::start(platform::net::HttpRequest request,
-    std::function<void(platform::net::HttpOutcome)> on_done)
+platform::net::RequestId ScriptedTransport::start(
+    platform::net::HttpRequest request, std::function<void(platform::net::HttpOutcome)> on_done)
 {
     platform::net::RequestId id = ++m_last_id;
     Sent sent { id, request.method, request.url, endpoint_of(request.url), std::move(request.form), State::waiting };

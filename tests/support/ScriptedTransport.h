@@ -40,9 +40,18 @@ struct Delay {
     double seconds = 0;
     int waits = 0;
 };
-inline Delay after_frames(int frames) { return { frames, 0, 0 }; }
-inline Delay after_seconds(double seconds) { return { 1, seconds, 0 }; }
-inline Delay after_waits(int waits) { return { 1, 0, waits }; }
+inline Delay after_frames(int frames)
+{
+    return { frames, 0, 0 };
+}
+inline Delay after_seconds(double seconds)
+{
+    return { 1, seconds, 0 };
+}
+inline Delay after_waits(int waits)
+{
+    return { 1, 0, waits };
+}
 
 // Whether wait() returns at once or sleeps its timeout in real time, as a real transport without a reply does.
 enum class Waits { instant, real_time };
@@ -90,8 +99,8 @@ public:
     // How many queued outcomes no request has taken yet.
     std::size_t unused_outcomes() const;
 
-    platform::net::RequestId start(platform::net::HttpRequest request,
-        std::function<void(platform::net::HttpOutcome)> on_done) override;
+    platform::net::RequestId start(
+        platform::net::HttpRequest request, std::function<void(platform::net::HttpOutcome)> on_done) override;
     void cancel(platform::net::RequestId id) override;
     void pump() override;
     std::size_t in_flight() const override { return m_pending.size(); }

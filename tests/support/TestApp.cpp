@@ -35,9 +35,8 @@ std::vector<std::string> labels_of(platform::Node& row)
 }
 
 TestApp::TestApp(std::filesystem::path assets, platform::LocalTime start)
-    : store(platform::PreferenceStore::open(dir.path() / "prefs.sqlite3"))
-    , clock(start)
-    , app(clock, std::move(assets), *store, http, system)
+    : store(platform::PreferenceStore::open(dir.path() / "prefs.sqlite3")), clock(start),
+      app(clock, std::move(assets), *store, http, system)
 {
     platform::ClassValues::instance().reset_all();
     service::AppUrl = "https://matka.test/api/";

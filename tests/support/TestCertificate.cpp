@@ -38,7 +38,8 @@ void add_extension(X509* cert, int nid, const std::string& value)
     X509V3_CTX context;
     X509V3_set_ctx_nodb(&context);
     X509V3_set_ctx(&context, cert, cert, nullptr, nullptr, 0);
-    std::unique_ptr<X509_EXTENSION, ExtensionDeleter> extension(X509V3_EXT_conf_nid(nullptr, &context, nid, value.c_str()));
+    std::unique_ptr<X509_EXTENSION, ExtensionDeleter> extension(
+        X509V3_EXT_conf_nid(nullptr, &context, nid, value.c_str()));
     check(extension != nullptr, "extension");
     check(X509_add_ext(cert, extension.get(), -1) == 1, "add extension");
 }
@@ -54,8 +55,7 @@ std::unique_ptr<std::FILE, FileCloser> open_for_writing(const std::string& path)
 
 TestCertificate::TestCertificate(const std::filesystem::path& dir, const std::vector<std::string>& dns_names,
     const std::vector<std::string>& ip_addresses)
-    : m_cert_file((dir / "cert.pem").string())
-    , m_key_file((dir / "key.pem").string())
+    : m_cert_file((dir / "cert.pem").string()), m_key_file((dir / "key.pem").string())
 {
     std::unique_ptr<EVP_PKEY, KeyDeleter> key(EVP_EC_gen("P-256"));
     check(key != nullptr, "key generation");
@@ -68,7 +68,8 @@ TestCertificate::TestCertificate(const std::filesystem::path& dir, const std::ve
     X509_gmtime_adj(X509_getm_notAfter(cert.get()), 24 * 3600);
     X509_set_pubkey(cert.get(), key.get());
     X509_NAME* name = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("matka test"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(
+        name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("matka test"), -1, -1, 0);
     X509_set_issuer_name(cert.get(), name);
 
     std::string alt_names;
@@ -84,7 +85,8 @@ TestCertificate::TestCertificate(const std::filesystem::path& dir, const std::ve
     auto cert_out = open_for_writing(m_cert_file);
     check(PEM_write_X509(cert_out.get(), cert.get()) == 1, "writing the certificate");
     auto key_out = open_for_writing(m_key_file);
-    check(PEM_write_PrivateKey(key_out.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1, "writing the key");
+    check(
+        PEM_write_PrivateKey(key_out.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1, "writing the key");
 }
 
 }

@@ -82,7 +82,8 @@ protected:
         return t.http.requests_to(endpoint);
     }
     // Form fields in the order sent.
-    static std::vector<std::pair<std::string, std::string>> form_of(const test_support::ScriptedTransport::Sent& request)
+    static std::vector<std::pair<std::string, std::string>> form_of(
+        const test_support::ScriptedTransport::Sent& request)
     {
         std::vector<std::pair<std::string, std::string>> form;
         for (auto& f : request.form)
@@ -92,7 +93,8 @@ protected:
     bool logged_containing(const std::string& part) const
     {
         auto texts = t.log.texts();
-        return std::ranges::any_of(texts, [&](const std::string& line) { return line.find(part) != std::string::npos; });
+        return std::ranges::any_of(
+            texts, [&](const std::string& line) { return line.find(part) != std::string::npos; });
     }
 
     test_support::TestApp t;

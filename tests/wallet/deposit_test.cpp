@@ -59,8 +59,8 @@ TEST_F(Deposit, ManualReportChecksAmountThenReference)
             EXPECT_EQ(requests.size(), before);
         } else {
             ASSERT_EQ(requests.size(), before + 1);
-            const std::vector<std::pair<std::string, std::string>> expected {
-                { "verToken", "tok-1" }, { "amount", c.sent }, { "Trastiposn", c.reference } };
+            const std::vector<std::pair<std::string, std::string>> expected { { "verToken", "tok-1" },
+                { "amount", c.sent }, { "Trastiposn", c.reference } };
             EXPECT_EQ(form_of(requests.back()), expected);
         }
         t.advance(2.1);
@@ -116,8 +116,10 @@ TEST_F(Deposit, OnlineDepositOpensThePaymentPageOrSaysWhy)
         { "not a number", 500, "abc", "Invalid amount entered.", nullptr },
         { "negative, even with no limit", 0, "-250", "Invalid amount entered.", nullptr },
         { "below the limit", 500, "499", "Minimum Amount is 500", nullptr },
-        { "a fraction", 0, "250.5", "", "https://matka.test/api/getway/index.php?amount=250.5&token=tok%2B1%2F2%3D%263" },
-        { "at the limit", 500, "500", "", "https://matka.test/api/getway/index.php?amount=500&token=tok%2B1%2F2%3D%263" },
+        { "a fraction", 0, "250.5", "",
+            "https://matka.test/api/getway/index.php?amount=250.5&token=tok%2B1%2F2%3D%263" },
+        { "at the limit", 500, "500", "",
+            "https://matka.test/api/getway/index.php?amount=500&token=tok%2B1%2F2%3D%263" },
     };
     t.store->set_string("Token", "tok+1/2=&3");
     for (const Case& c : cases) {
@@ -209,10 +211,11 @@ TEST_F(UpiDetails, BadRepliesAndPicturesShowNothing)
     };
     const std::vector<Case> cases = {
         { "empty array", ok("[]"), ok(""), "", 0, "" },
-        { "an object, not an array", ok(R"({"name":"x"})"), ok(""), "Invalid response format or empty response", 0, "" },
+        { "an object, not an array", ok(R"({"name":"x"})"), ok(""), "Invalid response format or empty response", 0,
+            "" },
         { "no connection", no_connection(), ok(""), "", 0, "" },
-        { "picture not fetched", ok(R"([{"name":"pay@okbank","image":"qr/1.png"}])"), no_connection("Connection refused"),
-            "Connection refused", 1, "pay@okbank" },
+        { "picture not fetched", ok(R"([{"name":"pay@okbank","image":"qr/1.png"}])"),
+            no_connection("Connection refused"), "Connection refused", 1, "pay@okbank" },
         { "picture that is no picture", ok(R"([{"name":"pay@okbank","image":"qr/1.png"}])"), ok("<html>"),
             "The picture at https://matka.test/qr/1.png cannot be read", 1, "pay@okbank" },
     };

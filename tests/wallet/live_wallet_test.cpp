@@ -25,8 +25,10 @@ TEST_F(LiveWalletRefresh, ReloadsFollowTwoAndFourSecondsLaterWhateverTheBalanceR
         const char* popup;                // shown for 1 second
     };
     const std::vector<Case> cases = {
-        { "accepted", ok(R"([{"status":1,"wallet":250.5,"winamoiunt":40,"UnclearWallet":0,"vertoken":"tok-1"}])"), 250.5f, 40, 0, "" },
-        { "refused", ok(R"([{"status":0,"wallet":9,"winamoiunt":9,"message":"Session expired"}])"), 100, 20, 5, "Session expired" },
+        { "accepted", ok(R"([{"status":1,"wallet":250.5,"winamoiunt":40,"UnclearWallet":0,"vertoken":"tok-1"}])"),
+            250.5f, 40, 0, "" },
+        { "refused", ok(R"([{"status":0,"wallet":9,"winamoiunt":9,"message":"Session expired"}])"), 100, 20, 5,
+            "Session expired" },
         { "no connection", no_connection(), 100, 20, 5, "" },
         { "status 204", status(204), 100, 20, 5, "" },
         { "not JSON", ok("<html>"), 100, 20, 5, "" },
@@ -87,7 +89,10 @@ TEST_F(LiveWalletRefresh, SpinTurnsAtLeastFiveTimesWhateverTheFrameRate)
         float rotation; // the whole turn when the spin has stopped
     };
     const Case cases[] = {
-        { 0.25, 1800 }, { 0.3, 2160 }, { 0.7, 2520 }, { 2.0, 3600 },
+        { 0.25, 1800 },
+        { 0.3, 2160 },
+        { 0.7, 2520 },
+        { 2.0, 3600 },
     };
     t.http.set_default("livewallet.php", no_connection());
     for (const Case& c : cases) {

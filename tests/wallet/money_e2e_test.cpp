@@ -46,14 +46,16 @@ protected:
     Balances ledger()
     {
         json wallet = post("livewalletdata.php", { { "verToken", m_token } }).at(0);
-        return { wallet.at("wallet").get<double>(), wallet.at("WinAmount").get<double>(), wallet.at("UnclearWallet").get<double>() };
+        return { wallet.at("wallet").get<double>(), wallet.at("WinAmount").get<double>(),
+            wallet.at("UnclearWallet").get<double>() };
     }
 
     // One run of the client: signed in already (the stored token is validated), the step's lines, then the
     // home labels.
     test_support::HeadlessRun step(const std::string& lines, const std::string& start = "wait 3\nwait 2\n")
     {
-        auto run = test_support::run_headless(service, start + lines
+        auto run = test_support::run_headless(service,
+            start + lines
                 + "dump @UserDataManager.HomeMainWallet\ndump @UserDataManager.HomeLiveWallet\n"
                   "dump @UserDataManager.HomeUnclearWallet\nquit\n",
             client.path());
@@ -104,8 +106,9 @@ TEST_F(MoneyEndToEnd, EveryMoneyStepLeavesTheHomeLabelsOnTheLedger)
     EXPECT_EQ(labels(refreshed), after_deposit);
     EXPECT_EQ(ledger(), after_deposit);
     const auto requests = refreshed.lines_of("request");
-    EXPECT_TRUE(std::ranges::any_of(requests, [](const json& r) { return r.value("url", "").ends_with("/livewallet.php"); }))
-        << "the balances came by the refresh control";
+    EXPECT_TRUE(std::ranges::any_of(requests, [](const json& r) {
+        return r.value("url", "").ends_with("/livewallet.php");
+    })) << "the balances came by the refresh control";
 
     // Payout details, kept by the service and in the client's store.
     auto details = step("tap SideFunds\nwait 1\ntap FundPayout\nset @AddBank.AccountNumberInput 123456789012\n"
@@ -115,7 +118,8 @@ TEST_F(MoneyEndToEnd, EveryMoneyStepLeavesTheHomeLabelsOnTheLedger)
                         "tap-op AddBank.UpdateUpi\nwait 0.5\nprefs\n");
     std::map<std::string, std::string> stored;
     for (auto& pref : details.lines_of("pref"))
-        stored[pref.value("key", "")] = pref["value"].is_string() ? pref["value"].get<std::string>() : pref["value"].dump();
+        stored[pref.value("key", "")]
+            = pref["value"].is_string() ? pref["value"].get<std::string>() : pref["value"].dump();
     EXPECT_EQ(stored["account"], "123456789012");
     EXPECT_EQ(stored["bankname"], "State Bank");
     EXPECT_EQ(stored["upiid"], "asha@okbank");
@@ -123,8 +127,9 @@ TEST_F(MoneyEndToEnd, EveryMoneyStepLeavesTheHomeLabelsOnTheLedger)
     EXPECT_EQ(labels(details), ledger());
 
     // A withdrawal to the bank account just recorded takes the winnings at once.
-    auto withdrawn = step("tap SideFunds\nwait 1\ntap FundWithdraw\ntoggle @WithDrawalsData.myToggleBank on\n"
-                          "set @WithDrawalsData.WithdrawalAmount 500\ntap-op WithDrawalsData.GenrateRequest\nwait 0.5\n");
+    auto withdrawn
+        = step("tap SideFunds\nwait 1\ntap FundWithdraw\ntoggle @WithDrawalsData.myToggleBank on\n"
+               "set @WithDrawalsData.WithdrawalAmount 500\ntap-op WithDrawalsData.GenrateRequest\nwait 0.5\n");
     Balances after_withdrawal = after_deposit;
     after_withdrawal.winnings -= 500;
     EXPECT_EQ(labels(withdrawn), after_withdrawal);

@@ -29,7 +29,8 @@ bool page_says(test_support::Browser& browser, const std::string& words)
 {
     for (int i = 0; i < 100; ++i) {
         try {
-            if (browser.evaluate("document.body ? document.body.innerText : ''").get<std::string>().find(words) != std::string::npos)
+            if (browser.evaluate("document.body ? document.body.innerText : ''").get<std::string>().find(words)
+                != std::string::npos)
                 return true;
         } catch (const std::runtime_error&) {
             // The page is between two documents.
@@ -49,7 +50,8 @@ TEST(OnlineDeposit, PaidOnceInARealBrowserAndShownAfterARefresh)
 
     // The client opens the payment page for the amount typed, with the player's token in the query.
     auto opened = test_support::run_headless(service,
-        "wait 3\nset @Login.UsermobileLogin 9876543210\nset @Login.PasswordLogin matka123\ntap-op Login.LoginWithPassword\n"
+        "wait 3\nset @Login.UsermobileLogin 9876543210\nset @Login.PasswordLogin matka123\ntap-op "
+        "Login.LoginWithPassword\n"
         "wait 2\ntap SideFunds\nwait 1\ntap FundDeposit\nset @Depostie.AmountInputonline 250.5\n"
         "tap-op Depostie.OnlineDeposit\nwait 0.5\nquit\n",
         client.path(), { "--show-secrets" });
@@ -122,7 +124,8 @@ TEST(OnlineDeposit, PaidOnceInARealBrowserAndShownAfterARefresh)
 
     // Back in the client, the refresh control shows the deposit.
     auto refreshed = test_support::run_headless(service,
-        "wait 3\nwait 2\ntap-op LiveWallet.RotateImage\nwait 1\ndump @UserDataManager.HomeMainWallet\nquit\n", client.path());
+        "wait 3\nwait 2\ntap-op LiveWallet.RotateImage\nwait 1\ndump @UserDataManager.HomeMainWallet\nquit\n",
+        client.path());
     EXPECT_EQ(std::stod(refreshed.node("/HomeMainWallet").value("text", "")), before + 250.5);
 }
 

@@ -12,7 +12,8 @@ using Form = std::vector<std::pair<std::string, std::string>>;
 
 class PayoutDetails : public MoneyLobby {
 protected:
-    void fill_bank(const std::string& account, const std::string& ifsc, const std::string& holder, const std::string& bank)
+    void fill_bank(
+        const std::string& account, const std::string& ifsc, const std::string& holder, const std::string& bank)
     {
         type("AddBank.AccountNumberInput", account);
         type("AddBank.IFSCCodeInput", ifsc);
@@ -65,11 +66,9 @@ TEST_F(PayoutDetails, BankChecksStopAtTheFirstFailure)
         const char* popup; // for 2 seconds; "" when sent
     };
     const Case cases[] = {
-        { "123456789", "", "", "", "Account Number Empty !" },
-        { "1234567890", "SBIN", "", "", "IFSC Code Empty !" },
+        { "123456789", "", "", "", "Account Number Empty !" }, { "1234567890", "SBIN", "", "", "IFSC Code Empty !" },
         { "1234567890", "SBIN0", "As", "", "Bank Holder Name Empty !" },
-        { "1234567890", "SBIN0", "Ash", "SB", "Bank Name Empty !" },
-        { "1234567890", "SBIN0", "Ash", "SBI", "" },
+        { "1234567890", "SBIN0", "Ash", "SB", "Bank Name Empty !" }, { "1234567890", "SBIN0", "Ash", "SBI", "" },
         { " 234567890", "SBIN0", "Ash", "SBI ", "" }, // nothing is trimmed: spaces count
     };
     load();
@@ -205,7 +204,8 @@ TEST_F(Withdrawal, TogglesActAsOneSwitchAndDescribeTheTappedOne)
         { "UPI id of 4 characters", "a@bc", "1234567890", { "upi" }, true, false, "a@bc" },
         { "account of 3 characters", "asha@upi", "123", { "bank" }, false, false, "Your Bank Kyc is Pending" },
         { "UPI, then a bank without KYC", "asha@upi", "", { "upi", "bank" }, false, false, "Your Bank Kyc is Pending" },
-        { "bank, then a UPI without KYC", "", "1234567890", { "bank", "upi" }, false, false, "Your Upi Kyc is Pending" },
+        { "bank, then a UPI without KYC", "", "1234567890", { "bank", "upi" }, false, false,
+            "Your Upi Kyc is Pending" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -290,8 +290,10 @@ TEST_F(Withdrawal, ReplyWritesTheWinningsOnly)
         double seconds;
     };
     const std::vector<Case> cases = {
-        { "accepted", ok(R"([{"status":1,"winamount":150.5,"message":"Withdrawal requested"}])"), 150.5f, "Withdrawal requested", 3 },
-        { "refused", ok(R"([{"status":0,"winamount":0,"message":"Outside withdrawal hours"}])"), 300, "Outside withdrawal hours", 1 },
+        { "accepted", ok(R"([{"status":1,"winamount":150.5,"message":"Withdrawal requested"}])"), 150.5f,
+            "Withdrawal requested", 3 },
+        { "refused", ok(R"([{"status":0,"winamount":0,"message":"Outside withdrawal hours"}])"), 300,
+            "Outside withdrawal hours", 1 },
         { "no connection", no_connection(), 300, "", 0 },
         { "status 204", status(204), 300, "", 0 },
     };

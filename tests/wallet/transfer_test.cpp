@@ -46,7 +46,8 @@ TEST_F(Transfer, BalanceIsCheckedBeforeTheMinimum)
         EXPECT_EQ(popup(), c.popup);
         ASSERT_EQ(sent("transferequest.php").size(), before + (c.sent ? 1 : 0));
         if (c.sent) {
-            const std::vector<std::pair<std::string, std::string>> expected { { "verToken", "tok-1" }, { "amount", c.amount } };
+            const std::vector<std::pair<std::string, std::string>> expected { { "verToken", "tok-1" },
+                { "amount", c.amount } };
             EXPECT_EQ(form_of(sent("transferequest.php").back()), expected);
         }
         t.advance(2.1);
@@ -64,9 +65,10 @@ TEST_F(Transfer, ReplyWritesUnclearAndWinningsOnly)
         double seconds;
     };
     const std::vector<Case> cases = {
-        { "accepted", ok(R"([{"status":1,"UnclearWallet":0,"winamoiunt":620,"wallet":1,"message":"Transferred"}])"), 0, 620,
-            "Transferred", 3 },
-        { "refused", ok(R"([{"status":0,"UnclearWallet":0,"winamoiunt":0,"message":"Try later"}])"), 120, 500, "Try later", 1 },
+        { "accepted", ok(R"([{"status":1,"UnclearWallet":0,"winamoiunt":620,"wallet":1,"message":"Transferred"}])"), 0,
+            620, "Transferred", 3 },
+        { "refused", ok(R"([{"status":0,"UnclearWallet":0,"winamoiunt":0,"message":"Try later"}])"), 120, 500,
+            "Try later", 1 },
         { "no connection", no_connection(), 120, 500, "", 0 },
         { "status 204", status(204), 120, 500, "", 0 },
         { "not JSON", ok("<html>"), 120, 500, "", 0 },
@@ -106,17 +108,20 @@ TEST_F(MoneyControls, DoNothingWhileTheirRequestWaits)
     };
     const Case cases[] = {
         { "Depostie.RequestDeposite", "DepositPanel", "depostierequest.php",
-            { { "Depostie.AmountInput", "500" }, { "Depostie.TranstionInput", "123456789012" } }, R"([{"status":1,"message":"ok"}])" },
-        { "WithDrawalsData.GenrateRequest", "WithdrawPanel", "withrequest.php", { { "WithDrawalsData.WithdrawalAmount", "100" } },
-            R"([{"status":1,"winamount":900,"message":"ok"}])" },
-        { "TransferUnclear.RequestTransfer", "TransferPanel", "transferequest.php", { { "TransferUnclear.TranstionInput", "100" } },
+            { { "Depostie.AmountInput", "500" }, { "Depostie.TranstionInput", "123456789012" } },
+            R"([{"status":1,"message":"ok"}])" },
+        { "WithDrawalsData.GenrateRequest", "WithdrawPanel", "withrequest.php",
+            { { "WithDrawalsData.WithdrawalAmount", "100" } }, R"([{"status":1,"winamount":900,"message":"ok"}])" },
+        { "TransferUnclear.RequestTransfer", "TransferPanel", "transferequest.php",
+            { { "TransferUnclear.TranstionInput", "100" } },
             R"([{"status":1,"UnclearWallet":100,"winamoiunt":1100,"message":"ok"}])" },
         { "AddBank.UpdateBank", "PayoutPanel", "changebank.php",
             { { "AddBank.AccountNumberInput", "1234567890" }, { "AddBank.IFSCCodeInput", "SBIN0001" },
                 { "AddBank.BankHolderInput", "Asha" }, { "AddBank.BankNameInput", "SBI" } },
             R"([{"status":1,"message":"ok"}])" },
         { "AddBank.UpdateUpi", "PayoutPanel", "changeupid.php",
-            { { "AddBank.UPIHolderNameInput", "Asha Rao" }, { "AddBank.UPIIdInput", "asha@upi" } }, R"([{"status":1,"message":"ok"}])" },
+            { { "AddBank.UPIHolderNameInput", "Asha Rao" }, { "AddBank.UPIIdInput", "asha@upi" } },
+            R"([{"status":1,"message":"ok"}])" },
     };
     t.store->set_string("upiid", "asha@upi");
     for (bool reply_arrives : { true, false }) {

@@ -29,7 +29,8 @@ const platform::ClassValueRegistration counter_value("probe_counter", Values::co
 const platform::ClassValueRegistration table_value("probe_table", Values::table, table_start);
 const platform::ClassValueRegistration notice_value("probe_notice", Values::notice);
 const platform::ClassValueRegistration given_value("probe_given", Values::given, platform::kept_value);
-const platform::ClassValueRegistration amounts_value("probe_amounts", { { "paid", Values::paid }, { "won", Values::won } });
+const platform::ClassValueRegistration amounts_value(
+    "probe_amounts", { { "paid", Values::paid }, { "won", Values::won } });
 
 TEST(ClassValues, AFreshClientHasEveryStartValueAndKeepsWhatItWasGiven)
 {

@@ -28,9 +28,9 @@ class LogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        log::set_secret_fields({"vertoken", "TokenOpt"});
+        log::set_secret_fields({ "vertoken", "TokenOpt" });
         log::set_line_observer([this](log::Level level, std::string_view text) {
-            lines.push_back({level, std::string(text)});
+            lines.push_back({ level, std::string(text) });
         });
         log::set_diagnostic_observer([this](std::string_view text) { diagnostics.emplace_back(text); });
     }
@@ -55,15 +55,15 @@ std::filesystem::path fresh_dir(const std::string& name)
 
 unsigned mode_of(const std::filesystem::path& path)
 {
-    struct stat st {};
+    struct stat st { };
     ::stat(path.c_str(), &st);
     return st.st_mode & 0777;
 }
 
 TEST_F(LogTest, EachLevelReachesTheObserverRedacted)
 {
-    const std::pair<std::function<void(std::string_view)>, log::Level> writers[] = {
-        {log::info, log::Level::info}, {log::warning, log::Level::warning}, {log::error, log::Level::error}};
+    const std::pair<std::function<void(std::string_view)>, log::Level> writers[]
+        = { { log::info, log::Level::info }, { log::warning, log::Level::warning }, { log::error, log::Level::error } };
     for (const auto& [write, level] : writers)
         write(R"(Response: {"vertoken":"s3cret"})");
 
@@ -96,8 +96,8 @@ TEST_F(LogTest, StandardErrorTakesTheLevelsItIsSetTo)
         bool info;
         bool warning;
     };
-    for (const Case& c : { Case { log::StderrLines::none, false, false }, Case { log::StderrLines::warnings, false, true },
-             Case { log::StderrLines::all, true, true } }) {
+    for (const Case& c : { Case { log::StderrLines::none, false, false },
+             Case { log::StderrLines::warnings, false, true }, Case { log::StderrLines::all, true, true } }) {
         log::set_stderr_lines(c.lines);
         ::testing::internal::CaptureStderr();
         log::info("an info line");
@@ -115,7 +115,7 @@ TEST_F(LogTest, DiagnosticGoesToStandardOutputNotTheLog)
     std::string out = ::testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(out, "123 456\n");
-    EXPECT_EQ(diagnostics, std::vector<std::string>{"123 456"});
+    EXPECT_EQ(diagnostics, std::vector<std::string> { "123 456" });
     EXPECT_TRUE(lines.empty());
 }
 

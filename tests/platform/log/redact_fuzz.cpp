@@ -35,10 +35,7 @@ bool mentions_key(std::string_view text)
 // The input's bytes as a stream of choices; past its end every choice is 0.
 class Choices {
 public:
-    explicit Choices(std::string_view input)
-        : m_input(input)
-    {
-    }
+    explicit Choices(std::string_view input) : m_input(input) { }
     unsigned next() { return m_at < m_input.size() ? static_cast<unsigned char>(m_input[m_at++]) : 0; }
 
 private:
@@ -74,7 +71,8 @@ std::string spacing(Choices& choices)
 std::string planted_field(Choices& choices)
 {
     std::string key = spelled(secret_keys[choices.next() % 2], choices);
-    std::string field = "\"" + key + "\"" + spacing(choices) + ":" + spacing(choices) + "\"" + std::string(secret) + "\"";
+    std::string field
+        = "\"" + key + "\"" + spacing(choices) + ":" + spacing(choices) + "\"" + std::string(secret) + "\"";
     if (choices.next() % 2 == 0)
         return field;
     std::string encoded;

@@ -37,7 +37,10 @@ std::optional<HttpOutcome> fetch(platform::net::HttpTransport& http, HttpRequest
     return outcome;
 }
 
-HttpRequest get(std::string url) { return { Method::get, std::move(url), {} }; }
+HttpRequest get(std::string url)
+{
+    return { Method::get, std::move(url), {} };
+}
 
 // A gate the test opens for a handler that waits on the server's thread.
 class Gate {
@@ -86,7 +89,8 @@ protected:
             seen_lengths.push_back(req.get_header_value("Content-Length"));
             res.set_content("posted", "text/plain");
         });
-        routes.Get("/port", [](const auto& req, auto& res) { res.set_content(std::to_string(req.remote_port), "text/plain"); });
+        routes.Get("/port",
+            [](const auto& req, auto& res) { res.set_content(std::to_string(req.remote_port), "text/plain"); });
         server.start();
     }
     ~CurlTransport() override { slow_gate.open(); }
@@ -109,7 +113,8 @@ TEST_F(CurlTransport, ARequestThatRunsOutOfTimeIsATransportFailure)
     test_support::RawReplyServer stalled(head + R"([{"status":1})", RawPace::at_once_then_hold);
     test_support::RawReplyServer dripping(head + std::string(100, ' '), RawPace::drip_then_hold);
     test_support::RawReplyServer mute("", RawPace::at_once_then_hold);
-    auto limited = platform::net::make_curl_transport({ .ca_file = "", .connect_timeout = 300ms, .total_timeout = 900ms });
+    auto limited
+        = platform::net::make_curl_transport({ .ca_file = "", .connect_timeout = 300ms, .total_timeout = 900ms });
     struct Case {
         const char* name;
         std::string url;
@@ -184,14 +189,16 @@ TEST_F(CurlTransport, StatusesAndBrokenRepliesGiveTheirOutcomes)
 
 TEST_F(CurlTransport, FormsArePostedInOrderAndAnEmptyFormAsAnEmptyBody)
 {
-    const platform::net::Form bets { { "verToken", "t k+&=" }, { "SelectBtn", R"({"bets":[{"value":10,"index":123}]})" },
-        { "amount", "99.5" }, { "name", "\u0930\u093e\u092e" } };
+    const platform::net::Form bets { { "verToken", "t k+&=" },
+        { "SelectBtn", R"({"bets":[{"value":10,"index":123}]})" }, { "amount", "99.5" },
+        { "name", "\u0930\u093e\u092e" } };
     ASSERT_TRUE(fetch(*http, { Method::post, server.url("/echo"), bets }));
     ASSERT_TRUE(fetch(*http, { Method::post, server.url("/echo"), {} }));
     std::lock_guard lock(seen_mutex);
     ASSERT_EQ(seen_bodies.size(), 2u);
-    EXPECT_EQ(seen_bodies[0], "verToken=t%20k%2B%26%3D&SelectBtn=%7B%22bets%22%3A%5B%7B%22value%22%3A10%2C%22index%22%3A123%7D%5D%7D"
-                              "&amount=99.5&name=%E0%A4%B0%E0%A4%BE%E0%A4%AE");
+    EXPECT_EQ(seen_bodies[0],
+        "verToken=t%20k%2B%26%3D&SelectBtn=%7B%22bets%22%3A%5B%7B%22value%22%3A10%2C%22index%22%3A123%7D%5D%7D"
+        "&amount=99.5&name=%E0%A4%B0%E0%A4%BE%E0%A4%AE");
     EXPECT_EQ(seen_types[0], "application/x-www-form-urlencoded");
     EXPECT_EQ(seen_bodies[1], "");
     EXPECT_EQ(seen_lengths[1], "0");

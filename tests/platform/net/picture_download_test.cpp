@@ -88,7 +88,8 @@ TEST(PictureDownload, PngAndJpegDecodeIntoRgbaAndOtherBytesIntoNothing)
     for (auto& c : cases) {
         SCOPED_TRACE(c.path);
         std::optional<platform::net::HttpOutcome> outcome;
-        http->start({ platform::net::Method::get, server.url(c.path), {} }, [&](auto done) { outcome = std::move(done); });
+        http->start(
+            { platform::net::Method::get, server.url(c.path), {} }, [&](auto done) { outcome = std::move(done); });
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!outcome && std::chrono::steady_clock::now() < deadline) {
             http->wait(10);

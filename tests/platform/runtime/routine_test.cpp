@@ -243,10 +243,11 @@ TEST(RoutineExceptions, EndOnlyTheirRoutineWithAnErrorLine)
     loop.frames(10);
     EXPECT_EQ(scope.live_routines(), 1u);
     EXPECT_EQ(durations.size(), 10u);
-    EXPECT_EQ(log.lines, (std::vector<test_support::CapturedLine> {
-                             { platform::log::Level::error, "Routine ended by an exception: before any wait" },
-                             { platform::log::Level::error, "Routine ended by an exception: boom" },
-                         }));
+    EXPECT_EQ(log.lines,
+        (std::vector<test_support::CapturedLine> {
+            { platform::log::Level::error, "Routine ended by an exception: before any wait" },
+            { platform::log::Level::error, "Routine ended by an exception: boom" },
+        }));
 }
 
 TEST(VirtualClock, LocalTimeMovesWithTheClockAndCanBeSet)

@@ -23,8 +23,8 @@ protected:
     void SetUp() override
     {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::temp_directory_path() /
-              ("matka-store-" + std::string(test->name()) + "-" + std::to_string(::getpid()));
+        dir = std::filesystem::temp_directory_path()
+            / ("matka-store-" + std::string(test->name()) + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         file = dir / "prefs.db";
     }
@@ -37,7 +37,7 @@ protected:
 
 unsigned mode_of(const std::filesystem::path& path)
 {
-    struct stat st {};
+    struct stat st { };
     ::stat(path.c_str(), &st);
     return st.st_mode & 0777;
 }
@@ -55,19 +55,29 @@ TEST_F(PreferenceStoreTest, ValuesReadBackByKindBeforeAndAfterReopen)
 {
     using Store = PreferenceStore;
     const ValueCase cases[] = {
-        {"text", [](Store& s) { s.set_string("Token", "a1b2"); }, true, "a1b2", 0, 0},
-        {"empty text is present", [](Store& s) { s.set_string("Token", ""); }, true, "", 0, 0},
-        {"text with a NUL and UTF-8", [](Store& s) { s.set_string("Token", std::string("a\0b ₹", 7)); }, true,
-         std::string("a\0b ₹", 7), 0, 0},
-        {"integer", [](Store& s) { s.set_int("Token", -7); }, true, "", -7, 0},
-        {"integer limits", [](Store& s) { s.set_int("Token", std::numeric_limits<std::int32_t>::min()); }, true, "",
-         std::numeric_limits<std::int32_t>::min(), 0},
-        {"float", [](Store& s) { s.set_float("Token", 99.5f); }, true, "", 0, 99.5f},
-        {"float not exact in decimal", [](Store& s) { s.set_float("Token", 0.1f); }, true, "", 0, 0.1f},
-        {"absent", [](Store&) {}, false, "", 0, 0},
-        {"removed", [](Store& s) { s.set_string("Token", "x"); s.remove("Token"); }, false, "", 0, 0},
-        {"last kind wins", [](Store& s) { s.set_int("Token", 5); s.set_string("Token", "5"); }, true, "5", 0, 0},
-        {"other keys untouched", [](Store& s) { s.set_string("mobile", "9000000000"); }, false, "", 0, 0},
+        { "text", [](Store& s) { s.set_string("Token", "a1b2"); }, true, "a1b2", 0, 0 },
+        { "empty text is present", [](Store& s) { s.set_string("Token", ""); }, true, "", 0, 0 },
+        { "text with a NUL and UTF-8", [](Store& s) { s.set_string("Token", std::string("a\0b ₹", 7)); }, true,
+            std::string("a\0b ₹", 7), 0, 0 },
+        { "integer", [](Store& s) { s.set_int("Token", -7); }, true, "", -7, 0 },
+        { "integer limits", [](Store& s) { s.set_int("Token", std::numeric_limits<std::int32_t>::min()); }, true, "",
+            std::numeric_limits<std::int32_t>::min(), 0 },
+        { "float", [](Store& s) { s.set_float("Token", 99.5f); }, true, "", 0, 99.5f },
+        { "float not exact in decimal", [](Store& s) { s.set_float("Token", 0.1f); }, true, "", 0, 0.1f },
+        { "absent", [](Store&) {}, false, "", 0, 0 },
+        { "removed",
+            [](Store& s) {
+                s.set_string("Token", "x");
+                s.remove("Token");
+            },
+            false, "", 0, 0 },
+        { "last kind wins",
+            [](Store& s) {
+                s.set_int("Token", 5);
+                s.set_string("Token", "5");
+            },
+            true, "5", 0, 0 },
+        { "other keys untouched", [](Store& s) { s.set_string("mobile", "9000000000"); }, false, "", 0, 0 },
     };
     for (const ValueCase& c : cases) {
         std::filesystem::remove_all(dir);
@@ -152,7 +162,7 @@ TEST_F(PreferenceStoreTest, OpenFailsWithAMessageNamingTheFile)
     auto garbage = dir / "garbage.db";
     std::ofstream(garbage) << std::string(4096, 'G');
 
-    const std::filesystem::path cases[] = {not_a_dir / "prefs.db", garbage, dir};
+    const std::filesystem::path cases[] = { not_a_dir / "prefs.db", garbage, dir };
     for (const auto& path : cases) {
         try {
             PreferenceStore::open(path);

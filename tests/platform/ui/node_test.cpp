@@ -32,7 +32,7 @@ TEST(NodeWalk, VisitsParentsBeforeChildrenAndObeysTheVisitor)
 {
     struct Case {
         const char* name;
-        const char* at;  // the node the visitor answers `answer` for; every other goes on into its children
+        const char* at; // the node the visitor answers `answer` for; every other goes on into its children
         Visit answer;
         std::vector<std::string> seen;
     };
@@ -62,7 +62,8 @@ TEST(NodeHandlers, RunWhileTheirSubscriptionIsHeld)
 {
     Node input(NodeKind::input, "Entry");
     std::vector<std::string> heard;
-    std::optional<Subscription> held = input.on_text_changed.add([&](const std::string& text) { heard.push_back(text); });
+    std::optional<Subscription> held
+        = input.on_text_changed.add([&](const std::string& text) { heard.push_back(text); });
     input.set_text("1");
     Subscription moved = std::move(*held);
     held.reset();
@@ -93,7 +94,7 @@ TEST(NodeHandlers, ASubscriptionOutlivingItsNodeHoldsNothing)
     Subscription outliving;
     {
         Node input(NodeKind::input, "Entry");
-        outliving = input.on_text_changed.add([](const std::string&) { });
+        outliving = input.on_text_changed.add([](const std::string&) {});
     }
     outliving.reset(); // the node's list is gone: nothing to take the handler out of
     SUCCEED();

@@ -51,7 +51,8 @@ std::string encoded(const Format& format)
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &bytes, append, nullptr);
     png_set_IHDR(png, info, width, height, format.bit_depth, format.color_type,
-        format.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        format.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+        PNG_FILTER_TYPE_DEFAULT);
     const bool palette = format.color_type == PNG_COLOR_TYPE_PALETTE;
     if (palette) {
         std::vector<png_color> colours;
@@ -113,9 +114,11 @@ TEST(Picture, PngDecodesToTheRgbaOfStbImage)
         SCOPED_TRACE(format.name);
         std::string bytes = encoded(format);
         int w = 0, h = 0, n = 0;
-        stbi_uc* expected = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &w, &h, &n, 4);
+        stbi_uc* expected = stbi_load_from_memory(
+            reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &w, &h, &n, 4);
         ASSERT_NE(expected, nullptr);
-        std::vector<std::uint8_t> stb(expected, expected + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+        std::vector<std::uint8_t> stb(
+            expected, expected + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
         stbi_image_free(expected);
         auto picture = platform::decode_picture(bytes);
         ASSERT_NE(picture, nullptr);

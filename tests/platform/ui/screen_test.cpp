@@ -293,7 +293,8 @@ TEST_F(ProbeApp, SetUpRunsLoadedOnEveryControllerThenSetUpAndTheOldScreenEndsFir
     screen().load_layout_text("One", R"({"root": {"name": "A", "controllers": ["HookOrder"],
         "children": [{"name": "B", "controllers": ["HookOrder"]}]}})");
     screen().load_layout_text("Two", R"({"root": {"name": "C", "controllers": ["HookOrder"]}})");
-    EXPECT_THAT(log.texts(), ElementsAre("loaded A", "loaded B", "set up A", "set up B", "ended B", "ended A", "loaded C", "set up C"));
+    EXPECT_THAT(log.texts(),
+        ElementsAre("loaded A", "loaded B", "set up A", "set up B", "ended B", "ended A", "loaded C", "set up C"));
 }
 
 TEST_F(ProbeApp, AnAliasBindsAFieldToANodeOfAnotherName)
@@ -356,7 +357,8 @@ TEST_F(ProbeApp, LayoutFaultsAreNamed)
     for (const Case& c : {
              Case { "{", "layout is not JSON" },
              Case { R"({"root": {"kind": "slider"}})", "unknown node kind \"slider\"" },
-             Case { R"({"root": {"kind": "image", "picture": "pictures/none.png"}})", "cannot read picture \"pictures/none.png\"" },
+             Case { R"({"root": {"kind": "image", "picture": "pictures/none.png"}})",
+                 "cannot read picture \"pictures/none.png\"" },
              Case { R"({"root": {"pos": [1]}})", "expected [x, y], got [1]" },
              Case { R"({"root": {"color": "not a colour"}})", "bad colour \"not a colour\"" },
              Case { R"({"root": {"ops": ["NoDot"]}})", "operation \"NoDot\" is not Controller.Operation" },
@@ -371,7 +373,6 @@ TEST_F(ProbeApp, LayoutFaultsAreNamed)
     }
     EXPECT_THROW(screen().load("NoSuchScreen"), platform::LayoutError);
 }
-
 
 TEST(LayoutPictures, AScreenLoadedAgainSharesThePicturesStillHeld)
 {

@@ -6,9 +6,12 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 namespace gui {
 
@@ -37,21 +40,47 @@ bool PixelArea::contains(const PixelArea& other) const
     return left <= other.left && top <= other.top && right >= other.right && bottom >= other.bottom;
 }
 
+namespace {
+
+// The words' 64-bit digest (the standard library's hash of their bytes): two primitives that paint differently
+// share one by chance once in about 2^64.
+template<std::size_t count>
+std::uint64_t digest_of(const std::array<std::uint32_t, count>& words)
+{
+    return std::hash<std::string_view> {}(
+        std::string_view(reinterpret_cast<const char*>(words.data()), sizeof(std::uint32_t) * count));
+}
+
+std::size_t primitive_count(const ImDrawData& data)
+{
+    std::size_t count = 0;
+    for (int n = 0; n < data.CmdListsCount; ++n) {
+        for (const ImDrawCmd& cmd : data.CmdLists[n]->CmdBuffer)
+            count += cmd.UserCallback ? 1 : cmd.ElemCount / 3;
+    }
+    return count;
+}
+
+}
+
 void FrameDiff::collect(const ImDrawData& data, const SolidFills& fills, const void* font_texture)
 {
     m_next.clear();
+    // Exactly as many as the frame has: grown by doubling, the list would hold up to twice that.
+    m_next.reserve(primitive_count(data));
     for (int n = 0; n < data.CmdListsCount; ++n) {
         const ImDrawList& list = *data.CmdLists[n];
         for (const ImDrawCmd& cmd : list.CmdBuffer) {
             if (cmd.UserCallback) {
                 Primitive fill {};
+                std::array<std::uint32_t, 7> words {};
                 if (auto shown = fills.fill_of(cmd)) {
                     fill.area = shown->area;
-                    const std::uint32_t words[] = { static_cast<std::uint32_t>(shown->area.left),
-                        static_cast<std::uint32_t>(shown->area.top), static_cast<std::uint32_t>(shown->area.right),
-                        static_cast<std::uint32_t>(shown->area.bottom), shown->color, shown->covered, 0xFFFFFFFFu };
-                    std::copy(std::begin(words), std::end(words), fill.words.begin());
+                    words = { static_cast<std::uint32_t>(shown->area.left), static_cast<std::uint32_t>(shown->area.top),
+                        static_cast<std::uint32_t>(shown->area.right), static_cast<std::uint32_t>(shown->area.bottom),
+                        shown->color, shown->covered, 0xFFFFFFFFu };
                 }
+                fill.digest = digest_of(words);
                 m_next.push_back(fill);
                 continue;
             }
@@ -60,19 +89,21 @@ void FrameDiff::collect(const ImDrawData& data, const SolidFills& fills, const v
                 static_cast<int>(std::ceil(cmd.ClipRect.z)), static_cast<int>(std::ceil(cmd.ClipRect.w)) };
             for (unsigned i = 0; i + 2 < cmd.ElemCount; i += 3) {
                 Primitive triangle {};
+                std::array<std::uint32_t, 21> words {}; // the three vertices, the texture and the clip
                 float min_x = FLT_MAX, min_y = FLT_MAX, max_x = -FLT_MAX, max_y = -FLT_MAX;
                 for (unsigned corner = 0; corner < 3; ++corner) {
                     const ImDrawVert& vertex = list.VtxBuffer[static_cast<int>(
                         cmd.VtxOffset + list.IdxBuffer[static_cast<int>(cmd.IdxOffset + i + corner)])];
-                    std::memcpy(&triangle.words[corner * 5], &vertex, sizeof vertex);
+                    std::memcpy(&words[corner * 5], &vertex, sizeof vertex);
                     min_x = std::min(min_x, vertex.pos.x);
                     min_y = std::min(min_y, vertex.pos.y);
                     max_x = std::max(max_x, vertex.pos.x);
                     max_y = std::max(max_y, vertex.pos.y);
                 }
                 const void* texture = cmd.TextureId;
-                std::memcpy(&triangle.words[15], &texture, sizeof texture);
-                std::memcpy(&triangle.words[17], &cmd.ClipRect, sizeof cmd.ClipRect);
+                std::memcpy(&words[15], &texture, sizeof texture);
+                std::memcpy(&words[17], &cmd.ClipRect, sizeof cmd.ClipRect);
+                triangle.digest = digest_of(words);
                 // A pixel of margin: the rasteriser's edge rules, not this rounding, decide the last pixel.
                 triangle.area = { std::max(clip.left, static_cast<int>(std::floor(min_x)) - 1),
                     std::max(clip.top, static_cast<int>(std::floor(min_y)) - 1),

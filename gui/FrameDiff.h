@@ -8,7 +8,6 @@
 // all: the renderer samples a stretched picture from where it is clipped, so an area cutting it would shift it.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -44,11 +43,13 @@ public:
     void keep();
 
 private:
+    // Two frames' lists are held at once, a few thousand primitives each, so a primitive keeps a digest of what
+    // it paints instead of the words themselves.
     struct Primitive {
-        std::array<std::uint32_t, 21> words; // vertices, texture and clip of a triangle, or a fill
-        PixelArea area;                      // the pixels it may touch
-        bool picture;
-        bool operator==(const Primitive& other) const { return words == other.words; }
+        std::uint64_t digest = 0; // of the vertices, texture and clip of a triangle, or of a fill
+        PixelArea area;           // the pixels it may touch
+        bool picture = false;
+        bool operator==(const Primitive& other) const { return digest == other.digest; }
     };
     void collect(const ImDrawData& data, const SolidFills& fills, const void* font_texture);
     // Grows the area over every picture it cuts.

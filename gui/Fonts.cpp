@@ -5,6 +5,11 @@
 #include <imgui_freetype.h>
 #include <imgui_internal.h>
 
+#include "platform/sys/CodePages.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -29,6 +34,12 @@ bool in_base_set(bool typed, unsigned c)
         return c == ' ';
     return c >= 0x20 && c <= 0x7E;
 }
+
+// The codes characters above Latin-1 are drawn as in shown faces: the C1 controls, which have no glyph.
+constexpr unsigned first_own_code = 0x80;
+constexpr unsigned own_codes = 0x20;
+// Stands for a C1 control in shown text: beyond every face's index, so drawn with the fallback glyph as before.
+constexpr std::string_view beyond_index = "\xEF\xBF\xBF";
 
 int whole_pixels(float pixel_size)
 {
@@ -130,8 +141,36 @@ void Fonts::note_characters(Face& chosen, bool bold, std::string_view text)
         if (c < 0x20 || in_base_set(chosen.typed, c) || chosen.extra.count(c) || m_not_in_font[bold ? 1 : 0].count(c))
             continue;
         chosen.extra.insert(c);
+        if (c > 0xFF && !chosen.typed && m_drawn_as.size() < own_codes)
+            m_drawn_as.try_emplace(c, first_own_code + static_cast<unsigned>(m_drawn_as.size()));
         m_missing = true;
     }
+}
+
+std::string_view Fonts::drawn_text(const ImFont* font, std::string_view text, std::string& storage) const
+{
+    // Characters from U+0080 on start with a byte from 0xC2 on.
+    if (std::find(m_moved.begin(), m_moved.end(), font) == m_moved.end()
+        || std::none_of(text.begin(), text.end(), [](char b) { return static_cast<unsigned char>(b) >= 0xC2; }))
+        return text;
+    storage.clear();
+    const char* at = text.data();
+    const char* end = text.data() + text.size();
+    while (at < end) {
+        unsigned c = 0;
+        int length = ImTextCharFromUtf8(&c, at, end);
+        auto moved = m_drawn_as.find(c);
+        if (moved != m_drawn_as.end()) {
+            storage += static_cast<char>(0xC0 | (moved->second >> 6));
+            storage += static_cast<char>(0x80 | (moved->second & 0x3F));
+        } else if (c >= first_own_code && c < first_own_code + own_codes) {
+            storage += beyond_index;
+        } else {
+            storage.append(at, static_cast<std::size_t>(length));
+        }
+        at += length;
+    }
+    return storage;
 }
 
 ImFont* Fonts::stand_in(bool bold, int pixels) const
@@ -160,6 +199,8 @@ bool Fonts::build(ImFontAtlas& atlas, const std::filesystem::path& assets_dir)
     atlas.Flags |= ImFontAtlasFlags_NoMouseCursors;
     m_fallback = nullptr;
     m_missing = false;
+    // The faces are made anew; a face that is gone may leave its address to a new one.
+    m_moved.clear();
     for (auto& faces : m_faces) {
         for (auto& [size, one] : faces)
             one.font = nullptr;
@@ -208,7 +249,30 @@ bool Fonts::build(ImFontAtlas& atlas, const std::filesystem::path& assets_dir)
             }
         }
     }
+    move_glyphs();
     return true;
+}
+
+void Fonts::move_glyphs()
+{
+    for (auto& faces : m_faces) {
+        for (auto& [pixels, one] : faces) {
+            if (!one.font || one.typed)
+                continue;
+            bool moved = false;
+            for (ImFontGlyph& glyph : one.font->Glyphs) {
+                auto it = m_drawn_as.find(glyph.Codepoint);
+                if (it != m_drawn_as.end()) {
+                    glyph.Codepoint = it->second;
+                    moved = true;
+                }
+            }
+            if (moved) {
+                one.font->BuildLookupTable();
+                m_moved.push_back(one.font);
+            }
+        }
+    }
 }
 
 void Fonts::release_build_data(ImFontAtlas& atlas)
@@ -230,6 +294,8 @@ void Fonts::release_build_data(ImFontAtlas& atlas)
         for (auto& [pixels, one] : faces)
             std::vector<ImWchar>().swap(one.ranges);
     }
+    // FreeType runs only while an atlas is built, which is seldom once the screens' text has been drawn.
+    platform::release_code_pages(reinterpret_cast<const void*>(&FT_Init_FreeType));
 }
 
 }

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -39,6 +40,10 @@ public:
     ImFont* pick(bool bold, float pixel_size, std::string_view text, Use use = Use::shown);
     // Whether text asked for a face or a character the atlas lacks.
     bool missing() const { return m_missing; }
+    // The text as the face draws it. A face's glyph index spans every code up to its highest, six bytes a code,
+    // so the few characters above Latin-1 that labels draw (the rupee sign, a cross) are drawn under codes of
+    // their own among the C1 controls, which text never shows; storage holds the text when it is rewritten.
+    std::string_view drawn_text(const ImFont* font, std::string_view text, std::string& storage) const;
 
     // Clears the atlas and makes every face asked for so far. False, with the atlas holding ImGui's own font, when
     // a face cannot be read. The caller makes the texture, then calls release_build_data().
@@ -57,9 +62,13 @@ private:
     Face& wanted(Weight weight, int pixels);
     ImFont* stand_in(bool bold, int pixels) const;
     void note_characters(Face& face, bool bold, std::string_view text);
+    // Gives the glyphs of m_drawn_as their codes in the shown faces just built.
+    void move_glyphs();
 
     std::array<Faces, 2> m_faces;                    // regular, bold
     std::array<std::set<unsigned>, 2> m_not_in_font; // characters a face file has no glyph for
+    std::map<unsigned, unsigned> m_drawn_as;         // a character above Latin-1 and the code shown faces draw it as
+    std::vector<const ImFont*> m_moved;              // the faces built with those codes
     // The face files mapped into memory while building: the rasteriser reads only the tables and glyphs it needs.
     struct MappedFile {
         void* data = nullptr;

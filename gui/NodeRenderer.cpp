@@ -461,12 +461,15 @@ void NodeRenderer::draw_label(const Node& node, const Rect& px, float alpha)
         float height = 0;
     };
     std::vector<Line> lines(1);
+    // The runs' texts that their faces draw under other codes, which the pieces point into.
+    std::vector<std::string> drawn(runs.size());
     float cursor = 0;
-    for (auto& run : runs) {
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const TextRun& run = runs[r];
         ImFont* font = m_fonts.pick(run.bold, run.size * scale, run.text);
         // Drawn at the size it was rasterised at, never resampled.
         float size = font->FontSize;
-        std::string_view rest = run.text;
+        std::string_view rest = m_fonts.drawn_text(font, run.text, drawn[r]);
         while (!rest.empty()) {
             if (rest.front() == '\n') {
                 lines.emplace_back();

@@ -4,6 +4,7 @@
 
 #include "refservice/Database.h"
 
+#include <pthread.h>
 #include <sqlite3.h>
 
 namespace refservice {
@@ -69,6 +70,7 @@ int Checkpointer::on_commit(void* self, sqlite3*, const char*, int pages)
 void Checkpointer::work()
 {
     block_signals_on_this_thread();
+    pthread_setname_np(pthread_self(), "store-checkpt");
     std::unique_ptr<Connection> connection;
     std::unique_lock lock(m_mutex);
     for (;;) {

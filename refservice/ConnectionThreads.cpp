@@ -1,6 +1,8 @@
 // Threads started on demand up to a limit, reused across connections.
 #include "refservice/ConnectionThreads.h"
 
+#include <pthread.h>
+
 namespace refservice {
 
 ConnectionThreads::~ConnectionThreads()
@@ -32,6 +34,7 @@ void ConnectionThreads::shutdown()
 
 void ConnectionThreads::work()
 {
+    pthread_setname_np(pthread_self(), "service-conn");
     std::unique_lock lock(m_mutex);
     for (;;) {
         ++m_idle;

@@ -191,6 +191,9 @@ void Database::submit(Job& job)
     if (wake)
         m_queued.notify_one();
     committed.get();
+    for (Job* next : job.wakes_next)
+        if (next)
+            next->committed.set_value();
     if (job.error)
         std::rethrow_exception(job.error);
 }
@@ -198,6 +201,8 @@ void Database::submit(Job& job)
 void Database::write_groups()
 {
     block_signals_on_this_thread();
+    // Named so that an operator's top -H or perf tells the writer from the request threads.
+    pthread_setname_np(pthread_self(), "store-writer");
     std::unique_lock lock(m_queue_mutex);
     for (;;) {
         if (m_queue.empty()) {
@@ -211,8 +216,12 @@ void Database::write_groups()
         const std::vector<Job*> group = std::exchange(m_queue, {});
         lock.unlock();
         run_group(group);
-        for (Job* job : group)
-            job->committed.set_value();
+        // The group as a binary tree in its own order: the caller at i wakes those at 2i+1 and 2i+2.
+        for (std::size_t i = 0; i < group.size(); ++i)
+            for (std::size_t k = 0; k < 2; ++k)
+                if (const std::size_t next = 2 * i + 1 + k; next < group.size())
+                    group[i]->wakes_next[k] = group[next];
+        group.front()->committed.set_value();
         m_checkpointer->restart_log_if_due();
         lock.lock();
     }

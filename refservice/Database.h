@@ -2,6 +2,7 @@
 // cached parameterised statements, and transactions that roll back when their body throws.
 #pragma once
 
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -128,7 +129,8 @@ private:
 // Writes are committed in groups by one writer thread: it takes every body queued since its last group and runs
 // them in one transaction, each inside its own savepoint. A body that throws rolls back alone; the others commit
 // together, and each caller returns only after that commit. While requests keep coming the writer never sleeps
-// between groups, and each caller is woken on its own once, when its group has committed.
+// between groups, and each caller is woken on its own once, when its group has committed: the writer wakes the
+// group's first caller, and each woken caller wakes two more, so the writer is back at work after one wake-up.
 // Reads run on connections of their own, which in WAL mode never wait for the writer.
 class Database {
 public:
@@ -181,6 +183,8 @@ private:
         std::function<void(Transaction&)> body;
         std::exception_ptr error;
         std::promise<void> committed;
+        // The callers of the same group this one wakes once it has been woken.
+        std::array<Job*, 2> wakes_next {};
     };
 
     // Borrows a reader connection for one transaction and puts it back.

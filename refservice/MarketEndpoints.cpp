@@ -123,21 +123,22 @@ Json betplace(Context& context, const Form& form)
         const LocalMoment moment = local_moment(now);
         if (!draw_takes_bets(market, result_of(tx, market.id, moment.date), draw, moment.second_of_day))
             throw Refusal(draw == rules::open_draw ? "The open draw of this market is closed" : "Market Closed");
-        // The bets take the next places in the player's list, newest last. One statement counts them and reads the
-        // balances; a refusal below rolls the count back with the rest of this request.
+        // The bets take the next places in the player's list, newest last. (UPDATE ... RETURNING would build a
+        // temporary table for every bet, which cost more than the statements it spares.)
         Balances money;
         std::int64_t place = 0;
         {
-            Statement counted = tx.query("UPDATE accounts SET bet_count = bet_count + ? WHERE id = ? RETURNING "
-                                         "bet_count, deposit_paise, win_paise, unclear_paise",
-                static_cast<std::int64_t>(bets.size()), account);
-            if (counted.step()) {
-                place = counted.integer(0) - static_cast<std::int64_t>(bets.size());
-                money = { counted.integer(1), counted.integer(2), counted.integer(3) };
+            Statement account_row = tx.query(
+                "SELECT bet_count, deposit_paise, win_paise, unclear_paise FROM accounts WHERE id = ?", account);
+            if (account_row.step()) {
+                place = account_row.integer(0);
+                money = { account_row.integer(1), account_row.integer(2), account_row.integer(3) };
             }
         }
         if (money.deposit + money.win < total)
             throw Refusal("Insufficient balance");
+        tx.exec("UPDATE accounts SET bet_count = bet_count + ? WHERE id = ?", static_cast<std::int64_t>(bets.size()),
+            account);
         std::int64_t first_bet = 0;
         for (const Bet& bet : bets) {
             tx.exec(

@@ -22,6 +22,33 @@ bool has_column(Transaction& tx, const std::string& table, const std::string& co
     return tx.integer("SELECT 1 FROM pragma_table_info(?) WHERE name = ?", table, column).has_value();
 }
 
+std::string ledger_definition(const std::string& name)
+{
+    return name + R"((
+            id INTEGER PRIMARY KEY,
+            account_id INTEGER NOT NULL REFERENCES accounts(id),
+            wallet TEXT NOT NULL CHECK(wallet = 'deposit' OR wallet = 'win' OR wallet = 'unclear'),
+            delta_paise INTEGER NOT NULL,
+            kind TEXT NOT NULL,
+            ref_id INTEGER NOT NULL,
+            created_at INTEGER NOT NULL))";
+}
+
+// The ledger's wallet check was once a list, wallet IN ('deposit', 'win', 'unclear'), for which SQLite builds a
+// temporary table on every row written: a quarter of a bet's cost. The comparisons say the same, so a store made
+// with the list has its ledger copied once, ids and all, into a table that checks by comparison.
+void compare_wallets_in_the_ledger(Transaction& tx)
+{
+    if (!tx.integer(
+            "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'ledger' AND sql LIKE '%wallet IN (%'"))
+        return;
+    constexpr const char* columns = "id, account_id, wallet, delta_paise, kind, ref_id, created_at";
+    tx.exec("CREATE TABLE " + ledger_definition("ledger_by_comparison"));
+    tx.exec(std::string("INSERT INTO ledger_by_comparison(") + columns + ") SELECT " + columns + " FROM ledger");
+    tx.exec("DROP TABLE ledger");
+    tx.exec("ALTER TABLE ledger_by_comparison RENAME TO ledger");
+}
+
 // Stores made before places existed get them numbered from their rows, oldest first.
 void keep_places(Transaction& tx, const HistoryList& list)
 {
@@ -74,14 +101,8 @@ void create_schema(Database& database)
             token_hash TEXT PRIMARY KEY,
             account_id INTEGER NOT NULL REFERENCES accounts(id),
             expires_at INTEGER NOT NULL))");
-        tx.exec(R"(CREATE TABLE IF NOT EXISTS ledger(
-            id INTEGER PRIMARY KEY,
-            account_id INTEGER NOT NULL REFERENCES accounts(id),
-            wallet TEXT NOT NULL CHECK(wallet IN ('deposit', 'win', 'unclear')),
-            delta_paise INTEGER NOT NULL,
-            kind TEXT NOT NULL,
-            ref_id INTEGER NOT NULL,
-            created_at INTEGER NOT NULL))");
+        tx.exec("CREATE TABLE IF NOT EXISTS " + ledger_definition("ledger"));
+        compare_wallets_in_the_ledger(tx);
         // Only the operator's audit reads the ledger by account, and it reads all of it; an index by account cost
         // every money move a write to a page of its own.
         tx.exec("DROP INDEX IF EXISTS ledger_account");

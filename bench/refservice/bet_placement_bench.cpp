@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <functional>
 #include <latch>
+#include <pthread.h>
 #include <sched.h>
 #include <string>
 #include <thread>
@@ -65,6 +66,7 @@ Round measure(int port, const std::vector<std::string>& bodies, int connections)
     const auto opening = Clock::now();
     for (int c = 0; c < connections; ++c) {
         threads.emplace_back([&, c] {
+            pthread_setname_np(pthread_self(), "bench-client");
             httplib::Client http("127.0.0.1", port);
             http.set_keep_alive(true);
             http.set_tcp_nodelay(true);

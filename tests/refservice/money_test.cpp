@@ -210,6 +210,56 @@ TEST(Money, WithdrawalsComeFromWinningsAndAreRefundedWhenRejected)
     EXPECT_TRUE(refservice::operator_commands::audit(service.context()).consistent);
 }
 
+// A store whose ledger checked wallets against a list gets the same check by comparison, with every row, id and
+// balance kept, and still refuses a wallet that is not one of the three.
+TEST(Money, AnOlderLedgerKeepsItsRowsAndItsWalletCheck)
+{
+    Service service;
+    const std::string token = service.player("9000000231");
+    service.fund(token, 700);
+    service.fund_winnings(token, "9000000231", 300);
+    auto ledger_rows = [&] {
+        return service.context().database.read([](refservice::Transaction& tx) {
+            std::vector<std::string> rows;
+            auto statement = tx.query(
+                "SELECT id || ' ' || account_id || ' ' || wallet || ' ' || delta_paise || ' ' || kind FROM ledger");
+            while (statement.step())
+                rows.push_back(statement.text(0));
+            return rows;
+        });
+    };
+    const std::vector<std::string> before = ledger_rows();
+    ASSERT_FALSE(before.empty());
+    service.context().database.write([](refservice::Transaction& tx) {
+        tx.exec("CREATE TABLE listed(id INTEGER PRIMARY KEY, account_id INTEGER NOT NULL REFERENCES accounts(id), "
+                "wallet TEXT NOT NULL CHECK(wallet IN ('deposit', 'win', 'unclear')), delta_paise INTEGER NOT NULL, "
+                "kind TEXT NOT NULL, ref_id INTEGER NOT NULL, created_at INTEGER NOT NULL)");
+        tx.exec("INSERT INTO listed SELECT * FROM ledger");
+        tx.exec("DROP TABLE ledger");
+        tx.exec("ALTER TABLE listed RENAME TO ledger");
+    });
+
+    refservice::create_schema(service.context().database);
+    EXPECT_EQ(ledger_rows(), before);
+    service.context().database.read([](refservice::Transaction& tx) {
+        auto definition = tx.query("SELECT sql FROM sqlite_schema WHERE name = 'ledger'");
+        EXPECT_TRUE(definition.step());
+        EXPECT_EQ(definition.text(0).find("IN ("), std::string::npos) << definition.text(0);
+        EXPECT_EQ(tx.integer("SELECT COUNT(*) FROM sqlite_schema WHERE name LIKE 'ledger%'"), 1);
+    });
+    for (const char* wallet : { "winnings", "", "Deposit" })
+        EXPECT_THROW(service.context().database.write([&](refservice::Transaction& tx) {
+            tx.exec("INSERT INTO ledger(account_id, wallet, delta_paise, kind, ref_id, created_at) "
+                    "SELECT id, ?, 1, 'test', 0, 0 FROM accounts LIMIT 1",
+                wallet);
+        }),
+            refservice::DatabaseError)
+            << wallet;
+    service.fund(token, 150);
+    EXPECT_EQ(ledger_rows().size(), before.size() + 1);
+    EXPECT_TRUE(refservice::operator_commands::audit(service.context()).consistent);
+}
+
 TEST(Money, PayoutDetailsAreCheckedAndShownInTheProfile)
 {
     Service service;

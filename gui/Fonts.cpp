@@ -5,11 +5,6 @@
 #include <imgui_freetype.h>
 #include <imgui_internal.h>
 
-#include "platform/sys/CodePages.h"
-
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -294,8 +289,6 @@ void Fonts::release_build_data(ImFontAtlas& atlas)
         for (auto& [pixels, one] : faces)
             std::vector<ImWchar>().swap(one.ranges);
     }
-    // FreeType runs only while an atlas is built, which is seldom once the screens' text has been drawn.
-    platform::release_code_pages(reinterpret_cast<const void*>(&FT_Init_FreeType));
 }
 
 }

@@ -2,7 +2,6 @@
 #include "platform/store/PreferenceStore.h"
 
 #include "platform/log/Log.h"
-#include "platform/sys/CodePages.h"
 
 #include <sqlite3.h>
 
@@ -103,8 +102,6 @@ std::unique_ptr<PreferenceStore> PreferenceStore::open(const std::filesystem::pa
 
     std::unique_ptr<PreferenceStore> store(new PreferenceStore(file, std::move(db)));
     store->load();
-    // SQLite runs again only when a setting is saved.
-    release_code_pages(reinterpret_cast<const void*>(&sqlite3_step));
     return store;
 }
 
@@ -255,7 +252,6 @@ void PreferenceStore::save()
         throw;
     }
     m_pending.clear();
-    release_code_pages(reinterpret_cast<const void*>(&sqlite3_step));
 }
 
 std::vector<PrefEntry> PreferenceStore::entries() const

@@ -130,11 +130,13 @@ TEST_F(Rows, APageShowsAtMostItsBoundOfRowsAndLogsWhatItLeftOut)
             deposits += std::string(k ? "," : "") + R"({"status": 1, "Type": ")" + n + R"("})";
             bets += std::string(k ? "," : "") + R"({"status": 1, "numberstring": ")" + n + R"("})";
         }
-        const std::string deposit_reply = R"({"Depositehistory": [)" + deposits + R"(], "pagination": {"total_pages": 1}})";
+        const std::string deposit_reply
+            = R"({"Depositehistory": [)" + deposits + R"(], "pagination": {"total_pages": 1}})";
         client.log.clear();
         load(deposit_reply);
         client.http.queue("depostiehis.php", ok(deposit_reply));
-        client.http.queue("mybirds.php", ok(R"({"MarketdataHistroy": [)" + bets + R"(], "pagination": {"total_pages": 1}})"));
+        client.http.queue(
+            "mybirds.php", ok(R"({"MarketdataHistroy": [)" + bets + R"(], "pagination": {"total_pages": 1}})"));
         client.app.screen().find<DepositeHistory>()->GetMarketId();
         client.app.screen().find<MyBirdsHistory>()->GetMarketId();
         client.frames(2);

@@ -86,12 +86,14 @@ TEST(NodeChildren, KeepTheirPlaceThroughRemovalsAndLaterAdditions)
         std::vector<std::size_t> removed; // places at the time of each removal
         std::vector<std::string> rows;    // after the removals and one row added
     };
-    for (const Case& c : {
-             Case { "the last", { 3 }, { "R0 Root/List/#0", "R1 Root/List/#1", "R2 Root/List/#2", "New Root/List/#3" } },
-             Case { "the first", { 0 }, { "R1 Root/List/#0", "R2 Root/List/#1", "R3 Root/List/#2", "New Root/List/#3" } },
-             Case { "two in the middle", { 1, 1 }, { "R0 Root/List/#0", "R3 Root/List/#1", "New Root/List/#2" } },
-             Case { "every one", { 3, 0, 1, 0 }, { "New Root/List/#0" } },
-         }) {
+    for (const Case& c :
+        {
+            Case { "the last", { 3 }, { "R0 Root/List/#0", "R1 Root/List/#1", "R2 Root/List/#2", "New Root/List/#3" } },
+            Case {
+                "the first", { 0 }, { "R1 Root/List/#0", "R2 Root/List/#1", "R3 Root/List/#2", "New Root/List/#3" } },
+            Case { "two in the middle", { 1, 1 }, { "R0 Root/List/#0", "R3 Root/List/#1", "New Root/List/#2" } },
+            Case { "every one", { 3, 0, 1, 0 }, { "New Root/List/#0" } },
+        }) {
         auto root = list_of(4);
         Node& list = *root->find("List");
         for (std::size_t place : c.removed) {

@@ -1,12 +1,15 @@
-// What a long list costs a row, at 20k and at 80k rows of the lobby's market list (rows with a controller each):
-//   - rebuilding the list: its rows removed and built again from the same markets;
-//   - the driver's `dump` of the list;
-//   - the driver's look-up of the last row by its path (`dump` of that row alone).
+// What a long list costs a row, at two sizes, in rounds in which the sizes take turns:
+//   - the lobby's market list (a controller in every row) at 20k and 80k rows: rebuilt (its rows removed and
+//     built again from the same markets), dumped by the driver, and its last row looked up by its path (the
+//     driver's `dump` of that row alone);
+//   - a page of the bet history rebuilt at a quarter of the rows a page may show and at all of them.
 // Work linear in the rows costs the same a row at both sizes; work that grows with their square costs four times
-// as much a row at 80k. The sizes take turns round by round, and the list is brought to the size of the round
-// before anything is timed. min, median and max are printed; the ratio is of the medians a row, 80k over 20k.
-// Exits non-zero when a ratio exceeds 5.
+// as much a row at the larger. Before anything is timed the list is brought to the size of the round. min,
+// median and max are printed; the ratio is of the medians a row, larger over smaller. Exits non-zero when a
+// ratio exceeds 5.
 #include "driver/Driver.h"
+#include "history/MyBirdsHistory.h"
+#include "history/RowTexts.h"
 #include "markets/MarketGet.h"
 #include "tests/support/TestApp.h"
 
@@ -23,7 +26,6 @@ namespace {
 
 constexpr int rounds = 5;
 constexpr double budget = 5;
-constexpr std::size_t sizes[] = { 20000, 80000 };
 
 struct Spread {
     double min, median, max;
@@ -72,6 +74,25 @@ std::vector<Marketdata> markets_of(std::size_t count)
     return markets;
 }
 
+std::vector<MarketdataHistroy> bets_of(std::size_t count)
+{
+    std::vector<MarketdataHistroy> bets;
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::string n = std::to_string(k % 1000);
+        bets.push_back(
+            { 1, "Sunrise Day", 20, static_cast<std::int32_t>(1 + k % 18), static_cast<std::int32_t>(k % 1000), n,
+                static_cast<std::int32_t>(1 + k % 2), "22-12-2026 09:07 PM", k % 7 ? 0.0f : 95.5f });
+    }
+    return bets;
+}
+
+// One figure at its two sizes.
+struct Figure {
+    const char* name;
+    std::size_t sizes[2];
+    std::vector<double> samples[2];
+};
+
 }
 
 int main()
@@ -80,49 +101,49 @@ int main()
     client.http.set_default_for_all(test_support::ok("[]"));
     client.load("Lobby");
     client.frames(2);
-    auto* list = client.app.screen().find<MarketGet>();
+    auto* market_list = client.app.screen().find<MarketGet>();
+    auto* bet_history = client.app.screen().find<MyBirdsHistory>();
     Discard discard;
     std::ostream lines(&discard);
     driver::Output out(lines, [] { return 0.0; });
     driver::Secrets secrets(false);
     Frames frames(client);
     driver::Driver script(client.app, frames, out, secrets);
-    const std::string container = list->MarketContainer->path();
+    const std::string container = market_list->MarketContainer->path();
 
-    struct Figure {
-        const char* name;
-        std::vector<double> samples[std::size(sizes)];
-    };
-    Figure figures[] = { { "rebuild", {} }, { "dump", {} }, { "look-up of the last row", {} } };
-    std::vector<Marketdata> markets[std::size(sizes)];
-    for (std::size_t s = 0; s < std::size(sizes); ++s)
-        markets[s] = markets_of(sizes[s]);
+    Figure rebuild { "market list rebuilt", { 20000, 80000 }, {} };
+    Figure dump { "market list dumped", { 20000, 80000 }, {} };
+    Figure look_up { "last market row looked up", { 20000, 80000 }, {} };
+    Figure page { "bet history page rebuilt", { history::max_page_rows / 4, history::max_page_rows }, {} };
+    std::vector<Marketdata> markets[2] = { markets_of(rebuild.sizes[0]), markets_of(rebuild.sizes[1]) };
+    std::vector<MarketdataHistroy> bets[2] = { bets_of(page.sizes[0]), bets_of(page.sizes[1]) };
 
     for (int round = 0; round < rounds; ++round) {
-        for (std::size_t s = 0; s < std::size(sizes); ++s) {
-            list->MarketShow(markets[s]);
-            const std::string last_row = "dump " + container + "/#" + std::to_string(sizes[s] - 1);
-            figures[0].samples[s].push_back(seconds_of([&] { list->MarketShow(markets[s]); }));
-            figures[1].samples[s].push_back(seconds_of([&] { script.run_line("dump " + container); }));
-            figures[2].samples[s].push_back(seconds_of([&] { script.run_line(last_row); }));
+        for (std::size_t s = 0; s < 2; ++s) {
+            market_list->MarketShow(markets[s]);
+            const std::string last_row = "dump " + container + "/#" + std::to_string(look_up.sizes[s] - 1);
+            rebuild.samples[s].push_back(seconds_of([&] { market_list->MarketShow(markets[s]); }));
+            dump.samples[s].push_back(seconds_of([&] { script.run_line("dump " + container); }));
+            look_up.samples[s].push_back(seconds_of([&] { script.run_line(last_row); }));
+            bet_history->MarketShow(bets[s]);
+            page.samples[s].push_back(seconds_of([&] { bet_history->MarketShow(bets[s]); }));
         }
     }
 
     bool within = true;
-    std::printf("a list of market rows at %zu and %zu rows (budget: a row at most %.0fx dearer at the larger)\n",
-        sizes[0], sizes[1], budget);
-    for (const Figure& figure : figures) {
-        double per_row[std::size(sizes)];
-        std::printf(" %s\n", figure.name);
-        for (std::size_t s = 0; s < std::size(sizes); ++s) {
-            const Spread spread = spread_of(figure.samples[s]);
-            const double scale = 1e9 / static_cast<double>(sizes[s]);
+    std::printf("long lists, a row at two sizes (budget: a row at most %.0fx dearer at the larger)\n", budget);
+    for (const Figure* figure : { &rebuild, &dump, &look_up, &page }) {
+        double per_row[2];
+        std::printf(" %s\n", figure->name);
+        for (std::size_t s = 0; s < 2; ++s) {
+            const Spread spread = spread_of(figure->samples[s]);
+            const double scale = 1e9 / static_cast<double>(figure->sizes[s]);
             per_row[s] = spread.median * scale;
-            std::printf("  %6zu rows: min %9.1f  median %9.1f  max %9.1f ns a row (median %.3f s)\n", sizes[s],
+            std::printf("  %6zu rows: min %9.1f  median %9.1f  max %9.1f ns a row (median %.4f s)\n", figure->sizes[s],
                 spread.min * scale, spread.median * scale, spread.max * scale, spread.median);
         }
         const double ratio = per_row[1] / per_row[0];
-        std::printf("  ratio a row %zuk / %zuk %.2f\n", sizes[1] / 1000, sizes[0] / 1000, ratio);
+        std::printf("  ratio a row %zu / %zu rows %.2f\n", figure->sizes[1], figure->sizes[0], ratio);
         within = within && ratio <= budget;
     }
     return within ? 0 : 1;

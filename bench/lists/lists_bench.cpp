@@ -7,16 +7,14 @@
 // as much a row at the larger. Before anything is timed the list is brought to the size of the round. min,
 // median and max are printed; the ratio is of the medians a row, larger over smaller. Exits non-zero when a
 // ratio exceeds 5.
+#include "bench/Rounds.h"
 #include "driver/Driver.h"
 #include "history/MyBirdsHistory.h"
 #include "history/RowTexts.h"
 #include "markets/MarketGet.h"
 #include "tests/support/TestApp.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -26,23 +24,6 @@ namespace {
 
 constexpr int rounds = 5;
 constexpr double budget = 5;
-
-struct Spread {
-    double min, median, max;
-};
-
-Spread spread_of(std::vector<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    return { samples.front(), samples[samples.size() / 2], samples.back() };
-}
-
-double seconds_of(const std::function<void()>& work)
-{
-    auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // The driver's lines are written and dropped, so that what is timed is the driver's work and not a terminal's.
 class Discard : public std::streambuf {
@@ -122,11 +103,11 @@ int main()
         for (std::size_t s = 0; s < 2; ++s) {
             market_list->MarketShow(markets[s]);
             const std::string last_row = "dump " + container + "/#" + std::to_string(look_up.sizes[s] - 1);
-            rebuild.samples[s].push_back(seconds_of([&] { market_list->MarketShow(markets[s]); }));
-            dump.samples[s].push_back(seconds_of([&] { script.run_line("dump " + container); }));
-            look_up.samples[s].push_back(seconds_of([&] { script.run_line(last_row); }));
+            rebuild.samples[s].push_back(bench::seconds_of([&] { market_list->MarketShow(markets[s]); }));
+            dump.samples[s].push_back(bench::seconds_of([&] { script.run_line("dump " + container); }));
+            look_up.samples[s].push_back(bench::seconds_of([&] { script.run_line(last_row); }));
             bet_history->MarketShow(bets[s]);
-            page.samples[s].push_back(seconds_of([&] { bet_history->MarketShow(bets[s]); }));
+            page.samples[s].push_back(bench::seconds_of([&] { bet_history->MarketShow(bets[s]); }));
         }
     }
 
@@ -136,7 +117,7 @@ int main()
         double per_row[2];
         std::printf(" %s\n", figure->name);
         for (std::size_t s = 0; s < 2; ++s) {
-            const Spread spread = spread_of(figure->samples[s]);
+            const bench::Spread spread = bench::spread_of(figure->samples[s]);
             const double scale = 1e9 / static_cast<double>(figure->sizes[s]);
             per_row[s] = spread.median * scale;
             std::printf("  %6zu rows: min %9.1f  median %9.1f  max %9.1f ns a row (median %.4f s)\n", figure->sizes[s],

@@ -92,9 +92,9 @@ TEST_F(PayoutDetails, BankChecksStopAtTheFirstFailure)
     }
 }
 
-TEST_F(PayoutDetails, UpiUpdateNeedsBothHolderAndId)
+TEST_F(PayoutDetails, UpiUpdateNeedsEitherFieldLongEnoughAndNeitherEmpty)
 {
-    // Either one alone would overwrite what the service holds of the other with empty text.
+    // An empty field would overwrite what the service holds of it with empty text.
     struct Case {
         const char* holder;
         const char* upiid;
@@ -102,10 +102,12 @@ TEST_F(PayoutDetails, UpiUpdateNeedsBothHolderAndId)
     };
     const Case cases[] = {
         { "Asha ", "asha@u", true },
-        { "Asha ", "", false },
-        { "", "asha@upi.bank", false },
-        { "Asha", "asha@upi", false },
-        { "Asha R", "a@upi", false },
+        { "Ravi", "ravi@upi", true },   // a short name with a full UPI id
+        { "Asha R", "a@upi", true },    // a full name with a short UPI id
+        { "Ravi", "a@upi", false },     // neither long enough
+        { "Asha ", "", false },         // the id empty
+        { "", "asha@upi.bank", false }, // the name empty
+        { "", "", false },
     };
     load();
     t.http.set_default("changeupid.php", ok(R"([{"status":1,"message":""}])"));

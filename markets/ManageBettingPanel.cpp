@@ -158,8 +158,7 @@ platform::Routine ManageBettingPanel::MarketShow(std::vector<std::int32_t>* data
 {
     std::ranges::sort(*data);
     m_slip_updates.clear();
-    while (!BetInputcontainer->children().empty())
-        screen().remove_node(*BetInputcontainer->children().back());
+    screen().remove_children(*BetInputcontainer);
     for (std::int32_t entry : *data) {
         platform::Node& row = screen().add_row(*BetInputcontainer, *BetInputTemplate);
         std::vector<platform::Node*> labels = row.text_labels();

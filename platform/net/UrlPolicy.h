@@ -14,4 +14,9 @@ struct UrlCheck {
 
 UrlCheck check_url(std::string_view url);
 
+// The rules themselves, for each build's parser of URLs: why a scheme is refused ("" for http and https, in any
+// case), and the check of a URL of an accepted scheme by its host.
+std::string scheme_refusal(const std::string& scheme);
+UrlCheck judge_host(const std::string& scheme, const std::string& host);
+
 }

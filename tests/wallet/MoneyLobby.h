@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/ui/ScreenHost.h"
+#include "tests/support/ActionPopups.h"
 #include "tests/support/TestApp.h"
 #include "wallet/Wallet.h"
 
@@ -16,7 +17,10 @@
 
 namespace wallet_test {
 
+using test_support::no_answer;
+using test_support::not_sent_popup;
 using test_support::ok;
+using test_support::unanswered_popup;
 
 class MoneyLobby : public testing::Test {
 protected:

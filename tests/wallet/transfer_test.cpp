@@ -69,7 +69,8 @@ TEST_F(Transfer, ReplyWritesUnclearAndWinningsOnly)
             620, "Transferred", 3 },
         { "refused", ok(R"([{"status":0,"UnclearWallet":0,"winamoiunt":0,"message":"Try later"}])"), 120, 500,
             "Try later", 1 },
-        { "no connection", no_connection(), 120, 500, "", 0 },
+        { "no connection", no_connection(), 120, 500, not_sent_popup, 3 },
+        { "no answer", no_answer(), 120, 500, unanswered_popup, 3 },
         { "status 204", status(204), 120, 500, "", 0 },
         { "not JSON", ok("<html>"), 120, 500, "", 0 },
     };

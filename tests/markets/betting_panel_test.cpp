@@ -462,4 +462,36 @@ TEST_F(BettingPanel, RefusedOrLostBetsChangeNothing)
     }
 }
 
+TEST_F(BettingPanel, ABetTriedAgainKeepsItsKeyAndTheNextBetGetsANewOne)
+{
+    panel().getumber(1);
+    type_amount("3", "10");
+    const char* placed = R"([{"status":1,"wallet":490,"WinAmount":0,"UnclearWallet":0,"message":"Bet placed"}])";
+    struct Try {
+        const char* what;
+        platform::net::HttpOutcome outcome;
+        bool same_key; // as the first try's
+    };
+    const std::vector<Try> tries = {
+        { "first try, no answer", test_support::no_answer(), true },
+        { "tried again, answered", test_support::ok(placed), true },
+        { "the same bet typed again: a new bet", test_support::ok(placed), false },
+    };
+    std::string first_key;
+    for (const Try& attempt : tries) {
+        SCOPED_TRACE(attempt.what);
+        type_amount("3", "10");
+        client.http.queue("betplace.php", attempt.outcome);
+        tap(node("SubmitGrid"));
+        frames(1);
+        const std::string key = client.http.requests_to("betplace.php").back().idempotency_key;
+        EXPECT_FALSE(key.empty());
+        if (first_key.empty())
+            first_key = key;
+        EXPECT_EQ(key == first_key, attempt.same_key) << key;
+        client.advance(3.1);
+    }
+    EXPECT_EQ(client.http.requests_to("market.php").back().idempotency_key, "") << "a read carries no key";
+}
+
 }

@@ -8,7 +8,8 @@ void tell_request_failure(const service::ActionKey& action, const platform::net:
 {
     if (reply.delivery == platform::net::Delivery::not_sent) {
         platform::log::warning(action.endpoint() + " was not sent: " + reply.error);
-        LobbyHome::ErrorView("Could not reach the service: nothing was sent and nothing was done. Please try again.", 3);
+        LobbyHome::ErrorView(
+            "Could not reach the service: nothing was sent and nothing was done. Please try again.", 3);
         return;
     }
     platform::log::warning(action.endpoint() + " was sent but no usable reply came: " + reply.error);

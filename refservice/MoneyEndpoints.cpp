@@ -126,8 +126,8 @@ Json withrequest(Context& context, const Form& form)
         move_money(tx, account, WalletKind::win, -amount, "withdrawal", withdrawal, now);
         log::info("withdrawal request " + std::to_string(withdrawal) + " of " + rupee_text(amount) + " from account "
             + std::to_string(account));
-        return keep_reply(
-            tx, account, form, now, status_record(tx, account, "Withdrawal request of " + rupee_sign(amount) + " received"));
+        return keep_reply(tx, account, form, now,
+            status_record(tx, account, "Withdrawal request of " + rupee_sign(amount) + " received"));
     });
 }
 

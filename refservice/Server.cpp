@@ -198,8 +198,8 @@ void Server::add_routes()
         // The body is read here rather than by the library, which refuses form bodies over 8 KiB; the body limit
         // above still holds.
         m_http->Post(pattern,
-            [this, &endpoint](const httplib::Request& request, httplib::Response& response,
-                const httplib::ContentReader& content) {
+            [this, &endpoint](
+                const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& content) {
                 std::string body;
                 if (!content([&](const char* data, std::size_t size) {
                         body.append(data, size);

@@ -43,8 +43,8 @@ void TransferUnclear::RequestTransfer()
 platform::Routine TransferUnclear::AllAPi(float amount)
 {
     auto busy = m_transferring.hold(*this);
-    auto request = service::post_once(
-        "transferequest.php", { { "verToken", service::stored_token() }, { "amount", float_text(amount) } }, m_transfer);
+    auto request = service::post_once("transferequest.php",
+        { { "verToken", service::stored_token() }, { "amount", float_text(amount) } }, m_transfer);
     auto reply = co_await request;
     auto record = action_record<AllResonseData>(reply, m_transfer);
     if (!record)

@@ -14,8 +14,8 @@ std::string store_state(Service& service)
     return service.context().database.read([](Transaction& tx) {
         std::string state;
         for (const char* table : { "ledger", "bets", "deposits", "withdrawals" })
-            state += std::string(table) + " " + std::to_string(*tx.integer(std::string("SELECT COUNT(*) FROM ") + table))
-                + "\n";
+            state += std::string(table) + " "
+                + std::to_string(*tx.integer(std::string("SELECT COUNT(*) FROM ") + table)) + "\n";
         auto accounts = tx.query("SELECT id, upi_id, bank_account, bank_name, password_hash FROM accounts ORDER BY id");
         while (accounts.step()) {
             for (int column = 0; column < 5; ++column)
@@ -41,7 +41,8 @@ protected:
         service.fund(token, 1000);
         service.fund_winnings(token, mobile, 600);
         refservice::operator_commands::credit_unclear(service.context(), mobile, market, "200", 1, 5, "open");
-        service.first("changeupid.php", { { "verToken", token }, { "Upiholeder", "Asha Rao" }, { "UPiId", "asha@upi" } });
+        service.first(
+            "changeupid.php", { { "verToken", token }, { "Upiholeder", "Asha Rao" }, { "UPiId", "asha@upi" } });
     }
 
     Service service;
@@ -92,7 +93,8 @@ TEST_F(Keys, AKeyIsThePlayersOwnForOneEndpointAndADay)
             { "market", std::to_string(market) }, { "amount", "10" }, { "panna", "1" }, { "opneclose", "1" } };
     };
     auto bets = [&] {
-        return service.context().database.read([](Transaction& tx) { return *tx.integer("SELECT COUNT(*) FROM bets"); });
+        return service.context().database.read(
+            [](Transaction& tx) { return *tx.integer("SELECT COUNT(*) FROM bets"); });
     };
     const std::int64_t before = bets();
     EXPECT_EQ(post_with_key(service, "betplace.php", bet(token, "3"), "k1").json[0].value("status", 0), 1);
@@ -100,8 +102,8 @@ TEST_F(Keys, AKeyIsThePlayersOwnForOneEndpointAndADay)
         << "another player's key of the same text is another request";
     EXPECT_EQ(bets(), before + 2);
 
-    const Reply elsewhere = post_with_key(
-        service, "transferequest.php", { { "verToken", token }, { "amount", "100" } }, "k1");
+    const Reply elsewhere
+        = post_with_key(service, "transferequest.php", { { "verToken", token }, { "amount", "100" } }, "k1");
     EXPECT_EQ(elsewhere.json[0].value("status", 1), 0);
     EXPECT_EQ(elsewhere.json[0].value("message", ""), "This Idempotency-Key was already used for another request");
 

@@ -147,8 +147,8 @@ void DroppingProxy::serve(int client)
         path = path.substr(0, path.find('?'));
         {
             std::lock_guard lock(m_mutex);
-            m_seen.emplace_back(path, header(request->substr(0, request->find("\r\n\r\n") + 2), "Idempotency-Key")
-                    .value_or(""));
+            m_seen.emplace_back(
+                path, header(request->substr(0, request->find("\r\n\r\n") + 2), "Idempotency-Key").value_or(""));
         }
         const std::string reply = pass_on(*request);
         std::function<void()> then;

@@ -1,6 +1,7 @@
 // The market list, the game menu, bet placement and the result chart.
 #include "refservice/Endpoints.h"
 
+#include "refservice/ActionKeys.h"
 #include "refservice/GameRules.h"
 #include "refservice/Ledger.h"
 #include "refservice/Markets.h"
@@ -116,6 +117,8 @@ Json betplace(Context& context, const Form& form)
     return context.database.write([&](Transaction& tx) {
         const std::int64_t now = context.now();
         const std::int64_t account = require_account(tx, token, now);
+        if (auto earlier = earlier_reply(tx, account, form, now))
+            return *earlier;
         const auto found = market_by_id(tx, market_id);
         if (!found)
             throw Refusal("Unknown market");
@@ -155,7 +158,7 @@ Json betplace(Context& context, const Form& form)
         move_money(tx, account, WalletKind::win, -(total - from_deposit), "bet", first_bet, now);
         money.deposit -= from_deposit;
         money.win -= total - from_deposit;
-        return Json::array({ wallet_record(money, "Bet placed successfully") });
+        return keep_reply(tx, account, form, now, Json::array({ wallet_record(money, "Bet placed successfully") }));
     });
 }
 

@@ -442,8 +442,8 @@ void NodeRenderer::scroll_with_keys(const Node* focused, int lines, int pages)
     // The list around the focused control, else the one under the pointer, else the topmost one a tap reaches.
     const ScrollView* view = nullptr;
     if (focused) {
-        auto target = std::find_if(
-            m_targets.begin(), m_targets.end(), [&](const Target& t) { return t.node == focused; });
+        auto target
+            = std::find_if(m_targets.begin(), m_targets.end(), [&](const Target& t) { return t.node == focused; });
         if (target != m_targets.end())
             view = scroll_view(target->scroller);
     }

@@ -261,9 +261,8 @@ TEST(GuiKeyboard, EnterInEachLobbyFormRunsItsMainAction)
         { "BettingNumberPanel", 1, "", "", "BetAmount", "10", "ErrorText", "user wallet not enough" },
         { "BettingAnkPanel", 7, "inputField", "1", "inputFieldPoint", "10", "EnterDigitActive", "" },
     };
-    const char* sheets[]
-        = { "PayoutPanel", "TransferPanel", "WithdrawPanel", "DepositPanel", "PasswordPanel", "PlayLimitsPanel",
-              "BettingNumberPanel", "BettingAnkPanel", "ErrorPanel" };
+    const char* sheets[] = { "PayoutPanel", "TransferPanel", "WithdrawPanel", "DepositPanel", "PasswordPanel",
+        "PlayLimitsPanel", "BettingNumberPanel", "BettingAnkPanel", "ErrorPanel" };
     for (const Case& c : cases) {
         for (const char* sheet : sheets)
             lobby.node(sheet).set_active(false);

@@ -34,7 +34,7 @@ constexpr float wheel_step_units = 60;
 constexpr float page_share = 0.9f;
 // The thumb of a scroll bar is thin to look at but takes a press this wide from the right edge.
 constexpr float thumb_grab_units = 12;
-// Two builds a frame: the frame that asks for the focus and the next one.
+// A focus asked for lands within two frames, of two builds each.
 constexpr int focus_move_builds = 4;
 constexpr float line_spacing = 1.2f;
 
@@ -360,6 +360,7 @@ void NodeRenderer::track_pointer(Pass pass)
     if (io.MouseClicked[0]) {
         // The pointer takes over from the keyboard.
         m_focused_control = nullptr;
+        m_focus_request = nullptr;
         m_pressed = true;
         m_dragging = false;
         m_press_handler = m_hover_handler;

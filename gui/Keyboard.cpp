@@ -63,12 +63,11 @@ Node* main_action(Node& root, const Node* focused, const Reachable& reachable)
 {
     std::vector<Node*> nodes;
     shown_nodes(root, nodes);
-    auto is_main = [&](const Node* n) {
-        return n->kind() == NodeKind::button && n->style.main && n->interactable() && reachable(*n);
-    };
+    auto is_main = [&](const Node* n) { return n->kind() == NodeKind::button && n->style.main && reachable(*n); };
+    auto is_usable_main = [&](const Node* n) { return is_main(n) && n->interactable(); };
     auto at = std::find(nodes.begin(), nodes.end(), focused);
     if (at == nodes.end()) {
-        auto first = std::find_if(nodes.begin(), nodes.end(), is_main);
+        auto first = std::find_if(nodes.begin(), nodes.end(), is_usable_main);
         return first == nodes.end() ? nullptr : *first;
     }
     // The focused node is in the tree, so it and its parents may be followed.
@@ -76,11 +75,16 @@ Node* main_action(Node& root, const Node* focused, const Reachable& reachable)
         return takes_focus(**at) && reachable(**at) ? *at : nullptr;
     // Up to the screen's own panels: a panel of another form is not the one being filled in.
     for (const Node* panel = (*at)->parent(); panel && panel != &root; panel = panel->parent()) {
-        auto in_panel = [&](const Node* n) { return holds(*panel, n) && is_main(n); };
+        if (std::none_of(nodes.begin(), nodes.end(), [&](const Node* n) { return holds(*panel, n) && is_main(n); }))
+            continue;
+        // This panel's form is the one being filled in: while its main action cannot be used (its request waits
+        // for the reply), Enter runs nothing rather than the action of a form around it.
+        auto in_panel = [&](const Node* n) { return holds(*panel, n) && is_usable_main(n); };
         if (auto after = std::find_if(at, nodes.end(), in_panel); after != nodes.end())
             return *after;
         if (auto first = std::find_if(nodes.begin(), at, in_panel); first != at)
             return *first;
+        return nullptr;
     }
     return nullptr;
 }

@@ -22,10 +22,10 @@ bool takes_focus(const platform::Node& node);
 platform::Node* next_control(
     platform::Node& root, const platform::Node* focused, TabDirection direction, const Reachable& reachable);
 
-// What Enter runs: the focused button or toggle itself; else a shown, reachable, interactable button marked "main"
-// in the layout. From the focused input outwards to the screen's own panels, the smallest panel holding one gives
-// it: the first after the input in layout order, else its first. With nothing focused, the screen's first. Null
-// when there is none.
+// What Enter runs: the focused button or toggle itself; else a shown, reachable button marked "main" in the layout.
+// From the focused input outwards to the screen's own panels, the smallest panel holding one gives its first
+// interactable one after the input in layout order, else its first; none when all of them are unusable now. With
+// nothing focused, the screen's first interactable one. Null when there is none.
 platform::Node* main_action(platform::Node& root, const platform::Node* focused, const Reachable& reachable);
 
 }

@@ -316,6 +316,23 @@ TEST(GuiKeyboard, EnterRunsTheMainActionOfThePanelBeingFilledIn)
         screen.key(SDL_SCANCODE_RETURN);
         EXPECT_TRUE(KeyLog::taps.empty()) << "ran " << KeyLog::taps.front();
     }
+    {
+        // A form inside another (a card of a sheet): while its own main action waits for its reply, Enter in it
+        // does not run the outer one.
+        Screen screen(R"({ "root": { "name": "Root", "controllers": ["KeyLog"], "children": [
+            { "name": "Sheet", "children": [ )"
+            + button("SheetMain", 100, "sheet main", R"(, "main": true)") + R"(,
+                { "name": "Card", "children": [ )"
+            + input("CardField", 200) + ", " + button("CardMain", 250, "card main", R"(, "main": true)")
+            + " ] } ] } ] } }");
+        screen.click(screen.node("CardField"));
+        screen.node("CardMain").set_busy(true);
+        screen.key(SDL_SCANCODE_RETURN);
+        EXPECT_TRUE(KeyLog::taps.empty()) << "ran " << KeyLog::taps.front();
+        screen.node("CardMain").set_busy(false);
+        screen.key(SDL_SCANCODE_RETURN);
+        EXPECT_EQ(KeyLog::taps, std::vector<std::string> { "card main" });
+    }
 }
 
 TEST(GuiKeyboard, InputsTakeNoMoreCharactersThanTheirLength)

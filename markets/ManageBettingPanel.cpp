@@ -14,6 +14,7 @@
 #include "service/Extras.h"
 #include "service/Service.h"
 #include "service/walletdataApi.h"
+#include "wallet/BalanceAge.h"
 #include "wallet/BetSlip.h"
 #include "wallet/Wallet.h"
 
@@ -308,7 +309,7 @@ platform::Routine ManageBettingPanel::BetApi()
     Wallet::UnclearWallet = record->UnclearWallet;
     PlayLimits::accepted(screen(), stake);
     LobbyHome::ErrorView(record->message, 3);
-    LobbyHome::balances_confirmed();
+    wallet::balances_confirmed();
     if (LobbyHome::Instance)
         LobbyHome::Instance->UserDataUpdateView();
 }

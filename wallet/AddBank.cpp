@@ -111,8 +111,9 @@ void AddBank::UpdateUpi()
         return;
     const std::string& holder = UPIHolderNameInput->text();
     const std::string& upiid = UPIIdInput->text();
-    // Both are needed: with either one alone, the other would overwrite what the service holds with empty text.
-    if (platform::char_count(holder) > 4 && platform::char_count(upiid) > 5) {
+    // Either one long enough will do; an empty one would overwrite what the service holds with empty text.
+    const bool long_enough = platform::char_count(holder) > 4 || platform::char_count(upiid) > 5;
+    if (long_enough && !holder.empty() && !upiid.empty()) {
         start(UpdateUpi(holder, upiid));
         return;
     }

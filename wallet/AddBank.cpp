@@ -1,13 +1,13 @@
 // Bank and UPI payout details.
 #include "wallet/AddBank.h"
 
+#include "frame/ActionReply.h"
 #include "frame/LobbyHome.h"
 #include "platform/app/Application.h"
 #include "platform/log/Log.h"
 #include "platform/store/PreferenceStore.h"
 #include "platform/sys/Text.h"
 #include "service/ChangePassResponse.h"
-#include "service/Decode.h"
 #include "service/Service.h"
 #include "wallet/PayoutDetails.h"
 
@@ -76,16 +76,17 @@ void AddBank::UpdateBank()
 platform::Routine AddBank::Updatebank(std::string text1, std::string text2, std::string text3, std::string text4)
 {
     auto busy = m_bank_update.hold(*this);
-    auto request = service::post("changebank.php",
+    auto request = service::post_once("changebank.php",
         {
             { "verToken", service::stored_token() },
             { "AccountNumber", text1 },
             { "IFSCCode", text2 },
             { "BankHolder", text3 },
             { "BankName", text4 },
-        });
+        },
+        m_bank);
     auto reply = co_await request;
-    auto record = service::first_record<ChangePassResponse>(reply);
+    auto record = action_record<ChangePassResponse>(reply, m_bank);
     if (!record)
         co_return;
     if (record->status != 1) {
@@ -123,10 +124,10 @@ void AddBank::UpdateUpi()
 platform::Routine AddBank::UpdateUpi(std::string text1, std::string text2)
 {
     auto busy = m_upi_update.hold(*this);
-    auto request = service::post(
-        "changeupid.php", { { "verToken", service::stored_token() }, { "Upiholeder", text1 }, { "UPiId", text2 } });
+    auto request = service::post_once("changeupid.php",
+        { { "verToken", service::stored_token() }, { "Upiholeder", text1 }, { "UPiId", text2 } }, m_upi);
     auto reply = co_await request;
-    auto record = service::first_record<ChangePassResponse>(reply);
+    auto record = action_record<ChangePassResponse>(reply, m_upi);
     if (!record)
         co_return;
     if (record->status != 1) {

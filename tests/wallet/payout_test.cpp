@@ -142,7 +142,8 @@ TEST_F(PayoutDetails, AcceptedDetailsAreStoredAtOnceRefusedOnesNot)
     const std::vector<Case> cases = {
         { "accepted", ok(R"([{"status":1,"message":"Details saved"}])"), true, "Details saved", 3 },
         { "refused", ok(R"([{"status":0,"message":"Invalid IFSC"}])"), false, "Invalid IFSC", 1 },
-        { "no connection", no_connection(), false, "", 0 },
+        { "no connection", no_connection(), false, not_sent_popup, 3 },
+        { "no answer", no_answer(), false, unanswered_popup, 3 },
         { "status 204", status(204), false, "", 0 },
     };
     for (const Case& c : cases) {
@@ -299,7 +300,8 @@ TEST_F(Withdrawal, ReplyWritesTheWinningsOnly)
             "Withdrawal requested", 3 },
         { "refused", ok(R"([{"status":0,"winamount":0,"message":"Outside withdrawal hours"}])"), 300,
             "Outside withdrawal hours", 1 },
-        { "no connection", no_connection(), 300, "", 0 },
+        { "no connection", no_connection(), 300, not_sent_popup, 3 },
+        { "no answer", no_answer(), 300, unanswered_popup, 3 },
         { "status 204", status(204), 300, "", 0 },
     };
     t.store->set_string("upiid", "asha@upi");

@@ -1,7 +1,7 @@
 // The frame loop.
 #include "gui/FrameLoop.h"
 
-#include "gui/Keyboard.h"
+#include "draw/Keyboard.h"
 #include "platform/net/Http.h"
 
 #include <algorithm>

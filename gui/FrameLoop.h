@@ -12,9 +12,9 @@
 // frames (an animation) come at most 60 times a second.
 #pragma once
 
+#include "draw/Window.h"
 #include "driver/FrameRunner.h"
 #include "gui/AdjustableClock.h"
-#include "gui/Window.h"
 #include "platform/app/Application.h"
 
 #include <filesystem>

@@ -1,5 +1,5 @@
 // Rich-text tags into runs.
-#include "gui/RichText.h"
+#include "draw/RichText.h"
 
 #include <charconv>
 

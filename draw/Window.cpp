@@ -1,7 +1,7 @@
 // SDL and Dear ImGui set-up, events and presenting.
-#include "gui/Window.h"
+#include "draw/Window.h"
 
-#include "gui/Png.h"
+#include "draw/Png.h"
 #include "platform/log/Log.h"
 
 #include <SDL.h>
@@ -14,7 +14,9 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#ifdef __GLIBC__
 #include <malloc.h>
+#endif
 #include <string_view>
 
 namespace gui {
@@ -360,7 +362,10 @@ void Window::update_fonts()
     make_font_texture(atlas);
     // The texture holds the glyphs now; what built them is not needed again, and its pages go back.
     m_fonts.release_build_data(atlas);
+    // The browser's heap only grows, and has no trim.
+#ifdef __GLIBC__
     ::malloc_trim(0);
+#endif
     m_backend_ready = true;
 }
 

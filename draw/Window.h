@@ -7,11 +7,11 @@
 // focus has moved, so that what is typed after it goes to the control it moved to.
 #pragma once
 
-#include "gui/Fonts.h"
-#include "gui/FrameDiff.h"
-#include "gui/Geometry.h"
-#include "gui/NodeRenderer.h"
-#include "gui/Textures.h"
+#include "draw/Fonts.h"
+#include "draw/FrameDiff.h"
+#include "draw/Geometry.h"
+#include "draw/NodeRenderer.h"
+#include "draw/Textures.h"
 
 #include <cstdint>
 #include <filesystem>

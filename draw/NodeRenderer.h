@@ -14,10 +14,10 @@
 // focus is the one the keys reach.
 #pragma once
 
-#include "gui/Fonts.h"
-#include "gui/Geometry.h"
-#include "gui/SolidFills.h"
-#include "gui/Textures.h"
+#include "draw/Fonts.h"
+#include "draw/Geometry.h"
+#include "draw/SolidFills.h"
+#include "draw/Textures.h"
 #include "platform/ui/Node.h"
 
 #include <optional>

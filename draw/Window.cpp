@@ -105,9 +105,7 @@ void window_size(int& width, int& height)
 
 }
 
-Window::Window(Display display, std::filesystem::path assets_dir)
-    : m_display(display), m_assets_dir(std::move(assets_dir))
-{ }
+Window::Window(std::filesystem::path assets_dir) : m_assets_dir(std::move(assets_dir)) { }
 
 std::unique_ptr<Window> Window::open(
     Display display, const std::filesystem::path& assets_dir, std::optional<WindowSize> size, std::string& error)
@@ -121,7 +119,7 @@ std::unique_ptr<Window> Window::open(
         error = std::string("cannot start SDL video: ") + SDL_GetError();
         return nullptr;
     }
-    std::unique_ptr<Window> window(new Window(display, assets_dir));
+    std::unique_ptr<Window> window(new Window(assets_dir));
     // Without a display SDL falls back to drivers whose windows nobody sees; a player's window must be seen.
     std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if (display == Display::window && (driver == "offscreen" || driver == "dummy")) {

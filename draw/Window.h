@@ -89,7 +89,7 @@ public:
     float pixels_per_point() const;
 
 private:
-    Window(Display display, std::filesystem::path assets_dir);
+    explicit Window(std::filesystem::path assets_dir);
     void update_fonts();
     void make_font_texture(ImFontAtlas& atlas);
     void update_text_input();
@@ -102,7 +102,6 @@ private:
     void aim_at_frame_texture(int output_w, int output_h);
     void show_frame_texture();
 
-    Display m_display;
     std::filesystem::path m_assets_dir;
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_sdl_renderer = nullptr;

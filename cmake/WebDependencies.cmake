@@ -44,9 +44,16 @@ matka_web_library(SQLite::SQLite3 LIB libsqlite3.a INCLUDE "${MATKA_WEB_PREFIX}/
 matka_web_library(PNG::PNG LIB libpng16.a INCLUDE "${MATKA_WEB_PREFIX}/include")
 target_link_libraries(PNG::PNG INTERFACE "${MATKA_WEB_PREFIX}/lib/libz.a")
 matka_web_library(Freetype::Freetype LIB libfreetype.a INCLUDE "${MATKA_WEB_PREFIX}/include/freetype2")
+target_link_libraries(Freetype::Freetype INTERFACE "${MATKA_WEB_PREFIX}/lib/libz.a")
 matka_web_library(SDL2::SDL2 LIB libSDL2.a INCLUDE "${MATKA_WEB_PREFIX}/include/SDL2" LINK -sMAX_WEBGL_VERSION=2)
 matka_web_library(imgui::imgui LIB libimgui.a INCLUDE "${MATKA_WEB_PREFIX}/include/imgui" DEFINE IMGUI_ENABLE_FREETYPE)
 target_link_libraries(imgui::imgui INTERFACE SDL2::SDL2 Freetype::Freetype)
+matka_web_library(stb::resize LIB libstb.a)
 
 # The C++ library of this emcc lacks <coroutine>; the routines find the small one of the runtime instead.
 include_directories(SYSTEM "${CMAKE_SOURCE_DIR}/platform/runtime/compat")
+
+# The controllers register themselves at start-up, so the client links their archive whole; CMake knows how only
+# for the native linkers, and wasm-ld takes the same flags.
+set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
+set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)

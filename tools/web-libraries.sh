@@ -65,11 +65,19 @@ once() {
   [ -e "$root/$name.done" ] && return 0
   step "building $name"
   local started=$SECONDS
-  "$@" >"$root/$name.log" 2>&1 || {
+  # Run where a failing command ends the build: a function called as a condition would ignore set -e.
+  set +e
+  (
+    set -e
+    "$@"
+  ) >"$root/$name.log" 2>&1
+  local status=$?
+  set -e
+  if [ "$status" -ne 0 ]; then
     echo "web: building $name failed; the end of its log:" >&2
     tail -n 30 "$root/$name.log" >&2
     exit 1
-  }
+  fi
   touch "$root/$name.done"
   step "built $name in $((SECONDS - started)) s"
 }
@@ -88,13 +96,16 @@ build_sdl2() {
     -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF
 }
 
+# With the zlib built here: without one FreeType compiles in its own copy, whose symbols clash with it.
 build_freetype() {
-  cmake_library "$(source_of freetype)" "$root/build/freetype" -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON \
-    -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+  cmake_library "$(source_of freetype)" "$root/build/freetype" -DBUILD_SHARED_LIBS=OFF -DFT_REQUIRE_ZLIB=ON \
+    -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a" -DFT_DISABLE_BZIP2=ON \
+    -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 }
 
 # libpng needs zlib; emcc's own zlib is a port that would be downloaded.
-# Its own CMake file renames a header of the source tree, so its C files are compiled here instead.
+# Its own CMake file renames a header of the source tree, so its C files are compiled here instead; libpng needs
+# none of its gzip file functions.
 build_zlib() {
   local src
   src=$(source_of zlib)
@@ -102,8 +113,7 @@ build_zlib() {
   mkdir -p "$build"
   local objects=()
   local file
-  for file in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees trees \
-    uncompr zutil; do
+  for file in adler32 compress crc32 deflate infback inffast inflate inftrees trees uncompr zutil; do
     emcc -O2 -c "$src/$file.c" -o "$build/$file.o"
     objects+=("$build/$file.o")
   done
@@ -129,6 +139,15 @@ build_sqlite() {
   cp "$build/sqlite3.h" "$prefix/include/"
 }
 
+# stb's picture resizing, whose implementation the desktop takes from Debian's libstb; the header is Debian's too.
+build_stb() {
+  local build=$root/build/stb
+  mkdir -p "$build"
+  printf '#define STB_IMAGE_RESIZE_IMPLEMENTATION\n#include <stb_image_resize.h>\n' >"$build/stb_image_resize.c"
+  emcc -O2 -isystem /usr/include/stb -c "$build/stb_image_resize.c" -o "$build/stb_image_resize.o"
+  emar rcs "$prefix/lib/libstb.a" "$build/stb_image_resize.o"
+}
+
 # Dear ImGui: the core, its SDL and SDL_Renderer backends, the C++ string helpers and the FreeType font builder.
 build_imgui() {
   local src
@@ -149,9 +168,10 @@ build_imgui() {
     "$src"/misc/cpp/imgui_stdlib.h "$src"/misc/freetype/imgui_freetype.h "$prefix/include/imgui/"
 }
 
+once stb build_stb
 once sdl2 build_sdl2
-once freetype build_freetype
 once zlib build_zlib
+once freetype build_freetype
 once libpng build_libpng
 once sqlite build_sqlite
 once imgui build_imgui

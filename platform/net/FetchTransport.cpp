@@ -10,6 +10,7 @@
 #include <deque>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace platform::net {
 
@@ -22,6 +23,8 @@ struct Transfer {
     FetchTransport* owner = nullptr;
     RequestId id = 0;
     std::string form_body;
+    std::string idempotency_key;
+    std::vector<const char*> headers; // name, value, ..., null; pointing into the strings above
     emscripten_fetch_t* fetch = nullptr;
     std::function<void(HttpOutcome)> on_done;
 };
@@ -65,16 +68,21 @@ public:
         attr.onsuccess = &FetchTransport::ended;
         attr.onerror = &FetchTransport::ended;
         attr.userData = transfer.get();
-        static const char* const form_headers[] = { "Content-Type", "application/x-www-form-urlencoded", nullptr };
         if (request.method == Method::post) {
             std::strcpy(attr.requestMethod, "POST");
             transfer->form_body = encode_form(request.form);
             attr.requestData = transfer->form_body.data();
             attr.requestDataSize = transfer->form_body.size();
-            attr.requestHeaders = form_headers;
+            transfer->headers = { "Content-Type", "application/x-www-form-urlencoded" };
         } else {
             std::strcpy(attr.requestMethod, "GET");
         }
+        if (!request.idempotency_key.empty()) {
+            transfer->idempotency_key = std::move(request.idempotency_key);
+            transfer->headers.insert(transfer->headers.end(), { "Idempotency-Key", transfer->idempotency_key.c_str() });
+        }
+        transfer->headers.push_back(nullptr);
+        attr.requestHeaders = transfer->headers.data();
         Transfer& started = *transfer;
         m_transfers.emplace(id, std::move(transfer));
         started.fetch = emscripten_fetch(&attr, request.url.c_str());
@@ -134,7 +142,9 @@ private:
         outcome.status = fetch->status;
         outcome.body.assign(fetch->data, static_cast<std::size_t>(fetch->numBytes));
         // The browser gives status 0 for every exchange that brought no reply: no connection, a time-out, or a
-        // reply the page may not read. None of them is the service's refusal.
+        // reply the page may not read. None of them is the service's refusal, and the browser does not say
+        // whether the request went out, so the service may have acted on it.
+        outcome.delivery = outcome.status == 0 ? Delivery::unanswered : Delivery::answered;
         if (outcome.status == 0)
             outcome.error = "No answer from the service";
         else if (outcome.status >= 400)

@@ -209,6 +209,12 @@ void Server::add_routes()
                 send_json(response, answer(m_context, endpoint, body, request.get_header_value("Idempotency-Key")));
             });
     }
+    if (!m_context.settings.web_dir.empty()) {
+        // The library maps no type to WebAssembly, which browsers compile as it streams in only under its own.
+        m_http->set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
+        if (!m_http->set_mount_point("/play/", m_context.settings.web_dir.string()))
+            throw std::runtime_error("no folder of the web client at " + m_context.settings.web_dir.string());
+    }
     m_http->Get("/health", [this](const httplib::Request&, httplib::Response& response) {
         m_context.database.read([](Transaction& tx) { tx.integer("SELECT COUNT(*) FROM markets"); });
         send_json(response, Json { { "status", "ok" }, { "version", service_version } });

@@ -1,0 +1,94 @@
+// The web client's first screen in a real browser (Debian's Chromium, headless) against the same screen drawn by
+// the desktop offscreen at the same size: the browser build draws the very same layout, text and colours.
+#include "platform/ui/Picture.h"
+#include "tests/support/Browser.h"
+#include "tests/support/Processes.h"
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr int width = 390;
+constexpr int height = 844;
+// The sign-in screen follows a short splash; both runs wait past it.
+constexpr double splash_seconds = 5;
+
+std::string file_bytes(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string from_base64(const std::string& text)
+{
+    std::string bytes(text.size() / 4 * 3, '\0');
+    const int length = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
+        reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    bytes.resize(length < 0 ? 0 : static_cast<std::size_t>(length));
+    return bytes;
+}
+
+// The share of pixels whose colour differs by more than a small step in some channel: the two renderers
+// (SDL's software one and WebGL) round edges and blend text slightly differently.
+double differing_share(const platform::Picture& a, const platform::Picture& b)
+{
+    const auto& pa = a.pixels();
+    const auto& pb = b.pixels();
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i + 3 < pa.size() && i + 3 < pb.size(); i += 4) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            if (std::abs(int(pa[i + c]) - int(pb[i + c])) > 24) {
+                ++differing;
+                break;
+            }
+        }
+    }
+    return double(differing) / double(pa.size() / 4);
+}
+
+TEST(WebSignInPage, DrawsTheScreenTheDesktopDraws)
+{
+    const std::filesystem::path page = MATKA_WEB_DIR;
+    if (!std::filesystem::exists(page / "matka.wasm"))
+        GTEST_SKIP() << "the web client is not built (./run web builds it)";
+    auto browser = test_support::Browser::start();
+    if (!browser)
+        GTEST_SKIP() << "Chromium is not installed (./run test installs it)";
+    test_support::ServiceProcess service({ "--demo", "--web-dir", page.string() });
+    test_support::TempDir dir;
+
+    std::ofstream(dir.path() / "script") << "wait " << splash_seconds << "\nscreenshot desktop\n";
+    const std::string desktop = (test_support::binary_dir() / "matka").string() + " --offscreen --window-size "
+        + std::to_string(width) + "x" + std::to_string(height) + " --script " + (dir.path() / "script").string()
+        + " --screenshot-dir " + dir.path().string() + " --data-dir " + (dir.path() / "data").string() + " --app-url "
+        + service.app_url() + " --site-url " + service.site_url() + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(desktop.c_str()), 0);
+    auto drawn = platform::decode_picture(file_bytes(dir.path() / "desktop.png"));
+    ASSERT_TRUE(drawn);
+
+    browser->open_page(width, height);
+    browser->call("Emulation.setDeviceMetricsOverride",
+        { { "width", width }, { "height", height }, { "deviceScaleFactor", 1 }, { "mobile", true } });
+    browser->call("Page.navigate", { { "url", service.site_url() + "play/" } });
+    browser->wait_event("Page.loadEventFired");
+    std::this_thread::sleep_for(std::chrono::duration<double>(splash_seconds));
+    const auto shot = browser->call("Page.captureScreenshot", { { "format", "png" } });
+    auto shown = platform::decode_picture(from_base64(shot.at("data").get<std::string>()));
+    ASSERT_TRUE(shown);
+
+    ASSERT_EQ(shown->width, drawn->width);
+    ASSERT_EQ(shown->height, drawn->height);
+    EXPECT_LT(differing_share(*shown, *drawn), 0.01);
+}
+
+}

@@ -141,7 +141,7 @@ TEST(Program, OperatorCommandsPrintWhatTheyDid)
         0);
     EXPECT_EQ(out, "unclear entry 1: Rs 600.00 for 9000000801 in Kalyan\n");
     {
-        test_support::ServiceProcess service(data.path(), { "--quiet" });
+        test_support::ServiceProcess service(data.path(), { "--quiet", "--withdrawal-hours", "00:00-24:00" });
         EXPECT_EQ(
             post_to(service.port(), "transferequest.php", { { "verToken", token }, { "amount", "600" } })[0]["status"],
             1);

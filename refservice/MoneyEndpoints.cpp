@@ -62,7 +62,9 @@ void refuse_outside_withdrawal_hours(const Context& context)
     const Settings& settings = context.settings;
     const int minute = local_moment(context.now()).minute_of_day;
     if (minute < settings.withdrawal_open_minute || minute >= settings.withdrawal_close_minute)
-        throw Refusal("Withdrawals are taken " + hours_text(settings.withdrawal_open_minute, settings.withdrawal_close_minute) + " only. Please try again then");
+        throw Refusal("Withdrawals are taken "
+            + hours_text(settings.withdrawal_open_minute, settings.withdrawal_close_minute)
+            + " only. Please try again then");
 }
 
 } // namespace

@@ -33,8 +33,8 @@ enum class Check { matched, wrong, spent };
 
 // Wrong entries of a number's codes within the last `seconds`. A code is tried only while it is valid, so counting
 // the codes made within that time and the life of a code before it takes in every entry of the window.
-std::int64_t wrong_entries(Transaction& tx, const Settings& settings, const std::string& mobile,
-    OtpPurpose purpose, std::int64_t now, std::int64_t seconds)
+std::int64_t wrong_entries(Transaction& tx, const Settings& settings, const std::string& mobile, OtpPurpose purpose,
+    std::int64_t now, std::int64_t seconds)
 {
     const std::int64_t since = now - seconds - std::int64_t { settings.otp_minutes } * 60;
     return tx

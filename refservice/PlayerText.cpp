@@ -49,8 +49,8 @@ std::optional<Decoded> decode_at(std::string_view text, std::size_t at)
 bool spacing_or_invisible(std::uint32_t code)
 {
     return code == 0x20 || code == 0xA0 || code == 0xAD || code == 0x1680 || code == 0x180E
-        || (code >= 0x2000 && code <= 0x200D) || code == 0x202F || code == 0x205F || code == 0x2060
-        || code == 0x3000 || code == 0xFEFF;
+        || (code >= 0x2000 && code <= 0x200D) || code == 0x202F || code == 0x205F || code == 0x2060 || code == 0x3000
+        || code == 0xFEFF;
 }
 
 } // namespace

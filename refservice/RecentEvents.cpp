@@ -41,7 +41,8 @@ void RecentEvents::forget_old(std::int64_t now)
     if (now - m_swept_at < m_window)
         return;
     m_swept_at = now;
-    std::erase_if(m_events, [&](const auto& entry) { return entry.second.empty() || entry.second.back() <= now - m_window; });
+    std::erase_if(
+        m_events, [&](const auto& entry) { return entry.second.empty() || entry.second.back() <= now - m_window; });
 }
 
 } // namespace refservice

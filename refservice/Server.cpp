@@ -104,8 +104,9 @@ Json answer(Context& context, const Endpoint& endpoint, const httplib::Request& 
     }
 }
 
-// A request's body up to the body limit, however it is framed: the library holds a body sent with Content-Length
-// to that limit but reads a chunked one to its end. Past the limit the reply is 413 and the rest is never read.
+// A request's body up to the body limit, however it is framed: the library holds the bodies it reads itself to
+// that limit, but hands a chunked one to a reader such as this one whole. Past the limit the reply is 413 and the
+// rest is never read.
 std::optional<std::string> read_body(const httplib::ContentReader& content, httplib::Response& response)
 {
     std::string body;
@@ -210,15 +211,8 @@ Server::Server(Context& context, const std::optional<CertificateFiles>& tls) : m
     }
     apply_connection_settings(*m_http, m_listen_socket);
     m_http->set_payload_max_length(body_limit);
-    m_http->set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
+    m_http->set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
         t_request_start = std::chrono::steady_clock::now();
-        // The library reads the body of these methods whole before routing; the service takes none of them.
-        if (request.method == "PUT" || request.method == "PATCH" || request.method == "DELETE"
-            || request.method == "PRI") {
-            response.status = 405;
-            response.set_header("Connection", "close");
-            return httplib::Server::HandlerResponse::Handled;
-        }
         return httplib::Server::HandlerResponse::Unhandled;
     });
     m_http->set_logger(
@@ -254,10 +248,9 @@ void Server::add_routes()
         pattern_of("/api/getway/index.php"), [this](const httplib::Request& request, httplib::Response& response) {
             send_page(request, response, payment_page(m_context, query_of(request)));
         });
-    m_http->Post(pattern_of("/api/getway/index.php"),
-        [this](const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& content) {
-            if (const auto body = read_body(content, response))
-                send_page(request, response, pay(m_context, *body));
+    m_http->Post(
+        pattern_of("/api/getway/index.php"), [this](const httplib::Request& request, httplib::Response& response) {
+            send_page(request, response, pay(m_context, request.body));
         });
     m_http->Get(R"(/upi/(\d{1,9})\.png)", [this](const httplib::Request& request, httplib::Response& response) {
         const std::int64_t id = std::stoll(request.matches[1].str());
@@ -273,11 +266,6 @@ void Server::add_routes()
         }
         response.set_header("Cache-Control", "max-age=300");
         response.set_content(qr_png(link), "image/png");
-    });
-    // Any other post is answered without its body being read.
-    m_http->Post(".*", [](const httplib::Request&, httplib::Response& response, const httplib::ContentReader&) {
-        response.status = 404;
-        response.set_header("Connection", "close");
     });
     m_http->Get("/", [](const httplib::Request&, httplib::Response& response) {
         response.set_content("matka-service: the API is under /api/\n", "text/plain; charset=utf-8");

@@ -12,8 +12,8 @@ struct Settings {
     std::filesystem::path data_dir;
 
     // Sign-in and codes.
-    int otp_minutes = 10;  // how long a sent OTP stays usable
-    int otp_attempts = 5;  // wrong entries before an OTP is spent
+    int otp_minutes = 10; // how long a sent OTP stays usable
+    int otp_attempts = 5; // wrong entries before an OTP is spent
     // Codes sent and wrong codes taken per mobile number (and purpose). Nine wrong entries a day against 10000
     // codes keep the chance of guessing one below 1 in 1000 a day.
     int otp_sends_per_hour = 3;

@@ -164,8 +164,8 @@ int main(int argc, char** argv)
            "wrong passwords from one client address within 15 minutes before its sign-ins are refused")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
-    app.add_option("--guests-per-address", settings.guests_per_address,
-           "guest accounts one client address may make in an hour")
+    app.add_option(
+           "--guests-per-address", settings.guests_per_address, "guest accounts one client address may make in an hour")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
     app.add_flag("--no-sandbox-payments", no_sandbox, "turn the sandbox payment page off");

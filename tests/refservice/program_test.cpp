@@ -176,6 +176,50 @@ TEST(Program, TellsItsVersionAndHealth)
     EXPECT_EQ("matka-service " + health.value("version", "") + "\n", out);
 }
 
+TEST(Program, UsageErrorsExitTwoWithTheUsage)
+{
+    for (const char* arguments : { "--bogus", "--withdrawal-hours 22:00-10:00", "--guests-per-address 0" }) {
+        std::string printed;
+        EXPECT_EQ(run_program(arguments, printed), 2) << arguments << "\n" << printed;
+        EXPECT_NE(printed.find("Usage:"), std::string::npos) << arguments << "\n" << printed;
+    }
+}
+
+// A new store is made only where no file is: an empty or damaged file stops the start, named with what is wrong.
+TEST(Program, RefusesToStartOnAnEmptyOrDamagedStore)
+{
+    const struct {
+        std::string content;
+        std::string reason;
+    } cases[] = {
+        { "", " is empty" },
+        { std::string(8192, 'x'), " cannot be used: " },
+    };
+    for (const auto& c : cases) {
+        test_support::TempDir data;
+        const auto store = data.path() / "service.db";
+        std::ofstream(store, std::ios::binary) << c.content;
+        for (const char* command : { "", "audit" }) {
+            std::string printed;
+            EXPECT_EQ(
+                run_program("--quiet --listen 127.0.0.1:0 --data-dir " + data.path().string() + " " + command, printed),
+                1)
+                << printed;
+            EXPECT_NE(printed.find("error: the store " + store.string() + c.reason), std::string::npos) << printed;
+            EXPECT_EQ(printed.find("listening"), std::string::npos) << printed;
+        }
+        EXPECT_EQ(std::filesystem::file_size(store), c.content.size());
+    }
+}
+
+TEST(Program, StatesTheWithdrawalHoursItTakes)
+{
+    test_support::ServiceProcess service({ "--quiet", "--withdrawal-hours", "09:30-17:00" });
+    const Json profile = post_to(service.port(), "registerpass.php",
+        { { "mobile", "9000000821" }, { "password", "secret1" }, { "promocode", "" } });
+    EXPECT_EQ(profile[0]["withdrawal_rules"], "09:30 AM to 05:00 PM, every day") << profile.dump();
+}
+
 // One line per request with its method, path, status and time, and never a form value or a query.
 TEST(Program, AccessLogNamesEachRequestButNoValueItCarried)
 {

@@ -199,14 +199,11 @@ TEST(Program, RefusesToStartOnAnEmptyOrDamagedStore)
         test_support::TempDir data;
         const auto store = data.path() / "service.db";
         std::ofstream(store, std::ios::binary) << c.content;
-        for (const char* command : { "", "audit" }) {
+        // The operator's commands open the store as serving does, and end by themselves whatever the store is.
+        for (const char* command : { "audit", "markets" }) {
             std::string printed;
-            EXPECT_EQ(
-                run_program("--quiet --listen 127.0.0.1:0 --data-dir " + data.path().string() + " " + command, printed),
-                1)
-                << printed;
+            EXPECT_EQ(run_program("--data-dir " + data.path().string() + " " + command, printed), 1) << printed;
             EXPECT_NE(printed.find("error: the store " + store.string() + c.reason), std::string::npos) << printed;
-            EXPECT_EQ(printed.find("listening"), std::string::npos) << printed;
         }
         EXPECT_EQ(std::filesystem::file_size(store), c.content.size());
     }

@@ -181,7 +181,7 @@ TEST(SignIn, ManySignInsAtOnceHashOnePerCore)
     settings.wrong_passwords_per_address = 1000;
     Service service(settings);
     const int turns = static_cast<int>(refservice::secrets::hashes_at_once());
-    const int sign_ins = 3 * turns + 16;
+    const int sign_ins = 6 * turns + 16;
     PeakMemory memory;
     std::atomic<int> refused { 0 };
     std::vector<std::thread> threads;

@@ -79,7 +79,7 @@ TEST(HistoriesEndToEnd, DepositsBetsAndAWithdrawalShowPageByPageAndAResultInTheC
     for (int k = 0; k < 11; ++k) {
         const nlohmann::json reply = post(service, "depostierequest.php",
             { { "verToken", token }, { "amount", std::to_string(1000 + k) },
-                { "Trastiposn", "UTR-E2E-" + std::to_string(100 + k) } });
+                { "Trastiposn", "UTRE2E" + std::to_string(100 + k) } });
         ASSERT_EQ(reply.value("status", 0), 1) << reply.dump();
     }
     std::istringstream pending(service.operator_command({ "pending" }));

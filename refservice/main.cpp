@@ -78,14 +78,8 @@ bool loopback(const std::string& host)
     return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
 }
 
-int serve(Context& context, const std::string& listen, bool tls, bool demo, const DemoSettings& demo_settings)
+int serve(Context& context, const std::string& host, int port, bool tls, bool demo, const DemoSettings& demo_settings)
 {
-    std::string host;
-    int port = 0;
-    if (!split_listen(listen, host, port)) {
-        std::cerr << "--listen takes HOST:PORT, for example 127.0.0.1:8088\n";
-        return 2;
-    }
     if (!loopback(host))
         log::warning("listening on " + host + ", which is not a loopback address");
 
@@ -228,6 +222,10 @@ int main(int argc, char** argv)
         return usage_error(e.what());
     }
 
+    std::string host;
+    int port = 0;
+    if (!split_listen(listen, host, port))
+        return usage_error("--listen takes HOST:PORT, for example 127.0.0.1:8088");
     if (!parse_hours(withdrawal_hours, settings.withdrawal_open_minute, settings.withdrawal_close_minute))
         return usage_error("--withdrawal-hours takes HH:MM-HH:MM, for example 10:00-22:00");
     settings.withdrawal_rules = withdrawal_rules.value_or(
@@ -268,7 +266,7 @@ int main(int argc, char** argv)
             std::cout << outcome.text;
             return outcome.consistent ? 0 : 1;
         } else
-            return serve(context, listen, tls, demo, demo_settings);
+            return serve(context, host, port, tls, demo, demo_settings);
     } catch (const Refusal& refusal) {
         std::cerr << "refused: " << refusal.what() << "\n";
         return 1;

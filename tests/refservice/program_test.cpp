@@ -178,7 +178,8 @@ TEST(Program, TellsItsVersionAndHealth)
 
 TEST(Program, UsageErrorsExitTwoWithTheUsage)
 {
-    for (const char* arguments : { "--bogus", "--withdrawal-hours 22:00-10:00", "--guests-per-address 0" }) {
+    for (const char* arguments :
+        { "--bogus", "--listen 8088", "--withdrawal-hours 22:00-10:00", "--guests-per-address 0" }) {
         std::string printed;
         EXPECT_EQ(run_program(arguments, printed), 2) << arguments << "\n" << printed;
         EXPECT_NE(printed.find("Usage:"), std::string::npos) << arguments << "\n" << printed;

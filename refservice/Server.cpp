@@ -90,11 +90,13 @@ std::string client_of(const httplib::Request& request)
     return std::string(text) + "/64";
 }
 
-Json answer(Context& context, const Endpoint& endpoint, const httplib::Request& request, const std::string& fields)
+Json answer(Context& context, const Endpoint& endpoint, const httplib::Request& request, const std::string& fields,
+    std::string idempotency_key = "")
 {
     try {
-        const Form form = Form::parse(fields, client_of(request));
+        Form form = Form::parse(fields, client_of(request));
         form.only(endpoint.fields);
+        form.set_request(endpoint.name, std::move(idempotency_key));
         return endpoint.handler(context, form);
     } catch (const Refusal& refused) {
         return refusal(endpoint.shape, refused.what());
@@ -237,7 +239,8 @@ void Server::add_routes()
             [this, &endpoint](
                 const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& content) {
                 if (const auto body = read_body(content, response))
-                    send_json(response, answer(m_context, endpoint, request, *body));
+                    send_json(response,
+                        answer(m_context, endpoint, request, *body, request.get_header_value("Idempotency-Key")));
             });
     }
     m_http->Get("/health", [this](const httplib::Request&, httplib::Response& response) {

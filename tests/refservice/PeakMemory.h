@@ -10,6 +10,14 @@
 
 namespace refservice_test {
 
+// AddressSanitizer keeps freed memory in quarantine (256 MiB by default), so under it the resident size does not
+// tell what the code holds.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool memory_is_measured = false;
+#else
+inline constexpr bool memory_is_measured = true;
+#endif
+
 inline long resident_kib()
 {
     std::ifstream status("/proc/self/status");

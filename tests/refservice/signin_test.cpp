@@ -194,7 +194,9 @@ TEST(SignIn, ManySignInsAtOnceHashOnePerCore)
     for (auto& thread : threads)
         thread.join();
     EXPECT_EQ(refused, sign_ins);
-    EXPECT_LT(memory.grown_mib(), (turns + 2) * 20 + 32) << turns << " cores";
+    if (memory_is_measured) {
+        EXPECT_LT(memory.grown_mib(), (turns + 2) * 20 + 32) << turns << " cores";
+    }
 }
 
 // Codes sent and wrong codes tried are capped per number and hour and per number and day; nine wrong codes a day

@@ -20,7 +20,7 @@ void StoreProfile(const AllResonseData& profile)
     Wallet::depositWallet = profile.wallet;
     Wallet::winWallet = profile.winamoiunt;
     Wallet::UnclearWallet = profile.UnclearWallet;
-    store.set_float("Depostielimit", profile.Depostielimit);
+    store.set_amount("Depostielimit", profile.Depostielimit);
     store.set_int("withlimit", profile.withlimit);
     store.set_string("upiid", profile.upiid);
     store.set_string("withdrawal_rules", profile.withdrawal_rules);

@@ -2,6 +2,7 @@
 // the unclear balance; "transferequest.php" answers with the new unclear and winnings balances.
 #pragma once
 
+#include "platform/money/Amount.h"
 #include "platform/ui/BusyControls.h"
 #include "platform/ui/Controller.h"
 
@@ -14,7 +15,7 @@ public:
     void RequestTransfer();
 
 private:
-    platform::Routine AllAPi(float amount);
+    platform::Routine AllAPi(platform::Amount amount);
 
     platform::BusyControls m_transferring { "TransferUnclear.RequestTransfer" };
 };

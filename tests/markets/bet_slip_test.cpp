@@ -4,6 +4,7 @@
 #include "markets/ManageBettingPanel.h"
 #include "service/Extras.h"
 #include "tests/support/LobbyFixture.h"
+#include "tests/support/Rupees.h"
 #include "wallet/Wallet.h"
 
 namespace {
@@ -29,8 +30,8 @@ protected:
 TEST_F(BetSlip, GridSlipFollowsTheTypedAmountsAndTheWalletCheck)
 {
     struct Case {
-        float deposit;
-        float winnings;
+        test_support::Rupees deposit;
+        test_support::Rupees winnings;
         std::vector<std::string> typed; // amounts of the first rows
         const char* slip;
     };
@@ -64,7 +65,7 @@ TEST_F(BetSlip, GridSlipFollowsTheTypedAmountsAndTheWalletCheck)
 TEST_F(BetSlip, DigitEntrySlipFollowsItsTotals)
 {
     load(one_market);
-    Wallet::depositWallet = 45;
+    Wallet::depositWallet = test_support::rupees("45");
     panel().getumber(14);
     tap(node("toggle1"));
     node("inputFieldPoint").set_text("10");
@@ -81,7 +82,7 @@ TEST_F(BetSlip, TurnedOffTheSlipIsNotShown)
 {
     service::extras.bet_slip = false;
     load(one_market);
-    Wallet::depositWallet = 100;
+    Wallet::depositWallet = test_support::rupees("100");
     panel().getumber(1);
     frames(1);
     amounts().at(0)->set_text("10");

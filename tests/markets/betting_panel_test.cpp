@@ -5,6 +5,7 @@
 #include "markets/MarketBetting.h"
 #include "platform/ui/ScreenHost.h"
 #include "tests/support/LobbyFixture.h"
+#include "tests/support/Rupees.h"
 #include "wallet/Wallet.h"
 
 namespace {
@@ -22,8 +23,8 @@ protected:
     void SetUp() override
     {
         load(one_market);
-        Wallet::depositWallet = 500;
-        Wallet::winWallet = 0;
+        Wallet::depositWallet = test_support::rupees("500");
+        Wallet::winWallet = test_support::rupees("0");
     }
 
     ManageBettingPanel& panel() { return *app.screen().find<ManageBettingPanel>(); }
@@ -181,7 +182,7 @@ TEST_F(BettingPanel, GridAmountsBecomeBets)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         load(one_market);
-        Wallet::depositWallet = 1e10F; // covers every list here
+        Wallet::depositWallet = test_support::rupees("1e10"); // covers every list here
         ManageBettingPanel::openclose = 2;
         panel().getumber(c.game_type);
         for (const Amount& a : c.amounts)
@@ -209,8 +210,8 @@ TEST_F(BettingPanel, GridChecksBeforeSending)
 {
     struct Case {
         const char* name;
-        float deposit;
-        float winnings;
+        test_support::Rupees deposit;
+        test_support::Rupees winnings;
         std::vector<std::pair<const char*, const char*>> amounts;
         const char* message;
     };
@@ -281,7 +282,7 @@ TEST_F(BettingPanel, DigitEntryListChecksTheWholeStake)
         const char* name;
         std::vector<std::string> numbers;
         int pointBet;
-        float wallet;
+        test_support::Rupees wallet;
         const char* message;
         const char* SelectBtn;
         const char* amount;
@@ -334,8 +335,8 @@ TEST_F(BettingPanel, PlacedBetOverwritesTheBalancesAndClearsTheGrid)
     frames(1);
     ASSERT_EQ(bets().size(), 1U);
     EXPECT_EQ(field(bets()[0], "market"), "4");
-    EXPECT_EQ(Wallet::depositWallet, 490);
-    EXPECT_EQ(Wallet::UnclearWallet, 2.5f);
+    EXPECT_EQ(Wallet::depositWallet, test_support::rupees("490"));
+    EXPECT_EQ(Wallet::UnclearWallet, test_support::rupees("2.5"));
     EXPECT_EQ(popup(), "Bet placed");
     EXPECT_EQ(node("HomeMainWallet").text(), "490");
     EXPECT_EQ(node("MainWalletaddfundsPanel").text(), "₹490");
@@ -363,7 +364,7 @@ TEST_F(BettingPanel, PlacedDigitEntryBetHidesTheList)
     frames(1);
     EXPECT_EQ(field(bets().at(0), "amount"), "10");
     EXPECT_FALSE(node("EnterDigitActive").active());
-    EXPECT_EQ(Wallet::depositWallet, 490);
+    EXPECT_EQ(Wallet::depositWallet, test_support::rupees("490"));
 }
 
 TEST_F(BettingPanel, SubmitsDoNothingWhileABetWaits)
@@ -383,7 +384,7 @@ TEST_F(BettingPanel, SubmitsDoNothingWhileABetWaits)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         load(one_market);
-        Wallet::depositWallet = 500;
+        Wallet::depositWallet = test_support::rupees("500");
         if (std::string(c.submit) == "SubmitGrid") {
             panel().getumber(1);
             type_amount("3", "10");
@@ -437,14 +438,14 @@ TEST_F(BettingPanel, RefusedOrLostBetsChangeNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         load(one_market);
-        Wallet::depositWallet = 500;
+        Wallet::depositWallet = test_support::rupees("500");
         panel().getumber(1);
         type_amount("3", "10");
         http.queue("betplace.php", c.body, c.status);
         tap(node("SubmitGrid"));
         frames(1);
         EXPECT_EQ(popup(), c.message);
-        EXPECT_EQ(Wallet::depositWallet, 500);
+        EXPECT_EQ(Wallet::depositWallet, test_support::rupees("500"));
         EXPECT_EQ(row("BetInputcontainer", 3).find("BetAmount")->text(), "10");
     }
 }

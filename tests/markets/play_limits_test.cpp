@@ -5,6 +5,7 @@
 #include "markets/PlayLimits.h"
 #include "service/Extras.h"
 #include "tests/support/LobbyFixture.h"
+#include "tests/support/Rupees.h"
 #include "wallet/Wallet.h"
 
 namespace {
@@ -64,7 +65,7 @@ protected:
     {
         store->set_int("PlayDailyLimit", 100);
         load(one_market);
-        Wallet::depositWallet = 1000;
+        Wallet::depositWallet = test_support::rupees("1000");
         app.screen().find<ManageBettingPanel>()->getumber(1);
         frames(1);
     }

@@ -4,6 +4,7 @@
 #include "service/Decode.h"
 #include "service/JsonHelper.h"
 #include "tests/support/CapturedLog.h"
+#include "tests/support/Rupees.h"
 
 #include <gtest/gtest.h>
 
@@ -78,14 +79,14 @@ TEST(JsonHelper, ArrayRepliesDecodeByTheRecordRules)
     auto blank = JsonHelper::FromJson<ChangePassResponse>("[{}]");
     ASSERT_EQ(blank.size(), 1u);
     EXPECT_EQ(blank[0].status, 0);
-    EXPECT_EQ(blank[0].winamount, 0.0f);
+    EXPECT_EQ(blank[0].winamount, platform::Amount {});
     EXPECT_EQ(blank[0].message, "");
 
     auto spaced = JsonHelper::FromJson<ChangePassResponse>(
         " [ {\"status\" : 1 , \"winamount\" : 99.5, \"message\" : \"Done\"}, {\"status\":0, \"message\":null} ] ");
     ASSERT_EQ(spaced.size(), 2u);
     EXPECT_EQ(spaced[0].status, 1);
-    EXPECT_EQ(spaced[0].winamount, 99.5f);
+    EXPECT_EQ(spaced[0].winamount, test_support::rupees("99.5"));
     EXPECT_EQ(spaced[0].message, "Done");
     EXPECT_EQ(spaced[1].message, "") << "null leaves the zero value";
 }
@@ -335,14 +336,14 @@ TEST(RecordWriting, CompactTextInDeclaredOrderWithShortestFloats)
         EXPECT_EQ(std::stof(c.text), c.value) << "reads back as the same float";
     }
 
-    ChangePassResponse status { 1, 99.5f, "Line \"one\"\n\u00e2\u0082\u00b9" };
+    ChangePassResponse status { 1, test_support::rupees("99.5"), "Line \"one\"\n\u00e2\u0082\u00b9" };
     auto text = platform::json::write(status);
     EXPECT_EQ(text, "{\"status\":1,\"winamount\":99.5,\"message\":\"Line \\\"one\\\"\\n\u00e2\u0082\u00b9\"}");
     auto back = JsonHelper::FromJson<ChangePassResponse>("[" + text + "]");
-    EXPECT_EQ(back[0].winamount, 99.5f);
+    EXPECT_EQ(back[0].winamount, test_support::rupees("99.5"));
     EXPECT_EQ(back[0].message, status.message);
 
-    ChangePassResponse invalid_utf8 { 0, 0,
+    ChangePassResponse invalid_utf8 { 0, {},
         std::string("a\xff"
                     "b") };
     EXPECT_NO_THROW(platform::json::write(invalid_utf8));

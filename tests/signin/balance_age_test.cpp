@@ -4,6 +4,7 @@
 #include "service/Extras.h"
 #include "tests/support/DriverSession.h"
 #include "tests/support/LobbyFixture.h"
+#include "tests/support/Rupees.h"
 #include "wallet/Wallet.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +62,7 @@ TEST_F(BalancesLater, APlacedBetClearsTheMark)
     ASSERT_TRUE(node("BalanceAsOf").active());
     EXPECT_EQ(node("BalanceAsOf").text(), "Not refreshed · as of 20:41");
 
-    Wallet::depositWallet = 100;
+    Wallet::depositWallet = test_support::rupees("100");
     app.screen().find<ManageBettingPanel>()->getumber(1);
     frames(1);
     node("BetInputcontainer").children().at(0)->find("BetAmount")->set_text("10");

@@ -98,7 +98,7 @@ TEST_F(Deposit, ManualReportShowsTheServiceSentence)
         }
         t.advance(0.2);
         EXPECT_EQ(popup(), "");
-        EXPECT_EQ(Wallet::depositWallet, 0) << "a report changes no balance";
+        EXPECT_EQ(Wallet::depositWallet, platform::Amount {}) << "a report changes no balance";
     }
 }
 

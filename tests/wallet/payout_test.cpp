@@ -1,5 +1,6 @@
 // Payout details and withdrawals: the form filled from stored details, the bank and UPI checks and updates, the
 // two toggles that act as one switch, the withdrawal checks and the balance the reply writes.
+#include "tests/support/Rupees.h"
 #include "tests/wallet/MoneyLobby.h"
 
 namespace wallet_test {
@@ -240,7 +241,7 @@ TEST_F(Withdrawal, RequestChecksChoiceLimitAndWinnings)
         const char* what;
         const char* choice; // "upi", "bank" or ""
         int limit;
-        float winnings;
+        test_support::Rupees winnings;
         const char* amount;
         const char* popup; // for 2 seconds
         const char* type;  // sent, or null
@@ -285,7 +286,7 @@ TEST_F(Withdrawal, ReplyWritesTheWinningsOnly)
     struct Case {
         const char* what;
         platform::net::HttpOutcome outcome;
-        float winnings;
+        test_support::Rupees winnings;
         const char* popup;
         double seconds;
     };
@@ -307,8 +308,8 @@ TEST_F(Withdrawal, ReplyWritesTheWinningsOnly)
         ASSERT_TRUE(tap("WithDrawalsData.GenrateRequest"));
         t.frames(1);
         EXPECT_EQ(Wallet::winWallet, c.winnings);
-        EXPECT_EQ(Wallet::depositWallet, 5000);
-        EXPECT_EQ(Wallet::UnclearWallet, 7);
+        EXPECT_EQ(Wallet::depositWallet, test_support::rupees("5000"));
+        EXPECT_EQ(Wallet::UnclearWallet, test_support::rupees("7"));
         EXPECT_EQ(popup(), c.popup);
         if (std::string(c.what) == "accepted") {
             EXPECT_EQ(t.node("HomeLiveWallet").text(), "150.5");

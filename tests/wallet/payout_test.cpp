@@ -254,6 +254,9 @@ TEST_F(Withdrawal, RequestChecksChoiceLimitAndWinnings)
         { "all the winnings", "upi", 0, 300, "300", "", "1" },
         { "not a number", "upi", 0, 300, "abc", "", nullptr },
         { "a fraction", "upi", 0, 300, "99.5", "", "1" },
+        { "to the paisa", "upi", 0, 999999.99, "999999.99", "", "1" },
+        { "beyond a float's digits", "upi", 0, 16777217, "16777217", "", "1" },
+        { "a paisa more than the winnings", "upi", 0, 16777216.01, "16777216.02", "Your Wallet is empty", nullptr },
     };
     t.store->set_string("upiid", "asha@upi");
     t.store->set_string("account", "1234567890");

@@ -6,6 +6,7 @@
 #include "platform/money/Amount.h"
 #include "platform/ui/BusyControls.h"
 #include "platform/ui/Controller.h"
+#include "service/ActionKey.h"
 
 #include <string>
 #include <vector>
@@ -33,4 +34,5 @@ private:
     void OnlineRech(platform::Amount amount);
 
     platform::BusyControls m_reporting { "Depostie.RequestDeposite" };
+    service::ActionKey m_report; // the deposit being reported
 };

@@ -5,6 +5,7 @@
 #include "platform/money/Amount.h"
 #include "platform/ui/BusyControls.h"
 #include "platform/ui/Controller.h"
+#include "service/ActionKey.h"
 
 class TransferUnclear : public platform::Controller {
 public:
@@ -18,4 +19,5 @@ private:
     platform::Routine AllAPi(platform::Amount amount);
 
     platform::BusyControls m_transferring { "TransferUnclear.RequestTransfer" };
+    service::ActionKey m_transfer; // the transfer being requested
 };

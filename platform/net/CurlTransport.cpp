@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -29,10 +30,15 @@ std::size_t append_body(char* data, std::size_t size, std::size_t count, void* u
     return size * count;
 }
 
-// One request in flight. Its easy handle points into it (body, error buffer, form), so it never moves.
+struct HeaderListFree {
+    void operator()(curl_slist* list) const { lib().slist_free_all(list); }
+};
+
+// One request in flight. Its easy handle points into it (body, error buffer, form, headers), so it never moves.
 struct Transfer {
     RequestId id = 0;
     CURL* easy = nullptr;
+    std::unique_ptr<curl_slist, HeaderListFree> headers; // its own headers, when it has more than the common ones
     std::string form_body;
     std::string body;
     char error[CURL_ERROR_SIZE] = {};
@@ -198,6 +204,8 @@ private:
         lib().easy_setopt(easy, CURLOPT_WRITEFUNCTION, append_body);
         lib().easy_setopt(easy, CURLOPT_WRITEDATA, &transfer.body);
         lib().easy_setopt(easy, CURLOPT_HTTPHEADER, m_headers);
+        if (!request.idempotency_key.empty())
+            send_once(transfer, request.idempotency_key);
         lib().easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         lib().easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         lib().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_options.connect_timeout.count()));
@@ -215,6 +223,17 @@ private:
         } else {
             lib().easy_setopt(easy, CURLOPT_HTTPGET, 1L);
         }
+    }
+
+    // libcurl sends a request again on a fresh connection when a reused one dies before any reply, though the
+    // service may have read it and acted. A request that must take effect once goes on a connection of its own,
+    // where that never happens, and carries its key so that a service can recognise a deliberate second try.
+    void send_once(Transfer& transfer, const std::string& key)
+    {
+        transfer.headers.reset(lib().slist_append(nullptr, "Expect:"));
+        if (transfer.headers && lib().slist_append(transfer.headers.get(), ("Idempotency-Key: " + key).c_str()))
+            lib().easy_setopt(transfer.easy, CURLOPT_HTTPHEADER, transfer.headers.get());
+        lib().easy_setopt(transfer.easy, CURLOPT_FRESH_CONNECT, 1L);
     }
 
     void deliver_refused()
@@ -250,11 +269,24 @@ private:
         }
     }
 
+    // Written whole means the transfer got as far as sending (its connection was made) and every byte of the body
+    // went out; a request cut short cannot have been carried out.
+    static Delivery delivery_of(Transfer& transfer)
+    {
+        curl_off_t sending_from = 0;
+        curl_off_t body_sent = 0;
+        lib().easy_getinfo(transfer.easy, CURLINFO_PRETRANSFER_TIME_T, &sending_from);
+        lib().easy_getinfo(transfer.easy, CURLINFO_SIZE_UPLOAD_T, &body_sent);
+        const bool written = sending_from > 0 && body_sent >= static_cast<curl_off_t>(transfer.form_body.size());
+        return written ? Delivery::unanswered : Delivery::not_sent;
+    }
+
     static HttpOutcome outcome_of(Transfer& transfer, CURLcode code)
     {
         HttpOutcome outcome;
         lib().easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &outcome.status);
         outcome.body = std::move(transfer.body);
+        outcome.delivery = code == CURLE_OK ? Delivery::answered : delivery_of(transfer);
         if (code != CURLE_OK) {
             outcome.error = transfer.error[0] != '\0' ? transfer.error : lib().easy_strerror(code);
         } else if (outcome.status >= 400) {

@@ -18,6 +18,7 @@ enum class Method { get, post };
 struct FormField {
     std::string name;
     std::string value;
+    bool operator==(const FormField&) const = default;
 };
 using Form = std::vector<FormField>;
 
@@ -25,6 +26,16 @@ struct HttpRequest {
     Method method = Method::post;
     std::string url;
     Form form;
+    // Not empty for a request that must take effect at most once (it moves money or changes the account): it is
+    // sent in the Idempotency-Key header, and the transport never sends the request again on its own.
+    std::string idempotency_key {};
+};
+
+// How far a request got. A caller whose request moves money tells the player only what this says is known.
+enum class Delivery {
+    not_sent,   // no connection was made, or the request was not written whole: the service never had it
+    unanswered, // the request was written whole and no complete reply came: the service may have acted on it
+    answered,   // a complete reply came, whatever its status
 };
 
 struct HttpOutcome {
@@ -32,6 +43,7 @@ struct HttpOutcome {
     std::string error;      // the error description when !succeeded
     long status = 0;        // the HTTP status, 0 when no reply
     std::string body;       // the reply body
+    Delivery delivery = Delivery::not_sent;
 };
 
 using RequestId = std::uint64_t;

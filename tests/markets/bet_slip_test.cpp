@@ -89,7 +89,8 @@ TEST_F(BetSlip, GridSlipFollowsTheBalancesOfTheBetReply)
     amounts().at(0)->set_text("70");
     ASSERT_EQ(panel().BetSlip->text(), "1 bet · ₹70 · ₹6530 left");
     // The service took more than the stake the slip expected (a charge, or another bet of this player).
-    http.queue("betplace.php", R"([{"status":1,"wallet":6464,"WinAmount":0,"UnclearWallet":0,"message":"Bet placed"}])");
+    http.queue(
+        "betplace.php", R"([{"status":1,"wallet":6464,"WinAmount":0,"UnclearWallet":0,"message":"Bet placed"}])");
     tap(node("SubmitGrid"));
     frames(1);
     EXPECT_EQ(popup(), "Bet placed");

@@ -208,8 +208,8 @@ TEST(RecordDecoding, AmountsAreReadToThePaisaFromNumbersAndStrings)
         SCOPED_TRACE(c.wallet);
         test_support::CapturedLog log;
         auto record = service::decode_first<walletdataApi>(std::string(R"([{"status":1,"wallet":)") + c.wallet + "}]");
-        EXPECT_EQ(record ? record->wallet.text() : log.texts().at(0).substr(std::strlen("Reply did not decode: ")),
-            c.shown);
+        EXPECT_EQ(
+            record ? record->wallet.text() : log.texts().at(0).substr(std::strlen("Reply did not decode: ")), c.shown);
     }
 
     // A value read from a parsed document has lost its text: its double gives the same paise.

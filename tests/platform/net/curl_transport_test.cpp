@@ -2,6 +2,7 @@
 // never blocks a pump, cancellation, TLS verification with a CA file, and the loopback-only rule for plain http.
 #include "platform/net/Http.h"
 #include "platform/net/UrlPolicy.h"
+#include "tests/support/DroppingProxy.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/Processes.h"
 #include "tests/support/TestCertificate.h"
@@ -202,6 +203,67 @@ TEST_F(CurlTransport, FormsArePostedInOrderAndAnEmptyFormAsAnEmptyBody)
     EXPECT_EQ(seen_types[0], "application/x-www-form-urlencoded");
     EXPECT_EQ(seen_bodies[1], "");
     EXPECT_EQ(seen_lengths[1], "0");
+}
+
+TEST_F(CurlTransport, ARequestWithAKeyIsSentOnceWhenItsReplyIsLost)
+{
+    // The proxy keeps connections alive and drops the replies to the posts, as a service that commits and dies.
+    test_support::DroppingProxy proxy(server.port());
+    proxy.drop_replies("/echo", 10);
+    ASSERT_TRUE(fetch(*http, get(proxy.url("/ok")))) << "a connection is open for the post to reuse";
+    HttpRequest once { Method::post, proxy.url("/echo"), { { "amount", "10" } }, "key-1" };
+    auto outcome = fetch(*http, once);
+    ASSERT_TRUE(outcome);
+    EXPECT_FALSE(outcome->succeeded);
+    EXPECT_EQ(outcome->delivery, platform::net::Delivery::unanswered) << outcome->error;
+    EXPECT_EQ(proxy.keys_sent_to("/echo"), std::vector<std::string> { "key-1" }) << "sent once, with its key";
+
+    // A read on a connection that dies is still sent again, and answered.
+    proxy.drop_replies("/ok", 1);
+    auto read = fetch(*http, get(proxy.url("/ok")));
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->succeeded) << read->error;
+    EXPECT_EQ(proxy.keys_sent_to("/ok"), (std::vector<std::string> { "", "", "" }));
+}
+
+TEST_F(CurlTransport, AFailureSaysWhetherTheRequestWasSent)
+{
+    using namespace std::chrono_literals;
+    using platform::net::Delivery;
+    using test_support::RawPace;
+    test_support::UnansweredListener silent_host;
+    test_support::RawReplyServer dropped("");
+    test_support::RawReplyServer cut_short("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n[{\"status\":1}");
+    test_support::RawReplyServer mute("", RawPace::at_once_then_hold);
+    const std::string nowhere = "http://127.0.0.1:" + std::to_string(test_support::closed_loopback_port()) + "/x";
+    auto limited
+        = platform::net::make_curl_transport({ .ca_file = "", .connect_timeout = 300ms, .total_timeout = 900ms });
+    const platform::net::Form small { { "amount", "10" } };
+    // Far more than the socket buffers hold, so that most of it is still unsent when the server hangs up.
+    const platform::net::Form large { { "SelectBtn", std::string(32 << 20, 'x') } };
+    struct Case {
+        const char* name;
+        std::string url;
+        const platform::net::Form& form;
+        Delivery delivery;
+    };
+    const Case cases[] = {
+        { "nothing listens", nowhere, small, Delivery::not_sent },
+        { "connection never answered", silent_host.url("/x"), small, Delivery::not_sent },
+        { "an address the client refuses", "ftp://127.0.0.1/x", small, Delivery::not_sent },
+        { "closed after the head, the body not written whole", dropped.url("/x"), large, Delivery::not_sent },
+        { "read and closed without a reply", dropped.url("/x"), small, Delivery::unanswered },
+        { "reply cut short", cut_short.url("/x"), small, Delivery::unanswered },
+        { "held open without a reply", mute.url("/x"), small, Delivery::unanswered },
+        { "an error status", server.url("/error"), small, Delivery::answered },
+        { "a reply", server.url("/echo"), small, Delivery::answered },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto outcome = fetch(*limited, { Method::post, c.url, c.form, "key-1" });
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->delivery, c.delivery) << outcome->error;
+    }
 }
 
 TEST_F(CurlTransport, ConnectionsAreReused)

@@ -67,7 +67,7 @@ TEST_F(BetSlip, GridSlipFollowsTheTypedAmountsAndTheWalletCheck)
 TEST_F(BetSlip, DigitEntrySlipFollowsItsTotals)
 {
     load(one_market);
-    Wallet::depositWallet = test_support::rupees("45");
+    Wallet::depositWallet = test_support::rupees(45);
     panel().getumber(14);
     tap(node("toggle1"));
     node("inputFieldPoint").set_text("10");
@@ -101,7 +101,7 @@ TEST_F(BetSlip, TurnedOffTheSlipIsNotShown)
 {
     service::extras.bet_slip = false;
     load(one_market);
-    Wallet::depositWallet = test_support::rupees("100");
+    Wallet::depositWallet = test_support::rupees(100);
     panel().getumber(1);
     frames(1);
     amounts().at(0)->set_text("10");

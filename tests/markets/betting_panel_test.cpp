@@ -24,8 +24,8 @@ protected:
     void SetUp() override
     {
         load(one_market);
-        Wallet::depositWallet = test_support::rupees("500");
-        Wallet::winWallet = test_support::rupees("0");
+        Wallet::depositWallet = test_support::rupees(500);
+        Wallet::winWallet = test_support::rupees(0);
     }
 
     ManageBettingPanel& panel() { return *app.screen().find<ManageBettingPanel>(); }
@@ -336,7 +336,7 @@ TEST_F(BettingPanel, PlacedBetOverwritesTheBalancesAndClearsTheGrid)
     frames(1);
     ASSERT_EQ(bets().size(), 1U);
     EXPECT_EQ(field(bets()[0], "market"), "4");
-    EXPECT_EQ(Wallet::depositWallet, test_support::rupees("490"));
+    EXPECT_EQ(Wallet::depositWallet, test_support::rupees(490));
     EXPECT_EQ(Wallet::UnclearWallet, test_support::rupees("2.5"));
     EXPECT_EQ(popup(), "Bet placed");
     EXPECT_EQ(node("HomeMainWallet").text(), "490");
@@ -365,7 +365,7 @@ TEST_F(BettingPanel, PlacedDigitEntryBetHidesTheList)
     frames(1);
     EXPECT_EQ(field(bets().at(0), "amount"), "10");
     EXPECT_FALSE(node("EnterDigitActive").active());
-    EXPECT_EQ(Wallet::depositWallet, test_support::rupees("490"));
+    EXPECT_EQ(Wallet::depositWallet, test_support::rupees(490));
 }
 
 TEST_F(BettingPanel, SubmitsDoNothingWhileABetWaits)
@@ -385,7 +385,7 @@ TEST_F(BettingPanel, SubmitsDoNothingWhileABetWaits)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         load(one_market);
-        Wallet::depositWallet = test_support::rupees("500");
+        Wallet::depositWallet = test_support::rupees(500);
         if (std::string(c.submit) == "SubmitGrid") {
             panel().getumber(1);
             type_amount("3", "10");
@@ -446,7 +446,7 @@ TEST_F(BettingPanel, RefusedOrLostBetsChangeNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         load(one_market);
-        Wallet::depositWallet = test_support::rupees("500");
+        Wallet::depositWallet = test_support::rupees(500);
         panel().getumber(1);
         type_amount("3", "10");
         client.http.queue("betplace.php", c.outcome);
@@ -458,7 +458,7 @@ TEST_F(BettingPanel, RefusedOrLostBetsChangeNothing)
         });
         EXPECT_EQ(warned, c.warning != nullptr) << (c.warning ? c.warning : "no warning");
         client.log.clear();
-        EXPECT_EQ(Wallet::depositWallet, test_support::rupees("500"));
+        EXPECT_EQ(Wallet::depositWallet, test_support::rupees(500));
         EXPECT_EQ(row("BetInputcontainer", 3).find("BetAmount")->text(), "10");
     }
 }

@@ -76,7 +76,7 @@ protected:
         store->set_string("mobile", player);
         store->set_int(mine("PlayDailyLimit"), 100);
         load(one_market);
-        Wallet::depositWallet = test_support::rupees("1000");
+        Wallet::depositWallet = test_support::rupees(1000);
         app.screen().find<ManageBettingPanel>()->getumber(1);
         frames(1);
     }

@@ -318,8 +318,8 @@ TEST_F(Withdrawal, ReplyWritesTheWinningsOnly)
         ASSERT_TRUE(tap("WithDrawalsData.GenrateRequest"));
         t.frames(1);
         EXPECT_EQ(Wallet::winWallet, c.winnings);
-        EXPECT_EQ(Wallet::depositWallet, test_support::rupees("5000"));
-        EXPECT_EQ(Wallet::UnclearWallet, test_support::rupees("7"));
+        EXPECT_EQ(Wallet::depositWallet, test_support::rupees(5000));
+        EXPECT_EQ(Wallet::UnclearWallet, test_support::rupees(7));
         EXPECT_EQ(popup(), c.popup);
         if (std::string(c.what) == "accepted") {
             EXPECT_EQ(t.node("HomeLiveWallet").text(), "150.5");

@@ -83,7 +83,7 @@ TEST_F(Transfer, ReplyWritesUnclearAndWinningsOnly)
         t.frames(1);
         EXPECT_EQ(Wallet::UnclearWallet, c.unclear);
         EXPECT_EQ(Wallet::winWallet, c.winnings);
-        EXPECT_EQ(Wallet::depositWallet, test_support::rupees("75")) << "the deposit wallet is not touched";
+        EXPECT_EQ(Wallet::depositWallet, test_support::rupees(75)) << "the deposit wallet is not touched";
         EXPECT_EQ(popup(), c.popup);
         if (std::string(c.what) == "accepted") {
             EXPECT_EQ(t.node("HomeUnclearWallet").text(), "0");

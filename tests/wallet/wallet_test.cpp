@@ -37,12 +37,12 @@ TEST(WalletDeductAmount, SpendsDepositThenWinningsThenUnclearOrNothing)
         Wallet::depositWallet = rupees(c.before.deposit);
         Wallet::winWallet = rupees(c.before.win);
         Wallet::UnclearWallet = rupees(c.before.unclear);
-        Wallet::pool = rupees("7");
+        Wallet::pool = rupees(7);
         Wallet::DeductAmount(rupees(c.amount));
         EXPECT_EQ(Wallet::depositWallet, rupees(c.after.deposit));
         EXPECT_EQ(Wallet::winWallet, rupees(c.after.win));
         EXPECT_EQ(Wallet::UnclearWallet, rupees(c.after.unclear));
-        EXPECT_EQ(Wallet::pool, rupees("7")); // the pool never pays
+        EXPECT_EQ(Wallet::pool, rupees(7)); // the pool never pays
     }
 }
 
@@ -50,11 +50,11 @@ TEST(WalletTotal, IsDepositAndWinningsOnly)
 {
     Wallet::SetDepositWallet(rupees("1250.5"));
     Wallet::SetWinWallet(rupees("99.5"));
-    Wallet::SetUnclearWallet(rupees("10"));
-    Wallet::SetPool(rupees("3"));
-    EXPECT_EQ(Wallet::GetTotalWallet(), rupees("1350"));
-    Wallet::DeductFromPool(rupees("5"));
-    EXPECT_EQ(Wallet::GetPool(), rupees("-2"));
+    Wallet::SetUnclearWallet(rupees(10));
+    Wallet::SetPool(rupees(3));
+    EXPECT_EQ(Wallet::GetTotalWallet(), rupees(1350));
+    Wallet::DeductFromPool(rupees(5));
+    EXPECT_EQ(Wallet::GetPool(), rupees(-2));
 }
 
 TEST(WalletAmountToDeduct, AddsToAndTakesFromTheStoredValue)
@@ -62,7 +62,7 @@ TEST(WalletAmountToDeduct, AddsToAndTakesFromTheStoredValue)
     test_support::TestApp app;
     Wallet::AddATD(rupees("12.5"));
     EXPECT_EQ(app.store->get_float("AmountToDeduct"), 12.5f) << "kept as a float entry";
-    Wallet::DeductATD(rupees("20"));
+    Wallet::DeductATD(rupees(20));
     EXPECT_EQ(app.store->get_amount("AmountToDeduct"), rupees("-7.5"));
     Wallet::AddATD(rupees("999999.99"));
     EXPECT_EQ(app.store->get_amount("AmountToDeduct"), rupees("999992.49")) << "to the paisa, which no float holds";

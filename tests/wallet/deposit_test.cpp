@@ -43,6 +43,9 @@ TEST_F(Deposit, ManualReportChecksAmountThenReference)
         { "fractional limit in the message", "99.5", "99", "123456789", "Depostie Limit 99.5", nullptr },
         { "not a number", "500", "abc", "123456789", "", nullptr },
         { "a negative amount is no deposit", nullptr, "-500", "123456789", "", nullptr },
+        { "to the paisa", nullptr, "999999.99", "123456789", "", "999999.99" },
+        { "beyond a float's digits", nullptr, "16777217", "123456789", "", "16777217" },
+        { "a fraction of a paisa is no amount", nullptr, "99.999", "123456789", "", nullptr },
     };
     t.http.set_default("depostierequest.php", ok(R"([{"status":1,"message":""}])"));
     for (const Case& c : cases) {
@@ -99,7 +102,7 @@ TEST_F(Deposit, ManualReportShowsTheServiceSentence)
         }
         t.advance(0.2);
         EXPECT_EQ(popup(), "");
-        EXPECT_EQ(Wallet::depositWallet, 0) << "a report changes no balance";
+        EXPECT_EQ(Wallet::depositWallet, platform::Amount {}) << "a report changes no balance";
     }
 }
 
@@ -121,6 +124,9 @@ TEST_F(Deposit, OnlineDepositOpensThePaymentPageOrSaysWhy)
             "https://matka.test/api/getway/index.php?amount=250.5&token=tok%2B1%2F2%3D%263" },
         { "at the limit", 500, "500", "",
             "https://matka.test/api/getway/index.php?amount=500&token=tok%2B1%2F2%3D%263" },
+        { "to the paisa", 500, "999999.99", "",
+            "https://matka.test/api/getway/index.php?amount=999999.99&token=tok%2B1%2F2%3D%263" },
+        { "a fraction of a paisa", 0, "250.005", "Invalid amount entered.", nullptr },
     };
     t.store->set_string("Token", "tok+1/2=&3");
     for (const Case& c : cases) {

@@ -149,6 +149,10 @@ TEST(GuiBackKey, EscapeWalksThePanelStackThenEnds)
     EXPECT_FALSE(screen.node("A").active());
     EXPECT_TRUE(screen.node("Home").active());
     EXPECT_FALSE(screen.app->screen().quit_requested());
+    // At the bottom of the stack the first Escape asks for a second one.
+    gui_test::Harness::push_key(SDL_SCANCODE_ESCAPE);
+    screen.loop->run_frames(1);
+    EXPECT_FALSE(screen.app->screen().quit_requested());
     gui_test::Harness::push_key(SDL_SCANCODE_ESCAPE);
     screen.loop->run_frames(1);
     EXPECT_TRUE(screen.app->screen().quit_requested());

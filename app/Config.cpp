@@ -153,6 +153,13 @@ std::optional<Config> read_config(int argc, char** argv, int& exit_code)
     pick(config.app_url, "MATKA_APP_URL", "AppUrl");
     pick(config.site_url, "MATKA_SITE_URL", "AppUrl1");
     pick(config.ca_file, "MATKA_CA_FILE", "ca_file");
+    // Given no service at all, the client talks to the local reference service at its default address, as one
+    // started with `matka-service --demo` listens.
+    if (config.app_url.empty() && config.site_url.empty()) {
+        config.app_url = "http://127.0.0.1:8088/api/";
+        config.site_url = "http://127.0.0.1:8088/";
+        config.local_service = true;
+    }
     auto pick_switch = [&](bool& value, const char* key) {
         if (settings.is_object() && settings.contains(key) && settings[key].is_boolean())
             value = settings[key].get<bool>();

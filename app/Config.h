@@ -21,9 +21,10 @@ enum class FrontEnd { gui, headless, offscreen };
 
 struct Config {
     FrontEnd front_end = FrontEnd::gui;
-    std::string script;   // headless/offscreen: a script file, "-" for standard input
-    std::string app_url;  // AppUrl
-    std::string site_url; // AppUrl1
+    std::string script;         // headless/offscreen: a script file, "-" for standard input
+    std::string app_url;        // AppUrl
+    std::string site_url;       // AppUrl1
+    bool local_service = false; // neither URL was set: both lead to the local reference service's default address
     std::string ca_file;
     double connect_timeout = 10; // seconds to reach the service, per request
     double request_timeout = 30; // seconds for a whole request

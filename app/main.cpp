@@ -35,6 +35,8 @@ int main(int argc, char** argv)
     else if (!config->verbose)
         platform::log::set_stderr_lines(platform::log::StderrLines::warnings);
     platform::log::info("matka " MATKA_VERSION " starts; its store is in " + config->data_dir.string());
+    if (config->local_service)
+        platform::log::info("No service is set: using the local service at " + config->app_url);
     auto settings_problems = app::check_settings(*config);
     for (auto& problem : settings_problems)
         platform::log::warning("Setting: " + problem);

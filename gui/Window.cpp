@@ -3,6 +3,7 @@
 
 #include "gui/Png.h"
 #include "platform/log/Log.h"
+#include "platform/ui/Picture.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -27,6 +28,26 @@ constexpr Uint8 letterbox[3] = { 0x06, 0x09, 0x14 };
 constexpr int capture_band_rows = 32;
 // Rows of the font texture made at a time.
 constexpr int font_band_rows = 64;
+// Below three quarters of the canvas the secondary text falls under ten pixels and can no longer be read.
+constexpr float smallest_readable_scale = 0.75f;
+
+// The program's own icon (assets/pictures/README.md tells how it was drawn), for the window's title bar and the
+// desktop's task switcher.
+void set_icon(SDL_Window* window, const std::filesystem::path& assets_dir)
+{
+    auto icon = platform::load_picture_file(assets_dir / "pictures" / "app-icon.png");
+    if (!icon) {
+        platform::log::warning("The window has no icon: pictures/app-icon.png cannot be read");
+        return;
+    }
+    const std::vector<std::uint8_t>& pixels = icon->pixels();
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(pixels.data()), icon->width,
+        icon->height, 32, icon->width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface)
+        return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
 
 const char* clipboard_text(void*)
 {
@@ -140,6 +161,12 @@ std::unique_ptr<Window> Window::open(
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
+    // The player's resizing stops at the smallest readable size; a window opened smaller (asked for with
+    // --window-size, or fitting a small desktop) keeps its size as its smallest.
+    int minimum_width = static_cast<int>(std::ceil(canvas_width * smallest_readable_scale));
+    int minimum_height = static_cast<int>(std::ceil(canvas_height * smallest_readable_scale));
+    SDL_SetWindowMinimumSize(window->m_window, std::min(minimum_width, width), std::min(minimum_height, height));
+    set_icon(window->m_window, assets_dir);
     if (display == Display::window) {
         window->m_sdl_renderer
             = SDL_CreateRenderer(window->m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);

@@ -158,6 +158,21 @@ TEST(ClientProgram, NamesEachSettingThatCannotBeUsedOnStandardError)
     }
 }
 
+TEST(ClientProgram, WithNoServiceSetTalksToTheLocalServiceAtItsDefaultAddress)
+{
+    test_support::TempDir dir;
+    std::ofstream(dir.path() / "script") << "state\n";
+    Outcome outcome = run_client(dir,
+        { "--headless", "--script", (dir.path() / "script").string(), "--data-dir", (dir.path() / "data").string() },
+        { { "MATKA_APP_URL", "" }, { "MATKA_SITE_URL", "" }, { "XDG_CONFIG_HOME", (dir.path() / "config").string() } });
+    EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
+    EXPECT_TRUE(holds(outcome.out, R"("AppUrl":"http://127.0.0.1:8088/api/")")) << outcome.out;
+    EXPECT_TRUE(holds(outcome.out, R"("AppUrl1":"http://127.0.0.1:8088/")")) << outcome.out;
+    std::string log = read_all(dir.path() / "data" / "matka.log");
+    EXPECT_TRUE(holds(log, "No service is set: using the local service at http://127.0.0.1:8088/api/")) << log;
+    EXPECT_FALSE(holds(log, "Setting:")) << log;
+}
+
 TEST(ClientProgram, LogsUnderTheStateFolderAndShowsInfoLinesOnlyWhenVerbose)
 {
     test_support::TempDir dir;

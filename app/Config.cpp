@@ -1,6 +1,8 @@
 // Reading the client's settings.
 #include "app/Config.h"
 
+#include "platform/sys/InstanceLink.h"
+
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdio>
@@ -97,6 +99,7 @@ std::optional<Config> read_config(int argc, char** argv, int& exit_code)
     std::string window_size;
     cli.add_option("--window-size", window_size, "Window (or offscreen picture) size WxH, e.g. 412x915");
     cli.add_flag("--verbose", config.verbose, "Info lines on standard error too (they hold reply texts)");
+    cli.add_option("link", config.app_link, "A matka:// address to open, as the payment page's \"Back to the app\"");
     cli.set_version_flag("--version", "matka " MATKA_VERSION);
     try {
         cli.parse(argc, argv);
@@ -108,6 +111,10 @@ std::optional<Config> read_config(int argc, char** argv, int& exit_code)
         return std::nullopt;
     } catch (const CLI::ParseError& e) {
         usage_error(cli, e.what(), exit_code);
+        return std::nullopt;
+    }
+    if (!config.app_link.empty() && (headless || offscreen || !platform::is_app_link(config.app_link))) {
+        usage_error(cli, "a matka:// address is opened in the window only, got \"" + config.app_link + "\"", exit_code);
         return std::nullopt;
     }
     if (headless && offscreen) {

@@ -37,6 +37,7 @@ struct Config {
     std::string tour;                 // offscreen: the built-in tour's mobile number and password
     std::optional<WindowSize> window_size;
     bool verbose = false; // info lines on standard error too
+    std::string app_link; // a matka:// address to open (the payment page's "Back to the app"), or empty
     std::filesystem::path settings_file;
     std::filesystem::path log_dir; // $XDG_STATE_HOME/matka
     service::Extras extras;        // the additions to the screens; the settings file may turn each off

@@ -7,6 +7,8 @@
 #include "platform/log/Log.h"
 #include "platform/net/Http.h"
 #include "platform/store/PreferenceStore.h"
+#include "platform/sys/InstanceLink.h"
+#include "wallet/FundsLink.h"
 
 #include <chrono>
 #include <iostream>
@@ -61,6 +63,10 @@ int main(int argc, char** argv)
     options.app_url = config->app_url;
     options.site_url = config->site_url;
     options.settings_problems = settings_problems;
+    options.app_link = config->app_link;
+    options.link_socket = platform::instance_socket(config->data_dir);
+    options.open_link
+        = [](platform::Application& app, const std::string& link) { return wallet::open_app_link(app.screen(), link); };
     if (!config->tour.empty()) {
         options.tour = [&config](driver::Driver& driver, platform::Application& app) {
             for (auto& picture : app::run_tour(driver, app, config->tour, config->screenshot_dir))

@@ -103,6 +103,8 @@ TEST(ClientProgram, SaysItsVersionAndRefusesWrongUseWithTheUsage)
         { { "--headless", "--window-size", "412" }, "--window-size takes WxH" },
         { { "--headless", "--window-size", "50x50" }, "--window-size takes WxH" },
         { { "--headless", "--window-size", "412x915x2" }, "--window-size takes WxH" },
+        { { "https://example.com/" }, "a matka:// address is opened in the window only" },
+        { { "--headless", "matka://funds" }, "a matka:// address is opened in the window only" },
     };
     for (const Case& c : cases) {
         Outcome outcome = run_client(dir, c.args);

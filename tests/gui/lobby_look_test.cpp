@@ -13,7 +13,7 @@
 namespace {
 
 struct Lobby : gui_test::Harness {
-    Lobby()
+    explicit Lobby(std::optional<gui::WindowSize> size = std::nullopt) : Harness(MATKA_SOURCE_DIR "/assets", size)
     {
         app->screen().load("Lobby");
         loop->run_frames(2);
@@ -62,7 +62,8 @@ TEST(GuiLobbyLook, DigitEntrysDrawSwitchIsDrawnAsTheNumberGridsOne)
 
 TEST(GuiLobbyLook, NeighbouringDaysOfTheChartKeepApart)
 {
-    Lobby lobby;
+    // At the size a window opens at on a 1366 x 768 desktop.
+    Lobby lobby(gui::WindowSize { 324, 720 });
     lobby.node("ChartPanel").set_active(true);
     Data row;
     row.time = "30-11-2026-06-12-2026";
@@ -70,22 +71,40 @@ TEST(GuiLobbyLook, NeighbouringDaysOfTheChartKeepApart)
     lobby.app->screen().find<Calendar>()->MarketShow({ row });
     lobby.loop->run_frames(2);
     auto picture = lobby.shot("chart");
-    // Between each two neighbouring days there is a column of the row's height with no digit's ink in it.
     platform::Node& first_row = *lobby.node("CalendarContainer").children().front();
-    for (int day = 0; day < 6; ++day) {
-        auto left = lobby.window->renderer().drawn_rect(*first_row.text_labels()[day + 1]);
-        ASSERT_TRUE(left);
-        int boundary = static_cast<int>(left->right());
-        bool clear_column = false;
-        for (int x = boundary - 4; x <= boundary + 4 && !clear_column; ++x) {
-            bool ink = false;
-            for (int y = static_cast<int>(left->y); y < static_cast<int>(left->bottom()) && !ink; ++y) {
-                Rgb seen = pixel(*picture, x, y);
-                ink = seen.r + seen.g + seen.b > 3 * 100;
-            }
-            clear_column = !ink;
+    auto day_rect = [&](int day) { return *lobby.window->renderer().drawn_rect(*first_row.text_labels()[day + 1]); };
+    // Which pixel columns of the days' height hold a digit's ink.
+    gui::Rect first = day_rect(0);
+    auto inked = [&](int x) {
+        for (int y = static_cast<int>(first.y); y < static_cast<int>(first.bottom()); ++y) {
+            Rgb seen = pixel(*picture, x, y);
+            if (seen.r + seen.g + seen.b > 3 * 90)
+                return true;
         }
-        EXPECT_TRUE(clear_column) << "days " << day << " and " << day + 1 << " touch";
+        return false;
+    };
+    // The widest blank between inked columns inside a day (between its side digits and its jodi), and the blank
+    // between its last inked column and the next day's first.
+    for (int day = 0; day < 6; ++day) {
+        gui::Rect cell = day_rect(day);
+        int left = static_cast<int>(cell.x);
+        int right = static_cast<int>(cell.right());
+        int first_ink = -1, last_ink = -1, widest_inside = 0;
+        for (int x = left; x < right; ++x) {
+            if (!inked(x))
+                continue;
+            if (last_ink >= 0)
+                widest_inside = std::max(widest_inside, x - last_ink - 1);
+            if (first_ink < 0)
+                first_ink = x;
+            last_ink = x;
+        }
+        int next = right;
+        while (next < picture->width && !inked(next))
+            ++next;
+        int between = next - last_ink - 1;
+        EXPECT_GE(between, 2 * widest_inside) << "days " << day << " and " << day + 1 << ": " << between
+                                              << " blank columns between them, " << widest_inside << " inside one";
     }
 }
 

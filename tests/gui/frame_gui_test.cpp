@@ -8,14 +8,7 @@
 
 namespace {
 
-// Notes the text argument of every operation a tap runs.
-class FrameTapLog : public platform::Controller {
-public:
-    static inline std::vector<std::string> taps;
-    static void describe(platform::Describe<FrameTapLog>& d) { d.op("Note", &FrameTapLog::Note); }
-    void Note(std::string what) { taps.push_back(std::move(what)); }
-};
-MATKA_CONTROLLER(FrameTapLog);
+using gui_test::TapLog;
 
 TEST(GuiBackKey, AtTheBottomTheFirstEscapeSaysPressAgainAndTheSecondEnds)
 {
@@ -45,14 +38,14 @@ TEST(GuiBackKey, AtTheBottomTheFirstEscapeSaysPressAgainAndTheSecondEnds)
 
 std::string note(const std::string& what)
 {
-    return R"([{ "op": "FrameTapLog.Note", "text": ")" + what + R"(" }])";
+    return R"([{ "op": "TapLog.Note", "text": ")" + what + R"(" }])";
 }
 
 // A home with controls beside and under where the side panel comes, a sheet that one of its entries opens, and
 // the side panel with an entry drawn where the sheet has a control.
 std::string side_panel_screen()
 {
-    return R"({ "root": { "name": "Root", "controllers": ["PopupController", "FrameTapLog"], "background": "#0B1020",
+    return R"({ "root": { "name": "Root", "controllers": ["PopupController", "TapLog"], "background": "#0B1020",
       "children": [
         { "name": "Home", "children": [
           { "kind": "button", "name": "Menu", "pos": [340, 16], "size": [56, 44], "background": "#7C3AED",
@@ -102,7 +95,7 @@ TEST(GuiSidePanel, TapsReachOnlyItWhileItIsInOrMovingAndTheSheetItOpensAtOnce)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FrameTapLog::taps.clear();
+        TapLog::taps.clear();
         gui_test::Harness gui;
         gui.app->screen().load_layout_text("Test", side_panel_screen());
         gui.loop->run_frames(2);
@@ -116,7 +109,7 @@ TEST(GuiSidePanel, TapsReachOnlyItWhileItIsInOrMovingAndTheSheetItOpensAtOnce)
             EXPECT_FALSE(gui.window->renderer().drawn_rect(gui.node("panel"))) << "the side panel gave way";
         }
         gui.click(gui.node(c.aim));
-        EXPECT_EQ(FrameTapLog::taps, c.taps);
+        EXPECT_EQ(TapLog::taps, c.taps);
     }
 }
 

@@ -11,14 +11,7 @@
 
 namespace {
 
-// Notes the text argument of every operation a tap runs.
-class TapLog : public platform::Controller {
-public:
-    static inline std::vector<std::string> taps;
-    static void describe(platform::Describe<TapLog>& d) { d.op("Note", &TapLog::Note); }
-    void Note(std::string what) { taps.push_back(std::move(what)); }
-};
-MATKA_CONTROLLER(TapLog);
+using gui_test::TapLog;
 
 struct Screen : gui_test::Harness {
     explicit Screen(const std::string& layout)

@@ -4,7 +4,9 @@
 #include "platform/sys/InstanceLink.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -48,6 +50,7 @@ static std::filesystem::path find_assets(const char* argv0)
 }
 
 constexpr double longest_time_limit = 86400;
+constexpr std::uint64_t largest_reply_limit = 1024 * 1024 * 1024;
 
 // "WxH" in window coordinates, each side from 100 to 16384.
 static std::optional<WindowSize> parse_window_size(const std::string& text)
@@ -89,6 +92,9 @@ std::optional<Config> read_config(int argc, char** argv, int& exit_code)
         ->check(CLI::Range(0.001, longest_time_limit));
     cli.add_option("--request-timeout", request_timeout, "Seconds a whole request may take (30)")
         ->check(CLI::Range(0.001, longest_time_limit));
+    std::optional<std::uint64_t> max_reply_bytes;
+    cli.add_option("--max-reply-bytes", max_reply_bytes, "Bytes of a reply read at most (4194304)")
+        ->check(CLI::Range(std::uint64_t { 1 }, largest_reply_limit));
     cli.add_option("--data-dir", data_dir, "Where the preference store and the log live");
     cli.add_option("--assets-dir", assets_dir, "Layouts, pictures and fonts");
     cli.add_option("--clock", config.clock, "Local date-time at start, \"YYYY-MM-DD HH:MM:SS\" (headless)");
@@ -199,6 +205,29 @@ std::optional<Config> read_config(int argc, char** argv, int& exit_code)
     }
     config.connect_timeout = connect_timeout.value_or(config.connect_timeout);
     config.request_timeout = request_timeout.value_or(config.request_timeout);
+    // A whole number of bytes from 1 to 1 GiB; beyond that the limit would no longer keep the memory in bounds.
+    auto pick_bytes = [&](std::optional<std::uint64_t>& value, const char* env, const char* key) {
+        bool readable = true;
+        if (std::string text = from_env(env); !value && !text.empty()) {
+            std::uint64_t number = 0;
+            auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+            readable = error == std::errc() && end == text.data() + text.size();
+            value = number;
+        }
+        if (!value && settings.is_object() && settings.contains(key)) {
+            readable = settings[key].is_number_unsigned();
+            value = readable ? settings[key].get<std::uint64_t>() : 0;
+        }
+        return !value || (readable && *value >= 1 && *value <= largest_reply_limit);
+    };
+    if (!pick_bytes(max_reply_bytes, "MATKA_MAX_REPLY_BYTES", "max_reply_bytes")) {
+        std::cerr << "matka: the reply limit (MATKA_MAX_REPLY_BYTES or \"max_reply_bytes\" in "
+                  << settings_file.string() << ") must be a whole number of bytes from 1 to 1073741824\n";
+        exit_code = 2;
+        return std::nullopt;
+    }
+    if (max_reply_bytes)
+        config.max_reply_bytes = static_cast<std::size_t>(*max_reply_bytes);
 
     config.data_dir = data_dir.empty() ? home_subdir("XDG_DATA_HOME", ".local/share") : std::filesystem::path(data_dir);
     // The log is state, not data: it lives apart from the store unless a data folder is given.

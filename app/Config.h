@@ -4,6 +4,7 @@
 
 #include "service/Extras.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -26,8 +27,9 @@ struct Config {
     std::string site_url;       // AppUrl1
     bool local_service = false; // neither URL was set: both lead to the local reference service's default address
     std::string ca_file;
-    double connect_timeout = 10; // seconds to reach the service, per request
-    double request_timeout = 30; // seconds for a whole request
+    double connect_timeout = 10;                   // seconds to reach the service, per request
+    double request_timeout = 30;                   // seconds for a whole request
+    std::size_t max_reply_bytes = 4 * 1024 * 1024; // the largest reply read
     std::filesystem::path data_dir;
     std::filesystem::path assets_dir;
     std::string clock; // "YYYY-MM-DD HH:MM:SS" local date-time at start (headless)

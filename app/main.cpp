@@ -47,7 +47,7 @@ int main(int argc, char** argv)
     using Seconds = std::chrono::duration<double>;
     auto transport = platform::net::make_curl_transport(
         { config->ca_file, std::chrono::ceil<std::chrono::milliseconds>(Seconds(config->connect_timeout)),
-            std::chrono::ceil<std::chrono::milliseconds>(Seconds(config->request_timeout)) });
+            std::chrono::ceil<std::chrono::milliseconds>(Seconds(config->request_timeout)), config->max_reply_bytes });
     if (config->front_end == app::FrontEnd::headless) {
         headless::Options options { config->script, config->clock, config->show_secrets, config->assets_dir,
             config->app_url, config->site_url };

@@ -94,11 +94,15 @@ void FrameLoop::frame()
 
 void FrameLoop::deliver_keys(const FrameInput& input, const Node* focused)
 {
+    NodeRenderer& renderer = m_window.renderer();
+    Reachable reachable = [&renderer](const Node& node) { return renderer.reachable(node); };
     for (int i = 0; i < input.enters; ++i) {
         Node* root = m_app.screen().root();
-        if (Node* main = root ? main_action(*root, focused) : nullptr)
-            m_app.screen().tap(*main);
+        if (Node* action = root ? main_action(*root, focused, reachable) : nullptr)
+            m_app.screen().tap(*action);
     }
+    if (input.lines != 0 || input.pages != 0)
+        renderer.scroll_with_keys(focused, input.lines, input.pages);
     if (input.tabs == 0)
         return;
     Node* root = m_app.screen().root();
@@ -107,9 +111,9 @@ void FrameLoop::deliver_keys(const FrameInput& input, const Node* focused)
     const Node* target = focused;
     TabDirection direction = input.tabs > 0 ? TabDirection::forward : TabDirection::back;
     for (int i = 0; i < std::abs(input.tabs); ++i)
-        target = next_input(*root, target, direction);
+        target = next_control(*root, target, direction, reachable);
     if (target)
-        m_window.renderer().request_focus(*target);
+        renderer.request_focus(*target);
 }
 
 void FrameLoop::draw()

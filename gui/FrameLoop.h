@@ -50,7 +50,7 @@ public:
     std::optional<std::string> screenshot(const std::string& name) override;
 
 private:
-    // Enter and Tab, from the field that was being edited.
+    // Enter, Tab and the scrolling keys, from the control that had the focus.
     void deliver_keys(const FrameInput& input, const platform::Node* focused);
     void draw();
     // The text of a screen not drawn before is noted up front, so that its faces are made in one build.

@@ -33,42 +33,58 @@ bool holds(const Node& outer, const Node* inner)
 
 }
 
-Node* next_input(Node& root, const Node* focused, TabDirection direction)
+bool takes_focus(const Node& node)
 {
-    std::vector<Node*> nodes;
-    shown_nodes(root, nodes);
-    std::vector<Node*> inputs;
-    std::copy_if(
-        nodes.begin(), nodes.end(), std::back_inserter(inputs), [](Node* n) { return n->kind() == NodeKind::input; });
-    if (inputs.empty())
-        return nullptr;
-    auto at = std::find(inputs.begin(), inputs.end(), focused);
-    bool forward = direction == TabDirection::forward;
-    if (at == inputs.end())
-        return forward ? inputs.front() : inputs.back();
-    auto index = static_cast<std::size_t>(at - inputs.begin());
-    std::size_t count = inputs.size();
-    return inputs[forward ? (index + 1) % count : (index + count - 1) % count];
+    return node.kind() == NodeKind::input || node.kind() == NodeKind::toggle
+        || (node.kind() == NodeKind::button && node.interactable());
 }
 
-Node* main_action(Node& root, const Node* focused)
+Node* next_control(Node& root, const Node* focused, TabDirection direction, const Reachable& reachable)
 {
     std::vector<Node*> nodes;
     shown_nodes(root, nodes);
-    auto is_main = [](const Node* n) { return n->kind() == NodeKind::button && n->style.main && n->interactable(); };
+    if (nodes.empty())
+        return nullptr;
+    bool forward = direction == TabDirection::forward;
+    // From the focused node (a control gone out of reach still marks the place), else from the edge.
+    auto at = std::find(nodes.begin(), nodes.end(), focused);
+    std::size_t count = nodes.size();
+    std::size_t start = at == nodes.end() ? (forward ? count - 1 : 0) : static_cast<std::size_t>(at - nodes.begin());
+    for (std::size_t step = 1; step <= count; ++step) {
+        Node* node = nodes[forward ? (start + step) % count : (start + count - step) % count];
+        // Reach is asked last: it is the costly test.
+        if (takes_focus(*node) && reachable(*node))
+            return node;
+    }
+    return nullptr;
+}
+
+Node* main_action(Node& root, const Node* focused, const Reachable& reachable)
+{
+    std::vector<Node*> nodes;
+    shown_nodes(root, nodes);
+    auto is_main = [&](const Node* n) { return n->kind() == NodeKind::button && n->style.main && reachable(*n); };
+    auto is_usable_main = [&](const Node* n) { return is_main(n) && n->interactable(); };
     auto at = std::find(nodes.begin(), nodes.end(), focused);
     if (at == nodes.end()) {
-        auto first = std::find_if(nodes.begin(), nodes.end(), is_main);
+        auto first = std::find_if(nodes.begin(), nodes.end(), is_usable_main);
         return first == nodes.end() ? nullptr : *first;
     }
-    // The focused input is in the tree, so its parents may be followed.
+    // The focused node is in the tree, so it and its parents may be followed.
+    if ((*at)->kind() != NodeKind::input)
+        return takes_focus(**at) && reachable(**at) ? *at : nullptr;
     // Up to the screen's own panels: a panel of another form is not the one being filled in.
     for (const Node* panel = (*at)->parent(); panel && panel != &root; panel = panel->parent()) {
-        auto in_panel = [&](const Node* n) { return is_main(n) && holds(*panel, n); };
+        if (std::none_of(nodes.begin(), nodes.end(), [&](const Node* n) { return holds(*panel, n) && is_main(n); }))
+            continue;
+        // This panel's form is the one being filled in: while its main action cannot be used (its request waits
+        // for the reply), Enter runs nothing rather than the action of a form around it.
+        auto in_panel = [&](const Node* n) { return holds(*panel, n) && is_usable_main(n); };
         if (auto after = std::find_if(at, nodes.end(), in_panel); after != nodes.end())
             return *after;
         if (auto first = std::find_if(nodes.begin(), at, in_panel); first != at)
             return *first;
+        return nullptr;
     }
     return nullptr;
 }

@@ -30,6 +30,12 @@ constexpr platform::Color white { 1, 1, 1, 1 };
 constexpr float disabled_opacity = 0.4f;
 constexpr float drag_threshold_px = 10;
 constexpr float wheel_step_units = 60;
+// A page of the keyboard keeps a tenth of the view in sight, so that the reader finds their place.
+constexpr float page_share = 0.9f;
+// The thumb of a scroll bar is thin to look at but takes a press this wide from the right edge.
+constexpr float thumb_grab_units = 12;
+// A focus asked for lands within two frames, of two builds each.
+constexpr int focus_move_builds = 4;
 constexpr float line_spacing = 1.2f;
 
 ImU32 rgba(const platform::Color& c, float alpha)
@@ -141,6 +147,14 @@ float& NodeRenderer::scroll_of(const Node& container)
     return m_scroll[&container];
 }
 
+void NodeRenderer::request_focus(const Node& control)
+{
+    m_focus_request = &control;
+    m_reveal = &control;
+    m_focus_moving = &control;
+    m_focus_moving_builds = 0;
+}
+
 void NodeRenderer::build(Node& root, const Canvas& canvas, Pass pass)
 {
     m_canvas = &canvas;
@@ -158,6 +172,15 @@ void NodeRenderer::build(Node& root, const Canvas& canvas, Pass pass)
 
     Rect units = place(root, { 0, 0, canvas_width, canvas_height });
     Walk walk { canvas.bounds(), 1.0f, nullptr, nullptr };
+    // What takes the focus comes into view before it is placed, so that it is drawn and hears the keys.
+    if (const Node* wanted = std::exchange(m_reveal, nullptr)) {
+        root.for_each([&](Node& node) {
+            if (&node != wanted)
+                return platform::Visit::children;
+            reveal(root, units, node);
+            return platform::Visit::stop;
+        });
+    }
 
     // Placement and hit targets first, so that the pointer is matched against the whole tree.
     m_drawn.clear();
@@ -165,17 +188,26 @@ void NodeRenderer::build(Node& root, const Canvas& canvas, Pass pass)
     m_covers.clear();
     m_targets.clear();
     m_first_reachable = 0;
+    m_scroll_views.clear();
     visit(root, units, walk, Stage::placing);
     std::erase_if(m_scroll, [&](auto& entry) { return !m_drawn.count(entry.first); });
     track_pointer(pass);
 
     m_focused_input.reset();
     m_focused_node = nullptr;
+    m_focused_control_drawn = false;
     m_fills.begin_pass();
     ImGui::PushClipRect(top_left(walk.clip), bottom_right(walk.clip), true);
     visit(root, units, walk, Stage::drawing);
     ImGui::PopClipRect();
     ImGui::End();
+    // A control no longer drawn (closed, covered, scrolled away) keeps no focus.
+    if (!m_focused_control_drawn)
+        m_focused_control = nullptr;
+    // Dear ImGui gives a field the focus a frame after it is asked to; a request that cannot land (its control
+    // went) holds the keys no longer than a few builds.
+    if (focused_node() == m_focus_moving || ++m_focus_moving_builds > focus_move_builds)
+        m_focus_moving = nullptr;
 
     if (m_hover_handler && m_hover_handler->kind() == NodeKind::input)
         m_pointer_look = PointerLook::text;
@@ -278,6 +310,9 @@ void NodeRenderer::visit_children(Node& node, const Rect& units, const Walk& wal
     }
     float& scroll = scroll_of(node);
     scroll = std::clamp(scroll, 0.0f, std::max(0.0f, content - units.h));
+    ScrollView view { &node, walk.scroller, inner.clip, units.h, content };
+    if (!drawing)
+        m_scroll_views.push_back(view);
     if (drawing)
         ImGui::PushClipRect(top_left(inner.clip), bottom_right(inner.clip), true);
     auto visit_clipped = [&](Node& child, Rect child_units) {
@@ -294,8 +329,8 @@ void NodeRenderer::visit_children(Node& node, const Rect& units, const Walk& wal
         for (auto& child : node.children())
             visit_clipped(*child, place(*child, units));
     }
-    if (drawing && content > units.h + 0.5f)
-        draw_scroll_bar(inner.clip, scroll, units.h, content);
+    if (drawing && view.scrolls())
+        draw_scroll_bar(view, scroll);
     if (drawing)
         ImGui::PopClipRect();
 }
@@ -305,14 +340,15 @@ void NodeRenderer::track_pointer(Pass pass)
     ImGuiIO& io = ImGui::GetIO();
     m_hover_handler = nullptr;
     m_hover_scroller = nullptr;
-    auto reachable_end = m_targets.rend() - static_cast<std::ptrdiff_t>(m_first_reachable);
-    for (auto it = m_targets.rbegin(); it != reachable_end; ++it) {
-        if (it->visible.contains(io.MousePos.x, io.MousePos.y)) {
-            m_hover_handler = it->handler;
-            m_hover_scroller = it->scroller;
-            break;
-        }
+    if (const Target* top = target_at(io.MousePos.x, io.MousePos.y)) {
+        m_hover_handler = top->handler;
+        m_hover_scroller = top->scroller;
     }
+    if (pass == Pass::input)
+        track_thumb();
+    // While a scroll bar's thumb is held, nothing under the pointer hears it.
+    if (m_thumb)
+        m_hover_handler = nullptr;
     if (pass != Pass::input)
         return;
     auto live_scroller = [&](const Node* scroller) -> Node* {
@@ -323,10 +359,13 @@ void NodeRenderer::track_pointer(Pass pass)
         return nullptr;
     };
     if (io.MouseClicked[0]) {
+        // The pointer takes over from the keyboard.
+        m_focused_control = nullptr;
+        m_focus_request = nullptr;
         m_pressed = true;
         m_dragging = false;
         m_press_handler = m_hover_handler;
-        m_press_scroller = m_hover_scroller;
+        m_press_scroller = m_thumb ? nullptr : m_hover_scroller;
     }
     if (m_pressed && io.MouseDown[0] && !m_dragging && m_press_scroller
         && std::fabs(io.MousePos.y - io.MouseClickedPos[0].y) > drag_threshold_px)
@@ -350,8 +389,189 @@ void NodeRenderer::track_pointer(Pass pass)
         scroll_of(*m_hover_scroller) -= io.MouseWheel * wheel_step_units;
 }
 
+const NodeRenderer::Target* NodeRenderer::target_at(float x, float y) const
+{
+    // Under a node that holds the taps nothing is reached.
+    auto reachable_end = m_targets.rend() - static_cast<std::ptrdiff_t>(m_first_reachable);
+    for (auto it = m_targets.rbegin(); it != reachable_end; ++it) {
+        if (it->visible.contains(x, y))
+            return &*it;
+    }
+    return nullptr;
+}
+
+const NodeRenderer::ScrollView* NodeRenderer::scroll_view(const Node* node) const
+{
+    if (!node)
+        return nullptr;
+    auto found = std::find_if(
+        m_scroll_views.begin(), m_scroll_views.end(), [&](const ScrollView& view) { return view.node == node; });
+    return found == m_scroll_views.end() ? nullptr : &*found;
+}
+
+// A list or panel is reachable when a tap at its centre lands in it, or in a list or panel that scrolls inside it.
+bool NodeRenderer::scroll_view_reachable(const ScrollView& view) const
+{
+    const Target* top = target_at(view.clip.x + view.clip.w / 2, view.clip.y + view.clip.h / 2);
+    if (!top)
+        return false;
+    if (top->node == view.node)
+        return true;
+    for (const ScrollView* around = scroll_view(top->scroller); around; around = scroll_view(around->outer)) {
+        if (around->node == view.node)
+            return true;
+    }
+    return false;
+}
+
+bool NodeRenderer::reachable(const Node& control) const
+{
+    if (auto drawn = m_drawn.find(&control); drawn != m_drawn.end()) {
+        const Rect& r = drawn->second;
+        const Target* top = target_at(r.x + r.w / 2, r.y + r.h / 2);
+        return top && top->handler == &control;
+    }
+    // Out of sight in a scrolling list or panel, which scrolls to it when it takes the focus.
+    for (const Node* around = control.parent(); around; around = around->parent()) {
+        if (is_scroller(*around)) {
+            const ScrollView* view = scroll_view(around);
+            return view && scroll_view_reachable(*view);
+        }
+    }
+    return false;
+}
+
+void NodeRenderer::scroll_with_keys(const Node* focused, int lines, int pages)
+{
+    // The list around the focused control, else the one under the pointer, else the topmost one a tap reaches.
+    const ScrollView* view = nullptr;
+    if (focused) {
+        auto target
+            = std::find_if(m_targets.begin(), m_targets.end(), [&](const Target& t) { return t.node == focused; });
+        if (target != m_targets.end())
+            view = scroll_view(target->scroller);
+    }
+    if (!view)
+        view = scroll_view(m_hover_scroller);
+    for (auto it = m_scroll_views.rbegin(); !view && it != m_scroll_views.rend(); ++it) {
+        if (it->scrolls() && scroll_view_reachable(*it))
+            view = &*it;
+    }
+    // One whose content fits hands the keys to the one around it.
+    while (view && !view->scrolls())
+        view = scroll_view(view->outer);
+    if (view)
+        m_scroll[view->node]
+            += static_cast<float>(lines) * wheel_step_units + static_cast<float>(pages) * view->view * page_share;
+}
+
+void NodeRenderer::reveal(Node& root, const Rect& root_units, const Node& node)
+{
+    // The chain from the root down to the node, each link's rectangle placed as if nothing were scrolled.
+    std::vector<const Node*> chain;
+    for (const Node* at = &node; at != &root; at = at->parent())
+        chain.push_back(at);
+    chain.push_back(&root);
+    std::reverse(chain.begin(), chain.end());
+    std::vector<Rect> rects { root_units };
+    for (std::size_t i = 1; i < chain.size(); ++i) {
+        const Node& parent = *chain[i - 1];
+        if (parent.kind() != NodeKind::list) {
+            rects.push_back(place(*chain[i], rects.back()));
+            continue;
+        }
+        ListPlacement rows = place_rows(parent, rects.back());
+        auto row = std::find_if(rows.rows.begin(), rows.rows.end(), [&](auto& r) { return r.first == chain[i]; });
+        if (row == rows.rows.end())
+            return; // a hidden row
+        rects.push_back(row->second);
+    }
+    // Innermost first: scrolling an outer list or panel moves an inner one and the node together.
+    const Rect& wanted = rects.back();
+    float scrolled_inside = 0;
+    for (std::size_t i = chain.size() - 1; i-- > 0;) {
+        if (!is_scroller(*chain[i]))
+            continue;
+        float top = wanted.y - scrolled_inside - rects[i].y;
+        float& scroll = scroll_of(*chain[i]);
+        if (top + wanted.h - scroll > rects[i].h)
+            scroll = top + wanted.h - rects[i].h;
+        if (top < scroll)
+            scroll = top;
+        scrolled_inside += scroll;
+    }
+}
+
+Rect NodeRenderer::thumb_rect(const ScrollView& view, float scroll) const
+{
+    // Its length is the share in view, its place how far down the view is.
+    float scale = m_canvas->scale();
+    const Rect& px = view.clip;
+    float width = std::max(2.0f, 3 * scale);
+    float length = std::max(24 * scale, px.h * view.view / view.content);
+    float travel = px.h - length;
+    float top = px.y + travel * std::clamp(scroll / (view.content - view.view), 0.0f, 1.0f);
+    return { px.right() - width - 2 * scale, top, width, length };
+}
+
+void NodeRenderer::track_thumb()
+{
+    ImGuiIO& io = ImGui::GetIO();
+    float x = io.MousePos.x;
+    float y = io.MousePos.y;
+    if (io.MouseClicked[0]) {
+        m_thumb = nullptr;
+        const Target* top = target_at(x, y);
+        for (auto it = m_scroll_views.rbegin(); it != m_scroll_views.rend(); ++it) {
+            if (!it->scrolls())
+                continue;
+            Rect thumb = thumb_rect(*it, m_scroll[it->node]);
+            float grab = thumb_grab_units * m_canvas->scale();
+            Rect grab_area { it->clip.right() - grab, thumb.y, grab, thumb.h };
+            // Only a bar the press reaches: none under a sheet or popup.
+            bool reached = top && (top->node == it->node || top->scroller == it->node);
+            if (grab_area.contains(x, y) && reached) {
+                m_thumb = it->node;
+                m_thumb_press_y = y;
+                m_thumb_press_scroll = m_scroll[it->node];
+                break;
+            }
+        }
+    }
+    if (!m_thumb)
+        return;
+    const ScrollView* view = scroll_view(m_thumb);
+    if (!view || !io.MouseDown[0]) {
+        m_thumb = nullptr;
+        return;
+    }
+    // The thumb follows the pointer: its whole travel is the whole of what is out of view.
+    float travel = view->clip.h - thumb_rect(*view, 0).h;
+    if (travel > 0)
+        m_scroll[m_thumb] = m_thumb_press_scroll + (y - m_thumb_press_y) * (view->content - view->view) / travel;
+}
+
+void NodeRenderer::draw_focus_ring(const Rect& px, float radius, float alpha)
+{
+    // The keyboard's focus: a ring of 2 units in the accent colour.
+    ImGui::GetWindowDrawList()->AddRect(
+        top_left(px), bottom_right(px), rgba(focus_border, alpha), radius, 0, std::max(1.0f, 2 * m_canvas->scale()));
+}
+
 void NodeRenderer::draw_node(Node& node, const Rect& px, const Walk& walk)
 {
+    if (node.kind() == NodeKind::button || node.kind() == NodeKind::toggle) {
+        if (&node == m_focus_request) {
+            // The field being edited, if any, lets the keys go.
+            m_focus_request = nullptr;
+            m_focused_control = &node;
+            ImGui::ClearActiveID();
+            m_focused_node = nullptr;
+            m_focused_input.reset();
+        }
+        if (&node == m_focused_control)
+            m_focused_control_drawn = true;
+    }
     Look look = Look::plain;
     if (node.kind() == NodeKind::button && node.interactable() && m_hover_handler == &node && !m_dragging)
         look = m_pressed && m_press_handler == &node ? Look::pressed : m_pressed ? Look::plain : Look::hovered;
@@ -380,6 +600,10 @@ void NodeRenderer::draw_node(Node& node, const Rect& px, const Walk& walk)
     case NodeKind::item_template:
         break;
     }
+    if (&node == m_focused_control) {
+        float radius = node.style.role == "pill" ? px.h / 2 : node.style.radius * m_canvas->scale();
+        draw_focus_ring(px, radius, walk.alpha);
+    }
 }
 
 void NodeRenderer::draw_surface(const Node& node, const Rect& px, float alpha, Look look)
@@ -404,17 +628,12 @@ void NodeRenderer::draw_surface(const Node& node, const Rect& px, float alpha, L
         fill_rounded_rect(*draw, top_left(px), bottom_right(px), IM_COL32(0, 0, 0, 46), radius);
 }
 
-void NodeRenderer::draw_scroll_bar(const Rect& px, float scroll, float view, float content)
+void NodeRenderer::draw_scroll_bar(const ScrollView& view, float scroll)
 {
-    // A thin bar at the right edge: its length is the share in view, its place how far down the view is.
-    float scale = m_canvas->scale();
-    float width = std::max(2.0f, 3 * scale);
-    float length = std::max(24 * scale, px.h * view / content);
-    float travel = px.h - length;
-    float top = px.y + (content > view ? travel * scroll / (content - view) : 0);
-    ImVec2 min { px.right() - width - 2 * scale, top };
-    ImVec2 max { px.right() - 2 * scale, top + length };
-    ImGui::GetWindowDrawList()->AddRectFilled(min, max, rgba(secondary_text, 0.5f), width / 2);
+    // A thin bar at the right edge.
+    Rect thumb = thumb_rect(view, scroll);
+    ImGui::GetWindowDrawList()->AddRectFilled(
+        top_left(thumb), bottom_right(thumb), rgba(secondary_text, 0.5f), thumb.w / 2);
 }
 
 void NodeRenderer::draw_picture(const Node& node, const Rect& px, float alpha)
@@ -637,12 +856,13 @@ void NodeRenderer::draw_input(Node& node, const Rect& px, const Walk& walk)
         text = first_characters(text, static_cast<std::size_t>(node.style.max_length));
     if (changed && text != node.text())
         m_events.push_back({ ControlEvent::Kind::text, &node, text });
-    // The keyboard's focus: a ring of 2 units in the accent colour.
-    ImGui::GetWindowDrawList()->AddRect(top_left(px), bottom_right(px),
-        rgba(focused ? focus_border : border, walk.alpha), radius, 0, focused ? std::max(1.0f, 2 * scale) : 1.0f);
     if (focused) {
+        draw_focus_ring(px, radius, walk.alpha);
         m_focused_input = px;
         m_focused_node = &node;
+        m_focused_control = nullptr;
+    } else {
+        ImGui::GetWindowDrawList()->AddRect(top_left(px), bottom_right(px), rgba(border, walk.alpha), radius, 0, 1.0f);
     }
 }
 

@@ -6,8 +6,12 @@
 // remove the very nodes being walked; they are collected and handed out by take_events().
 //
 // A tap is a press and a release on the same control without a drag; a drag that starts in a scrolling list or
-// panel scrolls it instead. Inputs are Dear ImGui text fields: masked when secret, digits only (with a leading
-// minus) when integer-only.
+// panel scrolls it instead, and so does a drag of its scroll bar's thumb. Inputs are Dear ImGui text fields:
+// masked when secret, digits only (with a leading minus) when integer-only.
+//
+// The keyboard's focus rests on an input (Dear ImGui's active field) or on a button or toggle that Tab moved to
+// (the renderer's own). Whatever takes the focus is scrolled into view first, so that the control that shows the
+// focus is the one the keys reach.
 #pragma once
 
 #include "gui/Fonts.h"
@@ -52,10 +56,20 @@ public:
     std::optional<Rect> drawn_rect(const platform::Node& node) const;
     // The focused input's rectangle (for the on-screen keyboard), when one is focused.
     std::optional<Rect> focused_input() const { return m_focused_input; }
-    // The input focused in the last build; compare it with live nodes only, never follow it.
-    const platform::Node* focused_node() const { return m_focused_node; }
-    // Gives this input the keyboard focus from the next build on.
-    void request_focus(const platform::Node& input) { m_focus_request = &input; }
+    // The input, button or toggle focused in the last build; compare it with live nodes only, never follow it.
+    const platform::Node* focused_node() const { return m_focused_node ? m_focused_node : m_focused_control; }
+    // Gives this control the keyboard focus from the next build on, scrolling the lists and panels around it to
+    // bring all of it into view.
+    void request_focus(const platform::Node& control);
+    // Whether a focus asked for has yet to land: keys meant for the new control would reach the old one.
+    bool focus_moving() const { return m_focus_moving != nullptr; }
+    // Whether a tap could reach the control as the last build drew it: the topmost surface at its centre is its
+    // own. A control scrolled out of sight counts when the list or panel it scrolls in is reachable.
+    bool reachable(const platform::Node& control) const;
+    // The arrow keys and PageUp/PageDown: scrolls the list or panel around the focused control, else the one under
+    // the pointer, else the topmost reachable one, by lines (a wheel's step) and pages (nine tenths of its
+    // height); positive is down. focused is compared, never followed.
+    void scroll_with_keys(const platform::Node* focused, int lines, int pages);
     PointerLook pointer_look() const { return m_pointer_look; }
 
 private:
@@ -82,7 +96,25 @@ private:
     void draw_node(platform::Node& node, const Rect& px, const Walk& walk);
     enum class Look { plain, hovered, pressed };
     void draw_surface(const platform::Node& node, const Rect& px, float alpha, Look look);
-    void draw_scroll_bar(const Rect& px, float scroll, float view, float content);
+    // A scrolling list or panel as the last build placed it; node and outer are compared, never followed.
+    struct ScrollView {
+        const platform::Node* node;
+        const platform::Node* outer; // the scrolling list or panel around this one, or null
+        Rect clip;                   // pixels in view
+        float view;                  // layout units
+        float content;               // layout units
+        bool scrolls() const { return content > view + 0.5f; }
+    };
+    const ScrollView* scroll_view(const platform::Node* node) const;
+    bool scroll_view_reachable(const ScrollView& view) const;
+    // The target a tap at the point lands on, or null.
+    const Target* target_at(float x, float y) const;
+    // Scrolls the lists and panels around the node so that it is in view, innermost first.
+    void reveal(platform::Node& root, const Rect& root_units, const platform::Node& node);
+    void track_thumb();
+    Rect thumb_rect(const ScrollView& view, float scroll) const;
+    void draw_scroll_bar(const ScrollView& view, float scroll);
+    void draw_focus_ring(const Rect& px, float radius, float alpha);
     void draw_picture(const platform::Node& node, const Rect& px, float alpha);
     void draw_label(const platform::Node& node, const Rect& px, float alpha);
     void draw_toggle(const platform::Node& node, const Rect& px, float alpha);
@@ -109,6 +141,7 @@ private:
     std::unordered_map<const platform::Node*, Reach> m_reach;
     std::vector<Cover> m_covers;
     std::unordered_map<const platform::Node*, float> m_scroll; // layout units scrolled down
+    std::vector<ScrollView> m_scroll_views;
     std::vector<Target> m_targets;
     std::size_t m_first_reachable = 0; // targets before it lie under a node that holds the taps
     platform::Node* m_hover_handler = nullptr;
@@ -119,11 +152,22 @@ private:
     bool m_dragging = false;
     const platform::Node* m_press_handler = nullptr;
     const platform::Node* m_press_scroller = nullptr;
+    // The scroll bar whose thumb is held, where the press was and how far it was scrolled then.
+    const platform::Node* m_thumb = nullptr;
+    float m_thumb_press_y = 0;
+    float m_thumb_press_scroll = 0;
 
     std::vector<ControlEvent> m_events;
     std::optional<Rect> m_focused_input;
     const platform::Node* m_focused_node = nullptr;
+    // The button or toggle Tab moved to; dropped when a build does not draw it.
+    const platform::Node* m_focused_control = nullptr;
+    bool m_focused_control_drawn = false;
     const platform::Node* m_focus_request = nullptr;
+    const platform::Node* m_reveal = nullptr;
+    // The control a focus request is for, until a build shows it focused or the request has had its builds.
+    const platform::Node* m_focus_moving = nullptr;
+    int m_focus_moving_builds = 0;
     PointerLook m_pointer_look = PointerLook::arrow;
 };
 

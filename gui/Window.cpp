@@ -319,12 +319,15 @@ FrameInput Window::take_events()
     ImGuiIO& io = ImGui::GetIO();
     float ratio = pixels_per_point();
     bool button_changed = false;
+    // Keys and text wait while the focus moves, so that they reach the control that shows it.
+    bool focus_moving = m_renderer->focus_moving();
     SDL_Event event;
     SDL_PumpEvents();
     while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
         bool is_button = event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP;
-        if (is_button && button_changed)
-            break; // the next frame sees it
+        bool is_typing = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_TEXTINPUT;
+        if ((is_button && button_changed) || (is_typing && focus_moving))
+            break; // a later frame sees it
         SDL_PollEvent(&event);
         input.any = true;
         if (event.type == link_event_type()) {
@@ -382,13 +385,27 @@ FrameInput Window::take_events()
             // Tab moves between fields and Enter runs the main action, both in layout order (the node tree's, not
             // ImGui's); a field being edited keeps its focus and text.
             if (key == SDL_SCANCODE_TAB) {
-                if (event.type == SDL_KEYDOWN)
+                if (event.type == SDL_KEYDOWN) {
                     input.tabs += (mod & KMOD_SHIFT) ? -1 : 1;
+                    focus_moving = true;
+                }
                 break;
             }
             if (key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER) {
                 if (event.type == SDL_KEYDOWN && event.key.repeat == 0)
                     ++input.enters;
+                break;
+            }
+            // The arrows up and down and the page keys scroll lists; a held key goes on scrolling. A field is one
+            // line, so it has no use for them.
+            if (key == SDL_SCANCODE_UP || key == SDL_SCANCODE_DOWN) {
+                if (event.type == SDL_KEYDOWN)
+                    input.lines += key == SDL_SCANCODE_DOWN ? 1 : -1;
+                break;
+            }
+            if (key == SDL_SCANCODE_PAGEUP || key == SDL_SCANCODE_PAGEDOWN) {
+                if (event.type == SDL_KEYDOWN)
+                    input.pages += key == SDL_SCANCODE_PAGEDOWN ? 1 : -1;
                 break;
             }
             if (key >= 0 && key < static_cast<int>(IM_ARRAYSIZE(io.KeysDown)))

@@ -3,7 +3,8 @@
 //
 // Pointer events are read from SDL's event queue, not from SDL's mouse state, so that synthetic events (tests,
 // touch screens) act exactly like a mouse. One press or release of the pointer is taken per frame, so that a
-// quick tap is seen as a press in one frame and a release in the next.
+// quick tap is seen as a press in one frame and a release in the next. Keys and text after a Tab wait until the
+// focus has moved, so that what is typed after it goes to the control it moved to.
 #pragma once
 
 #include "gui/Fonts.h"
@@ -40,7 +41,9 @@ struct FrameInput {
     bool any = false; // something arrived: the frame must be drawn
     int back_presses = 0;
     int tabs = 0;                   // Tab presses, less Shift+Tab presses
-    int enters = 0;                 // Enter presses: the panel's main action
+    int enters = 0;                 // Enter presses: the focused button or the panel's main action
+    int lines = 0;                  // Down arrow presses, less Up arrow presses: a list scrolls by a line each
+    int pages = 0;                  // PageDown presses, less PageUp presses
     bool quit = false;              // the window was closed
     std::vector<std::string> links; // matka:// addresses handed over by later starts of the program
 };

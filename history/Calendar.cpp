@@ -6,6 +6,7 @@
 #include "history/MarketName.h"
 #include "history/RowTexts.h"
 #include "platform/log/Log.h"
+#include "platform/sys/Text.h"
 #include "platform/ui/ScreenHost.h"
 #include "service/Decode.h"
 #include "service/Service.h"
@@ -47,9 +48,13 @@ void Calendar::getCalendarId(int number)
 
 platform::Routine Calendar::GetCalendar(std::int32_t marketCalendar)
 {
+    const std::uint64_t mine = ++m_requests;
     auto request = service::post(
         "calendar.php", { { "verToken", service::stored_token() }, { "calendar", std::to_string(marketCalendar) } });
     auto reply = co_await request;
+    // The panel shows a chart opened since: this reply is not for it.
+    if (mine != m_requests)
+        co_return;
     // Only the transport test: a reply of any status below 400 is read.
     if (!reply.succeeded)
         co_return;
@@ -118,19 +123,26 @@ static void append_format(std::string& out, std::string_view pattern, std::initi
 
 std::string Calendar::FormatDayData(const std::string& dayData)
 {
-    if (dayData.size() < 8)
+    if (platform::char_count(dayData) < 8)
         return dayData;
-    // Views into the day text: a chart of two years formats some 700 cells at once.
+    // The first eight characters as views into the day text (a chart of two years formats some 700 cells at once),
+    // each whole whatever its length in bytes: the open pana, the jodi, the close pana.
     const std::string_view day(dayData);
-    const std::string_view open = day.substr(0, 3);
-    const std::string_view jodi = day.substr(3, 2);
-    const std::string_view close = day.substr(5, 3);
+    std::string_view character[8];
+    for (std::size_t k = 0, at = 0; k < 8; ++k) {
+        const std::size_t end = platform::char_end(day, at);
+        character[k] = day.substr(at, end - at);
+        at = end;
+    }
+    const std::string_view* open = character;
+    const std::string_view jodi(character[3].data(), character[3].size() + character[4].size());
+    const std::string_view* close = character + 5;
     std::string cell;
     cell.reserve(64);
-    append_format(cell, "{0}       {1}", { open.substr(0, 1), close.substr(2, 1) });
+    append_format(cell, "{0}       {1}", { open[0], close[2] });
     cell += "\n";
-    append_format(cell, "{0} <b><size=22px>{1}</size></b> {2}", { open.substr(2, 1), jodi, close.substr(0, 1) });
+    append_format(cell, "{0} <b><size=22px>{1}</size></b> {2}", { open[2], jodi, close[0] });
     cell += "\n";
-    append_format(cell, "{0}       {1}", { open.substr(1, 1), close.substr(1, 1) });
+    append_format(cell, "{0}       {1}", { open[1], close[1] });
     return cell;
 }

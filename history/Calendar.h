@@ -29,4 +29,6 @@ public:
 
 private:
     platform::Routine GetCalendar(std::int32_t marketCalendar);
+
+    std::uint64_t m_requests = 0; // counts the charts asked for, so a reply knows whether its chart still shows
 };

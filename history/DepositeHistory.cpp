@@ -13,7 +13,7 @@ void DepositeHistory::describe(platform::Describe<DepositeHistory>& d)
 void DepositeHistory::MarketShow(const std::vector<Depositehistory>& data)
 {
     history::remove_rows(screen(), *DespositeConatiner);
-    for (const Depositehistory& record : data) {
+    for (const Depositehistory& record : history::page_rows("Deposit history", data)) {
         std::vector<platform::Node*> labels = history::add_row(screen(), *DespositeConatiner, *DespositeTemplate, 4);
         if (labels.empty())
             continue;

@@ -19,7 +19,7 @@ void MyBirdsHistory::MarketShow(const std::vector<MarketdataHistroy>& data)
     static constexpr platform::Color lost_red { 1, 0, 0, 1 };
     static constexpr platform::Color won_green { 0, 1, 0, 1 };
     history::remove_rows(screen(), *MyBirdConatiner);
-    for (const MarketdataHistroy& record : data) {
+    for (const MarketdataHistroy& record : history::page_rows("Bet history", data)) {
         std::vector<platform::Node*> labels = history::add_row(screen(), *MyBirdConatiner, *MyBirdTemplate, 5);
         if (labels.empty())
             continue;

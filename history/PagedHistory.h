@@ -11,6 +11,7 @@
 #include "service/Service.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,23 +30,23 @@ public:
     void GetMarketId()
     {
         SHowErrorImage->set_active(false);
-        start(MarketLoadHostroy());
+        start(MarketLoadHostroy(current_Page));
     }
 
+    // The page number changes only with the reply that brings the page, so a page that failed to load is not
+    // skipped. A step taken while a page is on its way steps on from that page.
     void NextPage()
     {
-        if (current_Page < Total_page) {
-            ++current_Page;
-            start(MarketLoadHostroy());
-        }
+        const std::int32_t from = m_page_waiting.value_or(current_Page);
+        if (from < Total_page)
+            start(MarketLoadHostroy(from + 1));
     }
 
     void BackPage()
     {
-        if (current_Page > 1) {
-            --current_Page;
-            start(MarketLoadHostroy());
-        }
+        const std::int32_t from = m_page_waiting.value_or(current_Page);
+        if (from > 1)
+            start(MarketLoadHostroy(from - 1));
     }
 
     virtual void MarketShow(const std::vector<Row>& data) = 0;
@@ -68,17 +69,24 @@ protected:
 
     std::string page_text() const { return std::to_string(current_Page) + "/" + std::to_string(Total_page); }
 
-    platform::Routine MarketLoadHostroy()
+    platform::Routine MarketLoadHostroy(std::int32_t page)
     {
-        auto request = service::post(
-            endpoint(), { { "verToken", service::stored_token() }, { "page", std::to_string(current_Page) } });
+        const std::uint64_t mine = ++m_requests;
+        m_page_waiting = page;
+        auto request
+            = service::post(endpoint(), { { "verToken", service::stored_token() }, { "page", std::to_string(page) } });
         auto reply = co_await request;
+        // A page asked for since is the one to show: this reply is not for the list any more.
+        if (mine != m_requests)
+            co_return;
+        m_page_waiting.reset();
         if (!reply.succeeded || reply.status != 200)
             co_return;
         platform::log::info("Response: " + reply.body);
         auto response = service::decode_object<Response>(reply.body);
         if (!response)
             co_return;
+        current_Page = page;
         Total_page = response->pagination.total_pages;
         ShowPage->set_text(page_text());
         const std::vector<Row>& data = response->rows();
@@ -90,4 +98,8 @@ protected:
             SHowError->set_text("Data not Found");
         }
     }
+
+private:
+    std::uint64_t m_requests = 0;               // counts the pages asked for, so a reply knows whether it is the last
+    std::optional<std::int32_t> m_page_waiting; // the page asked for last, while its reply is awaited
 };

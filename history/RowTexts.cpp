@@ -32,6 +32,12 @@ const char* draw_name(std::int32_t opneclose)
     return opneclose == 1 ? "Open" : "Close";
 }
 
+void warn_rows_left_out(std::string_view list, std::size_t records)
+{
+    platform::log::warning(std::string(list) + ": the page holds " + std::to_string(records) + " rows; only the first "
+        + std::to_string(max_page_rows) + " are shown");
+}
+
 std::vector<platform::Node*> add_row(
     platform::ScreenHost& screen, platform::Node& container, const platform::Node& row_template, std::size_t needed)
 {
@@ -46,8 +52,7 @@ std::vector<platform::Node*> add_row(
 
 void remove_rows(platform::ScreenHost& screen, platform::Node& container)
 {
-    while (!container.children().empty())
-        screen.remove_node(*container.children().back());
+    screen.remove_children(container);
 }
 
 }

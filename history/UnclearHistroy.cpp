@@ -40,9 +40,13 @@ void UnclearHistroy::GetMarketId(int idd)
 
 platform::Routine UnclearHistroy::MarketLoadHostroy(int idd)
 {
+    const std::uint64_t mine = ++m_requests;
     auto request = service::post(
         "UnclearHistroy.php", { { "verToken", service::stored_token() }, { "market", std::to_string(idd) } });
     auto reply = co_await request;
+    // The popup shows a market opened since: this reply is not for it.
+    if (mine != m_requests)
+        co_return;
     if (!reply.succeeded || reply.status != 200)
         co_return;
     platform::log::info(reply.body);

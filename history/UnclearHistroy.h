@@ -4,6 +4,7 @@
 #include "history/MarketdataResponse.h"
 #include "platform/ui/Controller.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,4 +27,6 @@ public:
 
 private:
     platform::Routine MarketLoadHostroy(int idd);
+
+    std::uint64_t m_requests = 0; // counts the markets asked for, so a reply knows whether its market still shows
 };

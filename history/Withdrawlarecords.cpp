@@ -19,7 +19,7 @@ void Withdrawlarecords::set_up()
 void Withdrawlarecords::MarketShow(const std::vector<Depositehistory>& data)
 {
     history::remove_rows(screen(), *WithdrawlsConatiner);
-    for (const Depositehistory& record : data) {
+    for (const Depositehistory& record : history::page_rows("Withdrawal history", data)) {
         std::vector<platform::Node*> labels = history::add_row(screen(), *WithdrawlsConatiner, *WithdrawlsTemplate, 6);
         if (labels.empty())
             continue;

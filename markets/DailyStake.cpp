@@ -19,19 +19,46 @@ static std::string day_text(platform::LocalTime now)
     return text;
 }
 
+std::string player_key(const platform::PreferenceStore& store, std::string_view name)
+{
+    const std::string mobile = store.get_string("mobile");
+    return std::string(name) + "." + (mobile.empty() ? "guest-" + store.get_string("Userid") : mobile);
+}
+
+void adopt_unkeyed_values(platform::PreferenceStore& store)
+{
+    // They most likely belong to the player signed in now: the stored token keeps a player signed in across runs.
+    bool adopted = false;
+    for (const char* name : { "PlayDailyLimit", "PlayReminderMinutes", "PlayStakeDay", "PlayStakeToday" }) {
+        if (!store.has_key(name))
+            continue;
+        const std::string key = player_key(store, name);
+        if (!store.has_key(key)) {
+            if (name == std::string_view("PlayStakeDay"))
+                store.set_string(key, store.get_string(name));
+            else
+                store.set_int(key, store.get_int(name));
+        }
+        store.remove(name);
+        adopted = true;
+    }
+    if (adopted)
+        store.save();
+}
+
 std::int64_t staked_today(const platform::PreferenceStore& store, platform::LocalTime now)
 {
-    if (store.get_string("PlayStakeDay") != day_text(now))
+    if (store.get_string(player_key(store, "PlayStakeDay")) != day_text(now))
         return 0;
-    return store.get_int("PlayStakeToday");
+    return store.get_int(player_key(store, "PlayStakeToday"));
 }
 
 void add_accepted_stake(platform::PreferenceStore& store, platform::LocalTime now, std::int64_t stake)
 {
     const std::int64_t total
         = std::clamp<std::int64_t>(staked_today(store, now) + stake, 0, std::numeric_limits<std::int32_t>::max());
-    store.set_string("PlayStakeDay", day_text(now));
-    store.set_int("PlayStakeToday", static_cast<std::int32_t>(total));
+    store.set_string(player_key(store, "PlayStakeDay"), day_text(now));
+    store.set_int(player_key(store, "PlayStakeToday"), static_cast<std::int32_t>(total));
     try {
         store.save();
     } catch (const std::exception& e) {
@@ -42,7 +69,7 @@ void add_accepted_stake(platform::PreferenceStore& store, platform::LocalTime no
 std::optional<std::string> daily_limit_refusal(
     const platform::PreferenceStore& store, platform::LocalTime now, std::int64_t stake)
 {
-    const std::int64_t limit = store.get_int("PlayDailyLimit");
+    const std::int64_t limit = store.get_int(player_key(store, "PlayDailyLimit"));
     if (limit <= 0)
         return std::nullopt;
     const std::int64_t left = std::max<std::int64_t>(limit - staked_today(store, now), 0);

@@ -179,8 +179,7 @@ void GetNumber::show_totals()
 platform::Routine GetNumber::ShowRecords(std::vector<NumberRecorss> data)
 {
     const std::uint64_t display = ++m_display;
-    while (!EnterDigitConatiner->children().empty())
-        screen().remove_node(*EnterDigitConatiner->children().back());
+    screen().remove_children(*EnterDigitConatiner);
 
     const std::int32_t ANkNUmber = ManageBettingPanel::ANkNUmber;
     for (std::size_t p = 0; p < data.size(); ++p) {

@@ -1,6 +1,7 @@
 // The betting panels and bet placement.
 #include "markets/ManageBettingPanel.h"
 
+#include "frame/ActionReply.h"
 #include "frame/LobbyHome.h"
 #include "frame/PopupController.h"
 #include "markets/GetNumber.h"
@@ -10,10 +11,10 @@
 #include "platform/app/ClassValues.h"
 #include "platform/log/Log.h"
 #include "platform/ui/ScreenHost.h"
-#include "service/Decode.h"
 #include "service/Extras.h"
 #include "service/Service.h"
 #include "service/walletdataApi.h"
+#include "wallet/BalanceAge.h"
 #include "wallet/BetSlip.h"
 #include "wallet/Wallet.h"
 
@@ -157,8 +158,7 @@ platform::Routine ManageBettingPanel::MarketShow(std::vector<std::int32_t>* data
 {
     std::ranges::sort(*data);
     m_slip_updates.clear();
-    while (!BetInputcontainer->children().empty())
-        screen().remove_node(*BetInputcontainer->children().back());
+    screen().remove_children(*BetInputcontainer);
     for (std::int32_t entry : *data) {
         platform::Node& row = screen().add_row(*BetInputcontainer, *BetInputTemplate);
         std::vector<platform::Node*> labels = row.text_labels();
@@ -281,7 +281,7 @@ platform::Routine ManageBettingPanel::BetApi()
     const std::int64_t stake = betamount; // what this request sends, and counts once it is accepted
     platform::log::info(std::to_string(MarketBetting::SelectMarketl) + " market");
     const std::string bets = platform::json::write(BetNumberList(inputValuesWithIndex));
-    auto request = service::post("betplace.php",
+    auto request = service::post_once("betplace.php",
         {
             { "verToken", service::stored_token() },
             { "SelectBtn", bets },
@@ -289,10 +289,11 @@ platform::Routine ManageBettingPanel::BetApi()
             { "amount", std::to_string(stake) },
             { "panna", std::to_string(ANkNUmber) },
             { "opneclose", std::to_string(openclose) },
-        });
+        },
+        m_bet);
     platform::log::info("arrayFromList BetNumber[]");
     auto reply = co_await request;
-    auto record = service::first_record<walletdataApi>(reply, "");
+    auto record = action_record<walletdataApi>(reply, m_bet, "");
     if (!record)
         co_return;
     if (record->status != 1) {
@@ -308,7 +309,7 @@ platform::Routine ManageBettingPanel::BetApi()
     Wallet::UnclearWallet = record->UnclearWallet;
     PlayLimits::accepted(screen(), stake);
     LobbyHome::ErrorView(record->message, 3);
-    LobbyHome::balances_confirmed();
+    wallet::balances_confirmed();
     if (LobbyHome::Instance)
         LobbyHome::Instance->UserDataUpdateView();
 }

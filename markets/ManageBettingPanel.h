@@ -7,6 +7,7 @@
 #include "markets/Catalogue.h"
 #include "platform/ui/BusyControls.h"
 #include "platform/ui/Controller.h"
+#include "service/ActionKey.h"
 
 #include <cstdint>
 #include <vector>
@@ -62,6 +63,8 @@ private:
 
     // Both submits, while a bet waits for its reply: a second tap would take the stake twice.
     platform::BusyControls m_placing { "ManageBettingPanel.Submit", "ManageBettingPanel.BettingArrayTo" };
+    // The bet list being placed: trying the same list again after no answer came is the same bet.
+    service::ActionKey m_bet;
     // The grid rows' amount fields redraw the slip as the player types.
     std::vector<platform::Subscription> m_slip_updates;
 };

@@ -51,13 +51,6 @@ platform::Routine MarketGet::MarketLoad()
     ChartShow(*markets);
 }
 
-// Empties a list container, with the controllers of its rows.
-static void remove_rows(platform::ScreenHost& screen, platform::Node& container)
-{
-    while (!container.children().empty())
-        screen.remove_node(*container.children().back());
-}
-
 // A running or a closed market's state label.
 static void show_state(platform::Node& label, markets::RowState state)
 {
@@ -74,7 +67,7 @@ static void show_state(platform::Node& label, markets::RowState state)
 
 void MarketGet::MarketShow(const std::vector<Marketdata>& data)
 {
-    remove_rows(screen(), *MarketContainer);
+    screen().remove_children(*MarketContainer);
     m_rows.clear();
     const platform::LocalTime now = platform::Application::current().clock().local_now();
     for (const Marketdata& market : data) {
@@ -163,7 +156,7 @@ void MarketGet::refresh_countdowns(platform::LocalTime now)
 
 void MarketGet::ChartShow(const std::vector<Marketdata>& data)
 {
-    remove_rows(screen(), *ChartContainer);
+    screen().remove_children(*ChartContainer);
     for (const Marketdata& market : data) {
         platform::Node& row = screen().add_row(*ChartContainer, *ChartTemplate);
         std::vector<platform::Node*> labels = row.text_labels();

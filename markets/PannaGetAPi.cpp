@@ -50,8 +50,7 @@ static void collect_images(platform::Node& entry, std::vector<platform::Node*>& 
 
 void PannaGetAPi::SHowdata(const std::vector<PananData>& data)
 {
-    while (!Container->children().empty())
-        screen().remove_node(*Container->children().back());
+    screen().remove_children(*Container);
     for (std::size_t i = 0; i < data.size(); ++i) {
         platform::Node& entry = screen().add_row(*Container, *PannaTemplate);
         std::vector<platform::Node*> images;

@@ -27,6 +27,7 @@ void PlayLimits::describe(platform::Describe<PlayLimits>& d)
 
 void PlayLimits::set_up()
 {
+    markets::adopt_unkeyed_values(platform::store());
     m_session_start = platform::Application::current().clock().now();
     if (PlayLimitsEntry)
         PlayLimitsEntry->set_active(service::extras.play_limits);
@@ -41,8 +42,8 @@ static std::string setting_text(std::int32_t value)
 void PlayLimits::OpenLimits()
 {
     auto& store = platform::store();
-    DailyLimitInput->set_text(setting_text(store.get_int("PlayDailyLimit")));
-    ReminderMinutesInput->set_text(setting_text(store.get_int("PlayReminderMinutes")));
+    DailyLimitInput->set_text(setting_text(store.get_int(markets::player_key(store, "PlayDailyLimit"))));
+    ReminderMinutesInput->set_text(setting_text(store.get_int(markets::player_key(store, "PlayReminderMinutes"))));
     show_status();
     if (auto* popup = screen().find<PopupController>())
         popup->ModelOpenSilder(PlayLimitsPanel);
@@ -72,8 +73,8 @@ void PlayLimits::SaveLimits()
         return;
     }
     auto& store = platform::store();
-    store.set_int("PlayDailyLimit", *limit);
-    store.set_int("PlayReminderMinutes", *minutes);
+    store.set_int(markets::player_key(store, "PlayDailyLimit"), *limit);
+    store.set_int(markets::player_key(store, "PlayReminderMinutes"), *minutes);
     store.save();
     DailyLimitInput->set_text(setting_text(*limit));
     ReminderMinutesInput->set_text(setting_text(*minutes));
@@ -103,7 +104,8 @@ void PlayLimits::accepted(platform::ScreenHost& screen, std::int64_t stake)
 void PlayLimits::schedule_reminder()
 {
     const std::uint64_t mine = ++m_reminder;
-    const std::int32_t minutes = platform::store().get_int("PlayReminderMinutes");
+    auto& store = platform::store();
+    const std::int32_t minutes = store.get_int(markets::player_key(store, "PlayReminderMinutes"));
     if (!service::extras.play_limits || minutes <= 0)
         return;
     call_later(minutes * 60.0, [this, mine] {
@@ -125,7 +127,7 @@ void PlayLimits::show_status()
 {
     auto& store = platform::store();
     const std::int64_t staked = markets::staked_today(store, platform::Application::current().clock().local_now());
-    const std::int32_t limit = store.get_int("PlayDailyLimit");
+    const std::int32_t limit = store.get_int(markets::player_key(store, "PlayDailyLimit"));
     PlayLimitsStatus->set_text(limit > 0
             ? "₹" + std::to_string(staked) + " of your ₹" + std::to_string(limit) + " daily limit staked today"
             : "₹" + std::to_string(staked) + " staked today; no daily limit");

@@ -144,8 +144,13 @@ Statement Connection::prepare(std::string_view sql)
 Database::Database(const std::filesystem::path& file) : m_file(file), m_writer(file, Connection::Access::read_write)
 {
     m_writer.execute("PRAGMA journal_mode=WAL");
-    m_writer.execute("PRAGMA synchronous=NORMAL");
+    // Every group's log is synced at its COMMIT, before any of its callers returns: a reply that says money moved
+    // is never undone by a power cut. The group commit pays for one sync per group, not per request.
+    m_writer.execute("PRAGMA synchronous=FULL");
     m_writer.execute("PRAGMA foreign_keys=ON");
+    // Each request's savepoint keeps the pages it changes in a statement journal; on disk that journal cost two
+    // writes for every page of every request, nine in ten of the writer's writes. In memory it costs a copy.
+    m_writer.execute("PRAGMA temp_store=MEMORY");
     m_checkpointer = std::make_unique<Checkpointer>(file, m_writer.handle());
     m_writer_thread = std::thread([this] { write_groups(); });
 }

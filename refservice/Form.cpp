@@ -105,6 +105,12 @@ Form Form::parse(std::string_view encoded)
     return form;
 }
 
+void Form::set_request(std::string endpoint, std::string idempotency_key)
+{
+    m_endpoint = std::move(endpoint);
+    m_idempotency_key = std::move(idempotency_key);
+}
+
 const std::string* Form::find(std::string_view name) const
 {
     for (const auto& [key, value] : m_fields)

@@ -37,11 +37,19 @@ public:
     // The raw value, UTF-8 checked but allowing any characters (the JSON bet list).
     std::string raw(std::string_view name, std::size_t max_bytes) const;
 
+    // Where the request was sent and its Idempotency-Key header (empty without one): what a request that must
+    // take effect once is recognised by.
+    void set_request(std::string endpoint, std::string idempotency_key);
+    const std::string& endpoint() const { return m_endpoint; }
+    const std::string& idempotency_key() const { return m_idempotency_key; }
+
 private:
     const std::string* find(std::string_view name) const;
     const std::string& required(std::string_view name) const;
 
     std::vector<std::pair<std::string, std::string>> m_fields;
+    std::string m_endpoint;
+    std::string m_idempotency_key;
 };
 
 bool valid_utf8(std::string_view text);

@@ -1,6 +1,7 @@
 // The market list, the game menu, bet placement and the result chart.
 #include "refservice/Endpoints.h"
 
+#include "refservice/ActionKeys.h"
 #include "refservice/GameRules.h"
 #include "refservice/Ledger.h"
 #include "refservice/Markets.h"
@@ -116,6 +117,8 @@ Json betplace(Context& context, const Form& form)
     return context.database.write([&](Transaction& tx) {
         const std::int64_t now = context.now();
         const std::int64_t account = require_account(tx, token, now);
+        if (auto earlier = earlier_reply(tx, account, form, now))
+            return *earlier;
         const auto found = market_by_id(tx, market_id);
         if (!found)
             throw Refusal("Unknown market");
@@ -139,22 +142,23 @@ Json betplace(Context& context, const Form& form)
             throw Refusal("Insufficient balance");
         tx.exec("UPDATE accounts SET bet_count = bet_count + ? WHERE id = ?", static_cast<std::int64_t>(bets.size()),
             account);
-        std::int64_t first_bet = 0;
-        for (const Bet& bet : bets) {
-            tx.exec(
-                R"(INSERT INTO bets(account_id, market_id, draw_date, draw, panna, number, points, created_at, place)
-                VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?))",
-                account, market.id, moment.date, draw, panna, bet.number, bet.points, now, ++place);
-            if (first_bet == 0)
-                first_bet = tx.last_insert_id();
-        }
+        // One statement inserts the whole list: each statement of a savepoint keeps a journal of its own.
+        std::string rows = "[";
+        for (const Bet& bet : bets)
+            rows
+                += (rows.size() > 1 ? ",[" : "[") + std::to_string(bet.number) + "," + std::to_string(bet.points) + "]";
+        rows += "]";
+        tx.exec(R"(INSERT INTO bets(account_id, market_id, draw_date, draw, panna, number, points, created_at, place)
+                SELECT ?, ?, ?, ?, ?, value->>0, value->>1, ?, ? + key + 1 FROM json_each(?))",
+            account, market.id, moment.date, draw, panna, now, place, rows);
+        const std::int64_t first_bet = tx.last_insert_id() - static_cast<std::int64_t>(bets.size()) + 1;
         // Deposits are spent before winnings, so winnings stay withdrawable as long as possible.
         const std::int64_t from_deposit = std::min(money.deposit, total);
         move_money(tx, account, WalletKind::deposit, -from_deposit, "bet", first_bet, now);
         move_money(tx, account, WalletKind::win, -(total - from_deposit), "bet", first_bet, now);
         money.deposit -= from_deposit;
         money.win -= total - from_deposit;
-        return Json::array({ wallet_record(money, "Bet placed successfully") });
+        return keep_reply(tx, account, form, now, Json::array({ wallet_record(money, "Bet placed successfully") }));
     });
 }
 

@@ -1,6 +1,7 @@
 // Deposit and withdrawal requests, payout details, UPI records and the unclear-wallet transfer.
 #include "refservice/Endpoints.h"
 
+#include "refservice/ActionKeys.h"
 #include "refservice/Ledger.h"
 #include "refservice/Log.h"
 #include "refservice/Money.h"
@@ -69,6 +70,8 @@ Json depostierequest(Context& context, const Form& form)
     return context.database.write([&](Transaction& tx) {
         const std::int64_t now = context.now();
         const std::int64_t account = require_account(tx, token, now);
+        if (auto earlier = earlier_reply(tx, account, form, now))
+            return *earlier;
         if (tx.integer("SELECT id FROM deposits WHERE reference = ?", reference))
             throw Refusal("This transaction id was already reported");
         tx.exec("INSERT INTO deposits(account_id, amount_paise, method, reference, state, created_at) VALUES(?, ?, ?, "
@@ -76,8 +79,9 @@ Json depostierequest(Context& context, const Form& form)
             account, amount, "UPI", reference, request_pending, now);
         log::info("deposit request " + std::to_string(tx.last_insert_id()) + " of " + rupee_text(amount)
             + " from account " + std::to_string(account));
-        return status_record(
-            tx, account, "Deposit request of " + rupee_sign(amount) + " received. It is credited once verified");
+        return keep_reply(tx, account, form, now,
+            status_record(
+                tx, account, "Deposit request of " + rupee_sign(amount) + " received. It is credited once verified"));
     });
 }
 
@@ -108,6 +112,8 @@ Json withrequest(Context& context, const Form& form)
     return context.database.write([&](Transaction& tx) {
         const std::int64_t now = context.now();
         const std::int64_t account = require_account(tx, token, now);
+        if (auto earlier = earlier_reply(tx, account, form, now))
+            return *earlier;
         const std::string detail = payout_detail(tx, account, type);
         const Balances money = balances(tx, account);
         if (amount > money.win)
@@ -120,7 +126,8 @@ Json withrequest(Context& context, const Form& form)
         move_money(tx, account, WalletKind::win, -amount, "withdrawal", withdrawal, now);
         log::info("withdrawal request " + std::to_string(withdrawal) + " of " + rupee_text(amount) + " from account "
             + std::to_string(account));
-        return status_record(tx, account, "Withdrawal request of " + rupee_sign(amount) + " received");
+        return keep_reply(tx, account, form, now,
+            status_record(tx, account, "Withdrawal request of " + rupee_sign(amount) + " received"));
     });
 }
 
@@ -142,10 +149,13 @@ Json changebank(Context& context, const Form& form)
     if (bank.size() < 3)
         throw Refusal("Enter the bank's name");
     return context.database.write([&](Transaction& tx) {
-        const std::int64_t account = require_account(tx, token, context.now());
+        const std::int64_t now = context.now();
+        const std::int64_t account = require_account(tx, token, now);
+        if (auto earlier = earlier_reply(tx, account, form, now))
+            return *earlier;
         tx.exec("UPDATE accounts SET bank_account = ?, bank_ifsc = ?, bank_holder = ?, bank_name = ? WHERE id = ?",
             number, code, holder, bank, account);
-        return status_record(tx, account, "Bank details saved");
+        return keep_reply(tx, account, form, now, status_record(tx, account, "Bank details saved"));
     });
 }
 
@@ -160,9 +170,12 @@ Json changeupid(Context& context, const Form& form)
     if (!matches(id, upi_id))
         throw Refusal("Enter a valid UPI id");
     return context.database.write([&](Transaction& tx) {
-        const std::int64_t account = require_account(tx, token, context.now());
+        const std::int64_t now = context.now();
+        const std::int64_t account = require_account(tx, token, now);
+        if (auto earlier = earlier_reply(tx, account, form, now))
+            return *earlier;
         tx.exec("UPDATE accounts SET upi_id = ?, upi_holder = ? WHERE id = ?", id, holder, account);
-        return status_record(tx, account, "UPI details saved");
+        return keep_reply(tx, account, form, now, status_record(tx, account, "UPI details saved"));
     });
 }
 
@@ -177,12 +190,15 @@ Json transferequest(Context& context, const Form& form)
     return context.database.write([&](Transaction& tx) {
         const std::int64_t now = context.now();
         const std::int64_t account = require_account(tx, token, now);
+        if (auto earlier = earlier_reply(tx, account, form, now))
+            return *earlier;
         if (balances(tx, account).unclear < amount)
             throw Refusal("your wallet not enough");
         move_money(tx, account, WalletKind::unclear, -amount, "transfer", account, now);
         move_money(tx, account, WalletKind::win, amount, "transfer", account, now);
-        return Json::array(
-            { profile_record(tx, context.settings, account, "", rupee_sign(amount) + " moved to your winnings") });
+        return keep_reply(tx, account, form, now,
+            Json::array(
+                { profile_record(tx, context.settings, account, "", rupee_sign(amount) + " moved to your winnings") }));
     });
 }
 

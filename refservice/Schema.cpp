@@ -186,6 +186,16 @@ void create_schema(Database& database)
             id INTEGER PRIMARY KEY,
             upi_id TEXT NOT NULL,
             payee TEXT NOT NULL))");
+        // The first reply to each Idempotency-Key of a player's, kept for a day; the age index serves the
+        // clearing of a player's old keys.
+        tx.exec(R"(CREATE TABLE IF NOT EXISTS action_keys(
+            account_id INTEGER NOT NULL REFERENCES accounts(id),
+            idempotency_key TEXT NOT NULL,
+            endpoint TEXT NOT NULL,
+            reply TEXT NOT NULL,
+            created_at INTEGER NOT NULL,
+            PRIMARY KEY(account_id, idempotency_key)) WITHOUT ROWID)");
+        tx.exec("CREATE INDEX IF NOT EXISTS action_keys_age ON action_keys(account_id, created_at)");
         for (const HistoryList& list : history_lists)
             keep_places(tx, list);
     });

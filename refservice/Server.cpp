@@ -74,11 +74,12 @@ void send_page(const httplib::Request& request, httplib::Response& response, con
     response.set_content(page.html, "text/html; charset=utf-8");
 }
 
-Json answer(Context& context, const Endpoint& endpoint, const std::string& fields)
+Json answer(Context& context, const Endpoint& endpoint, const std::string& fields, std::string idempotency_key = "")
 {
     try {
-        const Form form = Form::parse(fields);
+        Form form = Form::parse(fields);
         form.only(endpoint.fields);
+        form.set_request(endpoint.name, std::move(idempotency_key));
         return endpoint.handler(context, form);
     } catch (const Refusal& refused) {
         return refusal(endpoint.shape, refused.what());
@@ -198,14 +199,14 @@ void Server::add_routes()
         // above still holds.
         m_http->Post(pattern,
             [this, &endpoint](
-                const httplib::Request&, httplib::Response& response, const httplib::ContentReader& content) {
+                const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& content) {
                 std::string body;
                 if (!content([&](const char* data, std::size_t size) {
                         body.append(data, size);
                         return true;
                     }))
                     return;
-                send_json(response, answer(m_context, endpoint, body));
+                send_json(response, answer(m_context, endpoint, body, request.get_header_value("Idempotency-Key")));
             });
     }
     m_http->Get("/health", [this](const httplib::Request&, httplib::Response& response) {

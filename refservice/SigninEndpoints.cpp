@@ -2,6 +2,7 @@
 // hashing runs outside every transaction: it is slow on purpose and must not hold the store's lock.
 #include "refservice/Endpoints.h"
 
+#include "refservice/ActionKeys.h"
 #include "refservice/Log.h"
 #include "refservice/Otp.h"
 #include "refservice/Secrets.h"
@@ -177,8 +178,16 @@ Json passwrodch(Context& context, const Form& form)
     const std::string token = form.text("verToken", 128);
     const std::string old_password = form.text("oldPass", field_limit);
     const std::string new_password = form.text("NewPass", field_limit);
-    const std::int64_t account
-        = context.database.read([&](Transaction& tx) { return require_account(tx, token, context.now()); });
+    const std::int64_t now = context.now();
+    std::optional<Json> earlier;
+    const std::int64_t account = context.database.read([&](Transaction& tx) {
+        const std::int64_t found = require_account(tx, token, now);
+        earlier = earlier_reply(tx, found, form, now);
+        return found;
+    });
+    // A second try of a change that was made would find the old password wrong: it gets the first reply.
+    if (earlier)
+        return *earlier;
     const std::string hash = stored_password_hash(context, account);
     if (hash.empty())
         throw Refusal("A guest account has no password. Please register");
@@ -187,6 +196,8 @@ Json passwrodch(Context& context, const Form& form)
     check_new_password(new_password);
     const std::string new_hash = secrets::hash_password(new_password);
     return context.database.write([&](Transaction& tx) {
+        if (auto again = earlier_reply(tx, account, form, now))
+            return *again;
         tx.exec("UPDATE accounts SET password_hash = ? WHERE id = ?", new_hash, account);
         // Other devices signed in with the old password sign in again; this one stays signed in.
         tx.exec("DELETE FROM sessions WHERE account_id = ? AND token_hash != ?", account, secrets::digest(token));
@@ -194,7 +205,7 @@ Json passwrodch(Context& context, const Form& form)
         record["status"] = 1;
         record["winamount"] = wallet_record(tx, account, "")["WinAmount"];
         record["message"] = "Password changed successfully";
-        return array_of(std::move(record));
+        return keep_reply(tx, account, form, now, array_of(std::move(record)));
     });
 }
 

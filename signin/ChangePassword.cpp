@@ -1,10 +1,10 @@
 // The password change.
 #include "signin/ChangePassword.h"
 
+#include "frame/ActionReply.h"
 #include "platform/log/Log.h"
 #include "platform/sys/Text.h"
 #include "service/ChangePassResponse.h"
-#include "service/Decode.h"
 #include "service/Service.h"
 #include "signin/UserDataManager.h"
 
@@ -32,10 +32,10 @@ void ChangePassword::PasswrodChange()
 
 platform::Routine ChangePassword::ChangePass(std::string text, std::string text2)
 {
-    auto request = service::post(
-        "passwrodch.php", { { "verToken", service::stored_token() }, { "oldPass", text }, { "NewPass", text2 } });
+    auto request = service::post_once("passwrodch.php",
+        { { "verToken", service::stored_token() }, { "oldPass", text }, { "NewPass", text2 } }, m_change);
     auto reply = co_await request;
-    auto record = service::first_record<ChangePassResponse>(reply);
+    auto record = action_record<ChangePassResponse>(reply, m_change);
     if (!record)
         co_return;
     if (record->status == 1)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/ui/Controller.h"
+#include "service/ActionKey.h"
 
 #include <string>
 
@@ -15,4 +16,6 @@ public:
 
 private:
     platform::Routine ChangePass(std::string text, std::string text2);
+
+    service::ActionKey m_change; // the password change being sent
 };

@@ -3,6 +3,7 @@
 
 #include "platform/app/Application.h"
 #include "platform/store/PreferenceStore.h"
+#include "wallet/BalanceAge.h"
 #include "wallet/Wallet.h"
 
 void StoreProfile(const AllResonseData& profile)
@@ -20,6 +21,7 @@ void StoreProfile(const AllResonseData& profile)
     Wallet::depositWallet = profile.wallet;
     Wallet::winWallet = profile.winamoiunt;
     Wallet::UnclearWallet = profile.UnclearWallet;
+    wallet::balances_confirmed();
     store.set_float("Depostielimit", profile.Depostielimit);
     store.set_int("withlimit", profile.withlimit);
     store.set_string("upiid", profile.upiid);

@@ -12,6 +12,7 @@
 #include "service/Service.h"
 #include "service/walletdataApi.h"
 #include "signin/Login.h"
+#include "wallet/BalanceAge.h"
 #include "wallet/Wallet.h"
 
 #include <algorithm>
@@ -58,8 +59,6 @@ void UserDataManager::loaded()
         return;
     }
     Instance = this;
-    // The lobby opens on the balances a sign-in or token validation has just sent.
-    m_confirmed_at = platform::Application::current().clock().local_now();
 }
 
 void UserDataManager::set_up()
@@ -127,7 +126,7 @@ platform::Routine UserDataManager::MarketLoad()
         Wallet::depositWallet = record->wallet;
         Wallet::winWallet = record->WinAmount;
         Wallet::UnclearWallet = record->UnclearWallet;
-        balances_confirmed();
+        wallet::balances_confirmed();
         UserDataUpdateView();
     } else {
         balance_refresh_failed();
@@ -139,7 +138,6 @@ platform::Routine UserDataManager::MarketLoad()
 
 void UserDataManager::confirm_balances()
 {
-    m_confirmed_at = platform::Application::current().clock().local_now();
     m_refresh_failed = false;
     show_balance_age();
 }
@@ -156,12 +154,21 @@ void UserDataManager::show_balance_age()
         return;
     const bool stale = m_refresh_failed && service::extras.balance_age;
     BalanceAsOf->set_active(stale);
-    const auto time_of_day
-        = std::chrono::hh_mm_ss(m_confirmed_at - std::chrono::floor<std::chrono::days>(m_confirmed_at));
+    if (!stale) {
+        BalanceAsOf->set_text("");
+        return;
+    }
+    // Only a lobby loaded without a way in (the script driver's "load") has balances the service never sent.
+    const std::optional<platform::LocalTime> confirmed = wallet::balances_confirmed_at();
+    if (!confirmed) {
+        BalanceAsOf->set_text("Not refreshed");
+        return;
+    }
+    const auto time_of_day = std::chrono::hh_mm_ss(*confirmed - std::chrono::floor<std::chrono::days>(*confirmed));
     char as_of[8];
     std::snprintf(as_of, sizeof as_of, "%02d:%02d", static_cast<int>(time_of_day.hours().count()),
         static_cast<int>(time_of_day.minutes().count()));
-    BalanceAsOf->set_text(stale ? std::string("Not refreshed · as of ") + as_of : "");
+    BalanceAsOf->set_text(std::string("Not refreshed · as of ") + as_of);
 }
 
 // The public link services of the two apps. What the service stored goes into the link's path escaped, so it

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "frame/LobbyHome.h"
-#include "platform/runtime/Clock.h"
 
 #include <cstdint>
 #include <string>
@@ -47,7 +46,6 @@ private:
     platform::Routine ActiveMessage(std::string texts, int delay);
     void show_balance_age();
 
-    platform::LocalTime m_confirmed_at {}; // when the service last sent the balances
-    bool m_refresh_failed = false;         // the last balance refresh failed
-    std::uint64_t m_messages_shown = 0;    // counts the messages shown, so a timer knows whether its own still shows
+    bool m_refresh_failed = false;      // the last balance refresh failed
+    std::uint64_t m_messages_shown = 0; // counts the messages shown, so a timer knows whether its own still shows
 };

@@ -10,6 +10,7 @@ benches=(
   build/bench/refservice_history_bench
   build/bench/gui/gui_bench
   build/bench/history/history_bench
+  build/bench/lists/lists_bench
 )
 
 # The service's figures depend on the cores it has; CI machines have two, so on a larger machine they are also

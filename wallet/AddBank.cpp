@@ -1,13 +1,13 @@
 // Bank and UPI payout details.
 #include "wallet/AddBank.h"
 
+#include "frame/ActionReply.h"
 #include "frame/LobbyHome.h"
 #include "platform/app/Application.h"
 #include "platform/log/Log.h"
 #include "platform/store/PreferenceStore.h"
 #include "platform/sys/Text.h"
 #include "service/ChangePassResponse.h"
-#include "service/Decode.h"
 #include "service/Service.h"
 #include "wallet/PayoutDetails.h"
 
@@ -76,16 +76,17 @@ void AddBank::UpdateBank()
 platform::Routine AddBank::Updatebank(std::string text1, std::string text2, std::string text3, std::string text4)
 {
     auto busy = m_bank_update.hold(*this);
-    auto request = service::post("changebank.php",
+    auto request = service::post_once("changebank.php",
         {
             { "verToken", service::stored_token() },
             { "AccountNumber", text1 },
             { "IFSCCode", text2 },
             { "BankHolder", text3 },
             { "BankName", text4 },
-        });
+        },
+        m_bank);
     auto reply = co_await request;
-    auto record = service::first_record<ChangePassResponse>(reply);
+    auto record = action_record<ChangePassResponse>(reply, m_bank);
     if (!record)
         co_return;
     if (record->status != 1) {
@@ -111,8 +112,9 @@ void AddBank::UpdateUpi()
         return;
     const std::string& holder = UPIHolderNameInput->text();
     const std::string& upiid = UPIIdInput->text();
-    // Both are needed: with either one alone, the other would overwrite what the service holds with empty text.
-    if (platform::char_count(holder) > 4 && platform::char_count(upiid) > 5) {
+    // Either one long enough will do; an empty one would overwrite what the service holds with empty text.
+    const bool long_enough = platform::char_count(holder) > 4 || platform::char_count(upiid) > 5;
+    if (long_enough && !holder.empty() && !upiid.empty()) {
         start(UpdateUpi(holder, upiid));
         return;
     }
@@ -122,10 +124,10 @@ void AddBank::UpdateUpi()
 platform::Routine AddBank::UpdateUpi(std::string text1, std::string text2)
 {
     auto busy = m_upi_update.hold(*this);
-    auto request = service::post(
-        "changeupid.php", { { "verToken", service::stored_token() }, { "Upiholeder", text1 }, { "UPiId", text2 } });
+    auto request = service::post_once("changeupid.php",
+        { { "verToken", service::stored_token() }, { "Upiholeder", text1 }, { "UPiId", text2 } }, m_upi);
     auto reply = co_await request;
-    auto record = service::first_record<ChangePassResponse>(reply);
+    auto record = action_record<ChangePassResponse>(reply, m_upi);
     if (!record)
         co_return;
     if (record->status != 1) {

@@ -5,6 +5,7 @@
 
 #include "platform/ui/BusyControls.h"
 #include "platform/ui/Controller.h"
+#include "service/ActionKey.h"
 
 #include <string>
 
@@ -29,4 +30,6 @@ private:
 
     platform::BusyControls m_bank_update { "AddBank.UpdateBank" };
     platform::BusyControls m_upi_update { "AddBank.UpdateUpi" };
+    service::ActionKey m_bank; // the bank details being recorded
+    service::ActionKey m_upi;  // the UPI details being recorded
 };

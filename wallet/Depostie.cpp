@@ -1,6 +1,7 @@
 // Manual and online deposits.
 #include "wallet/Depostie.h"
 
+#include "frame/ActionReply.h"
 #include "frame/LobbyHome.h"
 #include "platform/app/Application.h"
 #include "platform/json/Record.h"
@@ -10,7 +11,6 @@
 #include "platform/sys/SystemServices.h"
 #include "platform/sys/Text.h"
 #include "service/ChangePassResponse.h"
-#include "service/Decode.h"
 #include "service/Service.h"
 #include "wallet/Amount.h"
 
@@ -53,10 +53,11 @@ void Depostie::RequestDeposite()
 platform::Routine Depostie::RequestDeposite(float amount, std::string text)
 {
     auto busy = m_reporting.hold(*this);
-    auto request = service::post("depostierequest.php",
-        { { "verToken", service::stored_token() }, { "amount", float_text(amount) }, { "Trastiposn", text } });
+    auto request = service::post_once("depostierequest.php",
+        { { "verToken", service::stored_token() }, { "amount", float_text(amount) }, { "Trastiposn", text } },
+        m_report);
     auto reply = co_await request;
-    auto record = service::first_record<ChangePassResponse>(reply);
+    auto record = action_record<ChangePassResponse>(reply, m_report);
     if (!record)
         co_return;
     LobbyHome::ErrorView(record->message, record->status == 1 ? 3 : 1);

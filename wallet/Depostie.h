@@ -5,6 +5,7 @@
 
 #include "platform/ui/BusyControls.h"
 #include "platform/ui/Controller.h"
+#include "service/ActionKey.h"
 
 #include <string>
 #include <vector>
@@ -32,4 +33,5 @@ private:
     void OnlineRech(float amount);
 
     platform::BusyControls m_reporting { "Depostie.RequestDeposite" };
+    service::ActionKey m_report; // the deposit being reported
 };

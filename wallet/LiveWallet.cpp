@@ -7,6 +7,7 @@
 #include "service/AllResonseData.h"
 #include "service/Decode.h"
 #include "service/Service.h"
+#include "wallet/BalanceAge.h"
 #include "wallet/Wallet.h"
 
 MATKA_CONTROLLER(LiveWallet);
@@ -78,7 +79,7 @@ platform::Routine LiveWallet::ApiCall()
         Wallet::depositWallet = record->wallet;
         Wallet::winWallet = record->winamoiunt;
         Wallet::UnclearWallet = record->UnclearWallet;
-        LobbyHome::balances_confirmed();
+        wallet::balances_confirmed();
         if (LobbyHome::Instance)
             LobbyHome::Instance->UserDataUpdateView();
     } else {

@@ -1,12 +1,12 @@
 // The unclear-wallet transfer.
 #include "wallet/TransferUnclear.h"
 
+#include "frame/ActionReply.h"
 #include "frame/LobbyHome.h"
 #include "numbers/WholeNumber.h"
 #include "platform/json/Record.h"
 #include "platform/log/Log.h"
 #include "service/AllResonseData.h"
-#include "service/Decode.h"
 #include "service/Service.h"
 #include "wallet/Wallet.h"
 
@@ -43,10 +43,10 @@ void TransferUnclear::RequestTransfer()
 platform::Routine TransferUnclear::AllAPi(float amount)
 {
     auto busy = m_transferring.hold(*this);
-    auto request = service::post(
-        "transferequest.php", { { "verToken", service::stored_token() }, { "amount", float_text(amount) } });
+    auto request = service::post_once("transferequest.php",
+        { { "verToken", service::stored_token() }, { "amount", float_text(amount) } }, m_transfer);
     auto reply = co_await request;
-    auto record = service::first_record<AllResonseData>(reply);
+    auto record = action_record<AllResonseData>(reply, m_transfer);
     if (!record)
         co_return;
     if (record->status != 1) {

@@ -4,6 +4,7 @@
 
 #include "platform/ui/BusyControls.h"
 #include "platform/ui/Controller.h"
+#include "service/ActionKey.h"
 
 class TransferUnclear : public platform::Controller {
 public:
@@ -17,4 +18,5 @@ private:
     platform::Routine AllAPi(float amount);
 
     platform::BusyControls m_transferring { "TransferUnclear.RequestTransfer" };
+    service::ActionKey m_transfer; // the transfer being requested
 };

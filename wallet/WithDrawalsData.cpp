@@ -1,13 +1,13 @@
 // Withdrawals from the winnings wallet.
 #include "wallet/WithDrawalsData.h"
 
+#include "frame/ActionReply.h"
 #include "frame/LobbyHome.h"
 #include "platform/app/Application.h"
 #include "platform/json/Record.h"
 #include "platform/log/Log.h"
 #include "platform/store/PreferenceStore.h"
 #include "service/ChangePassResponse.h"
-#include "service/Decode.h"
 #include "service/Service.h"
 #include "wallet/Amount.h"
 #include "wallet/PayoutDetails.h"
@@ -105,11 +105,12 @@ void WithDrawalsData::GenrateRequest()
 platform::Routine WithDrawalsData::WithdrawalRequest(float amount, std::int32_t type)
 {
     auto busy = m_requesting.hold(*this);
-    auto request = service::post("withrequest.php",
+    auto request = service::post_once("withrequest.php",
         { { "verToken", service::stored_token() }, { "WithAMount", float_text(amount) },
-            { "type", std::to_string(type) } });
+            { "type", std::to_string(type) } },
+        m_withdrawal);
     auto reply = co_await request;
-    auto record = service::first_record<ChangePassResponse>(reply);
+    auto record = action_record<ChangePassResponse>(reply, m_withdrawal);
     if (!record)
         co_return;
     if (record->status != 1) {

@@ -4,6 +4,7 @@
 
 #include "platform/ui/BusyControls.h"
 #include "platform/ui/Controller.h"
+#include "service/ActionKey.h"
 
 #include <cstdint>
 
@@ -28,6 +29,7 @@ private:
 
     bool m_switching = false;
     platform::BusyControls m_requesting { "WithDrawalsData.GenrateRequest" };
+    service::ActionKey m_withdrawal; // the withdrawal being requested
     platform::Subscription m_upi_changes;
     platform::Subscription m_bank_changes;
 };

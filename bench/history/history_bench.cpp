@@ -7,6 +7,7 @@
 //     wheel, against the same chart standing still and against the 60 frames a second budget.
 // Every side runs in rounds, the sides taking turns; min, median and max are printed, the ratio is of medians.
 // Exits non-zero when a budget is missed.
+#include "bench/Rounds.h"
 #include "gui/FrameLoop.h"
 #include "gui/Window.h"
 #include "history/Calendar.h"
@@ -21,8 +22,6 @@
 
 #include <SDL.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -30,27 +29,14 @@
 
 namespace {
 
+using bench::seconds_of;
+using bench::Spread;
+using bench::spread_of;
+
 constexpr int rounds = 7;
 constexpr double frame_work_budget = 0.001;
 constexpr double frame_budget = 1.0 / 60.0;
 constexpr int chart_weeks = 104;
-
-struct Spread {
-    double min, median, max;
-};
-
-Spread spread_of(std::vector<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    return { samples.front(), samples[samples.size() / 2], samples.back() };
-}
-
-double seconds_of(const std::function<void()>& work)
-{
-    auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 void print(const char* what, const Spread& s, double scale, const char* unit)
 {

@@ -1,12 +1,17 @@
-// Bet placements per second over loopback keep-alive connections, against a bare cpp-httplib handler with the
-// same connection settings that answers a fixed reply, at 8 and at 64 connections; and how long each of 64
-// connections opened at once waits for its first reply.
+// Bet placements per second of the service over loopback keep-alive connections against its store's own limit: the
+// same handler, statements, writer and durability called from as many threads with no HTTP, at 1, 8 and 64
+// connections. At one connection the bare cost of the HTTP layer is also taken, from a cpp-httplib handler with
+// the service's connection settings that answers a fixed reply. Then the operator's worst minute: 8-number bet
+// lists on 64 connections for half a minute, with its rate and its 99th percentile latency. Last, how long each of
+// 64 connections opened at once waits for its first reply.
 //
 // Every connection is opened and has had one reply before the clock starts, both sides do the same number of
 // requests, the rounds alternate, and a round whose connecting took longer than its work is reported as spoilt
 // (exit status 1): the figure would then measure the listen queue, not the handler.
 #include "bench/refservice/BenchStore.h"
 #include "refservice/Accounts.h"
+#include "refservice/Endpoints.h"
+#include "refservice/Form.h"
 #include "refservice/Log.h"
 #include "refservice/Payments.h"
 #include "refservice/Secrets.h"
@@ -22,9 +27,11 @@
 #include <filesystem>
 #include <functional>
 #include <latch>
+#include <memory>
 #include <pthread.h>
 #include <sched.h>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -36,48 +43,71 @@ constexpr int rounds = 5;
 constexpr int requests_per_round = 12'000;
 constexpr double first_reply_budget_ms = 100;
 
+// The budget is the least share of the store's limit the service must reach; 0 means the figure is only shown.
 struct Load {
     int connections;
     double budget;
 };
-constexpr Load loads[] = { { 8, 0.5 }, { 64, 0.3 } };
+constexpr Load loads[] = { { 1, 0 }, { 8, 0.7 }, { 64, 0.7 } };
+
+// The operator's worst minute: a third of 100k players betting two or three lists of about eight numbers in the
+// last minute before a popular market closes.
+constexpr int worst_minute_connections = 64;
+constexpr int worst_minute_numbers = 8;
+constexpr int worst_minute_rounds = 3;
+constexpr int worst_minute_requests = 100'000; // about ten seconds at the rate wanted, three rounds of it
+constexpr double worst_minute_rate_budget = 10'000;
+constexpr double worst_minute_p99_budget_ms = 50;
+// At one connection the service may take the bare handler's time plus the limit's, and this much more.
+constexpr double latency_allowance = 1.2;
 
 struct Round {
     double per_second = 0;
     double connect_seconds = 0;
     double work_seconds = 0;
     int failures = 0;
+    std::vector<double> latencies_ms;
 };
+
+bool placed(std::string_view reply)
+{
+    return reply.find("\"status\":1") != std::string_view::npos;
+}
 
 bool placed(const httplib::Result& reply)
 {
-    return reply && reply->status == 200 && reply->body.find("\"status\":1") != std::string::npos;
+    return reply && reply->status == 200 && placed(reply->body);
 }
 
-// Each connection's thread connects and gets one reply, then all start together; the clock runs from that start
-// until the last connection has done its share.
-Round measure(int port, const std::vector<std::string>& bodies, int connections)
+// One connection's way of sending its request: true when the bets were placed.
+using Send = std::function<bool()>;
+
+// Each connection's thread opens its connection and gets one reply, then all start together; the clock runs from
+// that start until the last connection has done its share. Every request's time is kept for the percentiles.
+Round drive(int connections, int requests, const std::function<Send(int)>& open_connection)
 {
-    const int each = requests_per_round / connections;
+    const int each = requests / connections;
     std::atomic<int> failures { 0 };
     std::latch connected(connections + 1);
     std::latch start(1);
+    std::vector<std::vector<double>> latencies(connections);
     std::vector<std::thread> threads;
     const auto opening = Clock::now();
     for (int c = 0; c < connections; ++c) {
         threads.emplace_back([&, c] {
             pthread_setname_np(pthread_self(), "bench-client");
-            httplib::Client http("127.0.0.1", port);
-            http.set_keep_alive(true);
-            http.set_tcp_nodelay(true);
-            const std::string& body = bodies[c % bodies.size()];
-            if (!placed(http.Post("/api/betplace.php", body, "application/x-www-form-urlencoded")))
+            const Send send = open_connection(c);
+            if (!send())
                 ++failures;
+            latencies[c].reserve(each);
             connected.count_down();
             start.wait();
-            for (int i = 0; i < each; ++i)
-                if (!placed(http.Post("/api/betplace.php", body, "application/x-www-form-urlencoded")))
+            for (int i = 0; i < each; ++i) {
+                const auto sent = Clock::now();
+                if (!send())
                     ++failures;
+                latencies[c].push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+            }
         });
     }
     connected.arrive_and_wait();
@@ -91,20 +121,40 @@ Round measure(int port, const std::vector<std::string>& bodies, int connections)
     round.work_seconds = std::chrono::duration<double>(ended - began).count();
     round.per_second = each * connections / round.work_seconds;
     round.failures = failures;
+    for (const auto& one : latencies)
+        round.latencies_ms.insert(round.latencies_ms.end(), one.begin(), one.end());
     return round;
 }
 
-std::string form_body(const std::string& token)
+Round over_http(int port, const std::vector<std::string>& bodies, int connections, int requests)
 {
-    return "verToken=" + token
-        + "&SelectBtn=" + httplib::detail::encode_query_param(R"({"bets":[{"value":1,"index":3}]})")
-        + "&market=1&amount=1&panna=1&opneclose=2";
+    return drive(connections, requests, [&](int c) -> Send {
+        auto http = std::make_shared<httplib::Client>("127.0.0.1", port);
+        http->set_keep_alive(true);
+        http->set_tcp_nodelay(true);
+        const std::string& body = bodies[c % bodies.size()];
+        return [http, &body] {
+            return placed(http->Post("/api/betplace.php", body, "application/x-www-form-urlencoded"));
+        };
+    });
 }
 
-// A fresh store with one funded player per connection (up to 64), served on a free port while `work` runs.
+// A bet list of `numbers` Single Ank bets of one point each, in the form the client sends.
+std::string form_body(const std::string& token, int numbers)
+{
+    std::string list = R"({"bets":[)";
+    for (int n = 0; n < numbers; ++n)
+        list += (n ? "," : "") + std::string(R"({"value":1,"index":)") + std::to_string(n) + "}";
+    list += "]}";
+    return "verToken=" + token + "&SelectBtn=" + httplib::detail::encode_query_param(list)
+        + "&market=1&amount=" + std::to_string(numbers) + "&panna=1&opneclose=2";
+}
+
+// A fresh store with one funded player per connection (up to 64), served on a free port while `work` runs, or
+// called directly.
 class BenchService {
 public:
-    explicit BenchService(const std::filesystem::path& dir) : m_dir(dir), m_store(dir)
+    BenchService(const std::filesystem::path& dir, int numbers) : m_dir(dir), m_store(dir)
     {
         m_store.database->write([&](refservice::Transaction& tx) {
             for (int c = 0; c < 64; ++c) {
@@ -112,9 +162,10 @@ public:
                     = refservice::create_account(tx, "90000009" + std::to_string(10 + c), "Bench", "", "", m_store.now);
                 tx.exec("INSERT INTO deposits(account_id, amount_paise, method, reference, state, created_at) "
                         "VALUES(?, ?, 'UPI', ?, 0, ?)",
-                    account, std::int64_t { 100'000'000 }, "BENCH" + std::to_string(c), m_store.now);
+                    account, std::int64_t { 1'000'000'000 }, "BENCH" + std::to_string(c), m_store.now);
                 refservice::approve_deposit(tx, tx.last_insert_id(), m_store.now);
-                m_bodies.push_back(form_body(refservice::open_session(tx, m_store.settings, account, m_store.now)));
+                m_bodies.push_back(
+                    form_body(refservice::open_session(tx, m_store.settings, account, m_store.now), numbers));
             }
         });
     }
@@ -132,6 +183,22 @@ public:
         return result;
     }
 
+    // The store's own limit: what the server does with a request once it has read it (the form, the handler with
+    // its statements and the writer's group commit, the reply's text), with no HTTP around it.
+    Round call_directly(int connections, int requests)
+    {
+        const refservice::Endpoint& endpoint = *std::find_if(refservice::endpoints().begin(),
+            refservice::endpoints().end(), [](const refservice::Endpoint& e) { return e.name == "betplace.php"; });
+        return drive(connections, requests, [&](int c) -> Send {
+            const std::string& body = m_bodies[c % m_bodies.size()];
+            return [this, &endpoint, &body] {
+                const refservice::Form form = refservice::Form::parse(body);
+                form.only(endpoint.fields);
+                return placed(endpoint.handler(*m_store.context, form).dump());
+            };
+        });
+    }
+
     const std::vector<std::string>& bodies() const { return m_bodies; }
 
 private:
@@ -140,13 +207,20 @@ private:
     std::vector<std::string> m_bodies;
 };
 
-Round service_round(const std::filesystem::path& dir, int connections)
+Round service_round(const std::filesystem::path& dir, int connections, int numbers, int requests)
 {
-    BenchService service(dir);
-    return service.serve([&](int port) { return measure(port, service.bodies(), connections); });
+    BenchService service(dir, numbers);
+    return service.serve([&](int port) { return over_http(port, service.bodies(), connections, requests); });
 }
 
-// The baseline: the service's connection settings and the same request bodies, with a handler that does no work.
+Round limit_round(const std::filesystem::path& dir, int connections)
+{
+    BenchService service(dir, 1);
+    return service.call_directly(connections, requests_per_round);
+}
+
+// The HTTP layer's own cost: the service's connection settings and the same request bodies, with a handler that
+// does no work.
 Round bare_round(int connections)
 {
     httplib::Server server;
@@ -159,7 +233,8 @@ Round bare_round(int connections)
     });
     const int port = refservice::bind_listener(server, listen_socket, "127.0.0.1", 0);
     std::thread serving([&] { server.listen_after_bind(); });
-    const Round round = measure(port, std::vector<std::string>(1, form_body(std::string(64, 'a'))), connections);
+    const Round round = over_http(
+        port, std::vector<std::string>(1, form_body(std::string(64, 'a'), 1)), connections, requests_per_round);
     server.stop();
     serving.join();
     return round;
@@ -173,42 +248,132 @@ std::vector<double> rates(const std::vector<Round>& runs)
     return out;
 }
 
+double median_latency(const Round& round)
+{
+    return refservice_bench::spread_of(round.latencies_ms).median;
+}
+
+double percentile(std::vector<double> values, double share)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<std::size_t>(share * static_cast<double>(values.size())))];
+}
+
+// Counts failures and spoilt rounds; true when the round is sound.
+bool sound(const Round& run, int round, int& failures)
+{
+    failures += run.failures;
+    if (run.connect_seconds <= run.work_seconds)
+        return true;
+    std::printf("  round %d spoilt: connecting took %.3f s, the work %.3f s\n", round + 1, run.connect_seconds,
+        run.work_seconds);
+    return false;
+}
+
 // Returns whether the load met its budget with no failure and no spoilt round.
 bool bench_load(const std::filesystem::path& dir, const Load& load)
 {
-    std::vector<Round> bare, service;
+    std::vector<Round> limit, service, bare;
     std::vector<double> ratios;
     bool spoilt = false;
     int failures = 0;
     for (int round = 0; round < rounds; ++round) {
         // Alternate which side goes first, so that neither always meets the machine warmed or disturbed.
+        const auto take_service
+            = [&] { service.push_back(service_round(dir, load.connections, 1, requests_per_round)); };
+        const auto take_limit = [&] { limit.push_back(limit_round(dir, load.connections)); };
         if (round % 2 == 0) {
-            bare.push_back(bare_round(load.connections));
-            service.push_back(service_round(dir, load.connections));
+            take_limit();
+            take_service();
         } else {
-            service.push_back(service_round(dir, load.connections));
+            take_service();
+            take_limit();
+        }
+        if (load.connections == 1)
             bare.push_back(bare_round(load.connections));
-        }
-        ratios.push_back(service.back().per_second / bare.back().per_second);
-        for (const Round* run : { &bare.back(), &service.back() }) {
-            failures += run->failures;
-            if (run->connect_seconds > run->work_seconds) {
-                spoilt = true;
-                std::printf("  round %d spoilt: connecting took %.3f s, the work %.3f s\n", round + 1,
-                    run->connect_seconds, run->work_seconds);
-            }
-        }
+        ratios.push_back(service.back().per_second / limit.back().per_second);
+        spoilt = !sound(service.back(), round, failures) | spoilt;
+        spoilt = !sound(limit.back(), round, failures) | spoilt;
+        if (!bare.empty())
+            spoilt = !sound(bare.back(), round, failures) | spoilt;
     }
     const auto s = refservice_bench::spread_of(rates(service));
-    const auto b = refservice_bench::spread_of(rates(bare));
+    const auto l = refservice_bench::spread_of(rates(limit));
     const auto r = refservice_bench::spread_of(ratios);
-    const double ratio = s.median / b.median;
-    const bool met = ratio >= load.budget && !spoilt && failures == 0;
-    std::printf("bet placements, %d connections:\n", load.connections);
+    const double ratio = s.median / l.median;
+    bool met = ratio >= load.budget && !spoilt && failures == 0;
+    std::printf("bet placements, %d connection%s:\n", load.connections, load.connections == 1 ? "" : "s");
     std::printf("  service %6.0f/s (min %.0f, max %.0f)\n", s.median, s.min, s.max);
-    std::printf("  bare    %6.0f/s (min %.0f, max %.0f)\n", b.median, b.min, b.max);
-    std::printf("  ratio %.2f (rounds %.2f to %.2f, median %.2f), budget at least %.2f, %d failed: %s\n", ratio, r.min,
-        r.max, r.median, load.budget, failures, met ? "within budget" : "OVER BUDGET");
+    std::printf("  limit   %6.0f/s (min %.0f, max %.0f)\n", l.median, l.min, l.max);
+    if (load.budget > 0)
+        std::printf("  ratio %.2f (rounds %.2f to %.2f, median %.2f), budget at least %.2f, %d failed: %s\n", ratio,
+            r.min, r.max, r.median, load.budget, failures, met ? "within budget" : "OVER BUDGET");
+    else
+        std::printf(
+            "  ratio %.2f (rounds %.2f to %.2f, median %.2f), %d failed\n", ratio, r.min, r.max, r.median, failures);
+    if (!bare.empty()) {
+        std::vector<double> service_ms, limit_ms, bare_ms;
+        for (int round = 0; round < rounds; ++round) {
+            service_ms.push_back(median_latency(service[round]));
+            limit_ms.push_back(median_latency(limit[round]));
+            bare_ms.push_back(median_latency(bare[round]));
+        }
+        const double service_median = refservice_bench::spread_of(service_ms).median;
+        const double allowed
+            = (refservice_bench::spread_of(bare_ms).median + refservice_bench::spread_of(limit_ms).median)
+            * latency_allowance;
+        const bool latency_met = service_median <= allowed;
+        std::printf("  median latency: service %.3f ms, bare handler %.3f ms, limit %.3f ms; budget (bare + limit) x "
+                    "%.1f = %.3f ms: %s\n",
+            service_median, refservice_bench::spread_of(bare_ms).median, refservice_bench::spread_of(limit_ms).median,
+            latency_allowance, allowed, latency_met ? "within budget" : "OVER BUDGET");
+        met = met && latency_met;
+    }
+    return met;
+}
+
+// The operator's worst minute, over HTTP with every reply durable: its rate and the 99th percentile of its
+// latencies, round by round.
+bool bench_worst_minute(const std::filesystem::path& dir)
+{
+    std::vector<double> per_second, limit_per_second, p99;
+    bool spoilt = false;
+    int failures = 0;
+    for (int round = 0; round < worst_minute_rounds; ++round) {
+        const auto take_service = [&] {
+            const Round run = service_round(dir, worst_minute_connections, worst_minute_numbers, worst_minute_requests);
+            per_second.push_back(run.per_second);
+            p99.push_back(percentile(run.latencies_ms, 0.99));
+            spoilt = !sound(run, round, failures) | spoilt;
+        };
+        // The store's limit for the same lists, to tell the writer's share from the HTTP layer's.
+        const auto take_limit = [&] {
+            BenchService service(dir, worst_minute_numbers);
+            const Round run = service.call_directly(worst_minute_connections, worst_minute_requests);
+            limit_per_second.push_back(run.per_second);
+            spoilt = !sound(run, round, failures) | spoilt;
+        };
+        if (round % 2 == 0) {
+            take_service();
+            take_limit();
+        } else {
+            take_limit();
+            take_service();
+        }
+    }
+    const auto rate = refservice_bench::spread_of(per_second);
+    const auto limit = refservice_bench::spread_of(limit_per_second);
+    const auto tail = refservice_bench::spread_of(p99);
+    const bool met = rate.median >= worst_minute_rate_budget && tail.median <= worst_minute_p99_budget_ms && !spoilt
+        && failures == 0;
+    std::printf("the worst minute, %d-number lists on %d connections, %d rounds of %d requests:\n",
+        worst_minute_numbers, worst_minute_connections, worst_minute_rounds, worst_minute_requests);
+    std::printf("  service %6.0f requests/s (min %.0f, max %.0f), %.0f bet rows/s; budget at least %.0f/s\n",
+        rate.median, rate.min, rate.max, rate.median * worst_minute_numbers, worst_minute_rate_budget);
+    std::printf("  limit   %6.0f requests/s (min %.0f, max %.0f); ratio %.2f\n", limit.median, limit.min, limit.max,
+        rate.median / limit.median);
+    std::printf("  p99 %.1f ms (min %.1f, max %.1f); budget at most %.0f ms; %d failed: %s\n", tail.median, tail.min,
+        tail.max, worst_minute_p99_budget_ms, failures, met ? "within budget" : "OVER BUDGET");
     return met;
 }
 
@@ -217,7 +382,7 @@ bool bench_load(const std::filesystem::path& dir, const Load& load)
 bool bench_first_replies(const std::filesystem::path& dir)
 {
     constexpr int connections = 64;
-    BenchService service(dir);
+    BenchService service(dir, 1);
     const std::vector<double> waits = service.serve([&](int port) {
         std::vector<double> ms(connections, 1e9);
         std::latch start(connections + 1);
@@ -268,6 +433,7 @@ int main()
     bool met = true;
     for (const Load& load : loads)
         met = bench_load(store, load) && met;
+    met = bench_worst_minute(store) && met;
     met = bench_first_replies(store) && met;
     std::filesystem::remove_all(dir);
     return met ? 0 : 1;

@@ -1,5 +1,6 @@
 // The HTTP client on libcurl's multi interface: one multi handle for all requests, so connections are reused,
 // advanced by pump() from the frame loop without ever blocking it.
+#include "platform/log/Log.h"
 #include "platform/net/CurlLibrary.h"
 #include "platform/net/Http.h"
 #include "platform/net/UrlPolicy.h"
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -23,21 +25,36 @@ static const CurlLibrary& lib()
 
 namespace {
 
-std::size_t append_body(char* data, std::size_t size, std::size_t count, void* user)
-{
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
-}
+struct HeaderListFree {
+    void operator()(curl_slist* list) const { lib().slist_free_all(list); }
+};
 
-// One request in flight. Its easy handle points into it (body, error buffer, form), so it never moves.
+// One request in flight. Its easy handle points into it (body, error buffer, form, headers), so it never moves.
 struct Transfer {
     RequestId id = 0;
     CURL* easy = nullptr;
+    std::unique_ptr<curl_slist, HeaderListFree> headers; // its own headers, when it has more than the common ones
+    std::string url;
     std::string form_body;
     std::string body;
+    std::size_t max_body = 0;
+    bool too_large = false;
     char error[CURL_ERROR_SIZE] = {};
     std::function<void(HttpOutcome)> on_done;
 };
+
+// Counts what arrives, since a reply without a length announces nothing that libcurl's own limit could refuse.
+std::size_t append_body(char* data, std::size_t size, std::size_t count, void* user)
+{
+    auto& transfer = *static_cast<Transfer*>(user);
+    std::size_t bytes = size * count;
+    if (bytes > transfer.max_body - transfer.body.size()) {
+        transfer.too_large = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
+    transfer.body.append(data, bytes);
+    return bytes;
+}
 
 // A request that failed before it reached curl; its outcome still arrives through pump().
 struct Refused {
@@ -87,6 +104,8 @@ public:
         auto transfer = std::make_unique<Transfer>();
         transfer->id = id;
         transfer->easy = take_easy();
+        transfer->url = request.url;
+        transfer->max_body = m_options.max_reply_bytes;
         transfer->on_done = std::move(on_done);
         configure(*transfer, request, check);
         CURLMcode rc = lib().multi_add_handle(transfers, transfer->easy);
@@ -196,8 +215,11 @@ private:
         lib().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         lib().easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.error);
         lib().easy_setopt(easy, CURLOPT_WRITEFUNCTION, append_body);
-        lib().easy_setopt(easy, CURLOPT_WRITEDATA, &transfer.body);
+        lib().easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+        lib().easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_options.max_reply_bytes));
         lib().easy_setopt(easy, CURLOPT_HTTPHEADER, m_headers);
+        if (!request.idempotency_key.empty())
+            send_once(transfer, request.idempotency_key);
         lib().easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         lib().easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         lib().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_options.connect_timeout.count()));
@@ -215,6 +237,17 @@ private:
         } else {
             lib().easy_setopt(easy, CURLOPT_HTTPGET, 1L);
         }
+    }
+
+    // libcurl sends a request again on a fresh connection when a reused one dies before any reply, though the
+    // service may have read it and acted. A request that must take effect once goes on a connection of its own,
+    // where that never happens, and carries its key so that a service can recognise a deliberate second try.
+    void send_once(Transfer& transfer, const std::string& key)
+    {
+        transfer.headers.reset(lib().slist_append(nullptr, "Expect:"));
+        if (transfer.headers && lib().slist_append(transfer.headers.get(), ("Idempotency-Key: " + key).c_str()))
+            lib().easy_setopt(transfer.easy, CURLOPT_HTTPHEADER, transfer.headers.get());
+        lib().easy_setopt(transfer.easy, CURLOPT_FRESH_CONNECT, 1L);
     }
 
     void deliver_refused()
@@ -250,12 +283,29 @@ private:
         }
     }
 
+    // Written whole means the transfer got as far as sending (its connection was made) and every byte of the body
+    // went out; a request cut short cannot have been carried out.
+    static Delivery delivery_of(Transfer& transfer)
+    {
+        curl_off_t sending_from = 0;
+        curl_off_t body_sent = 0;
+        lib().easy_getinfo(transfer.easy, CURLINFO_PRETRANSFER_TIME_T, &sending_from);
+        lib().easy_getinfo(transfer.easy, CURLINFO_SIZE_UPLOAD_T, &body_sent);
+        const bool written = sending_from > 0 && body_sent >= static_cast<curl_off_t>(transfer.form_body.size());
+        return written ? Delivery::unanswered : Delivery::not_sent;
+    }
+
     static HttpOutcome outcome_of(Transfer& transfer, CURLcode code)
     {
         HttpOutcome outcome;
         lib().easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &outcome.status);
         outcome.body = std::move(transfer.body);
-        if (code != CURLE_OK) {
+        outcome.delivery = code == CURLE_OK ? Delivery::answered : delivery_of(transfer);
+        if (transfer.too_large || code == CURLE_FILESIZE_EXCEEDED) {
+            outcome.error = "the reply is larger than " + std::to_string(transfer.max_body) + " bytes";
+            outcome.body.clear();
+            platform::log::warning("Reply of " + transfer.url + " not read: " + outcome.error);
+        } else if (code != CURLE_OK) {
             outcome.error = transfer.error[0] != '\0' ? transfer.error : lib().easy_strerror(code);
         } else if (outcome.status >= 400) {
             outcome.error = "HTTP " + std::to_string(outcome.status);

@@ -18,6 +18,7 @@ enum class Method { get, post };
 struct FormField {
     std::string name;
     std::string value;
+    bool operator==(const FormField&) const = default;
 };
 using Form = std::vector<FormField>;
 
@@ -25,6 +26,16 @@ struct HttpRequest {
     Method method = Method::post;
     std::string url;
     Form form;
+    // Not empty for a request that must take effect at most once (it moves money or changes the account): it is
+    // sent in the Idempotency-Key header, and the transport never sends the request again on its own.
+    std::string idempotency_key {};
+};
+
+// How far a request got. A caller whose request moves money tells the player only what this says is known.
+enum class Delivery {
+    not_sent,   // no connection was made, or the request was not written whole: the service never had it
+    unanswered, // the request was written whole and no complete reply came: the service may have acted on it
+    answered,   // a complete reply came, whatever its status
 };
 
 struct HttpOutcome {
@@ -32,6 +43,7 @@ struct HttpOutcome {
     std::string error;      // the error description when !succeeded
     long status = 0;        // the HTTP status, 0 when no reply
     std::string body;       // the reply body
+    Delivery delivery = Delivery::not_sent;
 };
 
 using RequestId = std::uint64_t;
@@ -53,10 +65,13 @@ public:
 // Every request has a time limit for reaching the service and one for the whole exchange, so that a service
 // that drips its reply or holds a connection open cannot keep a routine waiting for ever; a request that runs
 // out of time fails as a transport failure with libcurl's description.
+// A reply is read up to a size far above any the service sends, so that a service that sends without end cannot
+// fill the memory: a larger one stops being read and fails as a transport failure, its cause in the log.
 struct CurlOptions {
     std::string ca_file; // empty: the system's CA certificates
     std::chrono::milliseconds connect_timeout { 10'000 };
     std::chrono::milliseconds total_timeout { 30'000 };
+    std::size_t max_reply_bytes = 4 * 1024 * 1024;
 };
 
 std::unique_ptr<HttpTransport> make_curl_transport(CurlOptions options = {});

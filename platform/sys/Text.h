@@ -17,4 +17,13 @@ inline std::size_t char_count(std::string_view text)
     return count;
 }
 
+// Where the character that starts at byte `at` of UTF-8 text ends: past the bytes that continue it.
+inline std::size_t char_end(std::string_view text, std::size_t at)
+{
+    std::size_t end = at + 1;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        ++end;
+    return end;
+}
+
 }

@@ -1,8 +1,6 @@
 // UI nodes.
 #include "platform/ui/Node.h"
 
-#include <algorithm>
-
 namespace platform {
 
 std::string_view kind_name(NodeKind kind)
@@ -60,19 +58,39 @@ void Node::set_on(bool on)
 
 Node& Node::add_child(std::unique_ptr<Node> child)
 {
+    ++s_child_steps;
     child->m_parent = this;
+    child->m_index = m_children.size();
     m_children.push_back(std::move(child));
     return *m_children.back();
 }
 
 std::unique_ptr<Node> Node::remove_child(Node& child)
 {
-    auto it = std::find_if(m_children.begin(), m_children.end(), [&](auto& c) { return c.get() == &child; });
-    if (it == m_children.end())
+    if (child.m_parent != this)
         return nullptr;
-    std::unique_ptr<Node> removed = std::move(*it);
-    m_children.erase(it);
+    auto at = m_children.begin() + static_cast<std::ptrdiff_t>(child.m_index);
+    std::unique_ptr<Node> removed = std::move(*at);
+    m_children.erase(at);
+    ++s_child_steps;
+    for (std::size_t k = removed->m_index; k < m_children.size(); ++k, ++s_child_steps)
+        m_children[k]->m_index = k;
     removed->m_parent = nullptr;
+    removed->m_index = 0;
+    return removed;
+}
+
+std::vector<std::unique_ptr<Node>> Node::remove_children()
+{
+    std::vector<std::unique_ptr<Node>> removed;
+    removed.reserve(m_children.size());
+    while (!m_children.empty()) {
+        ++s_child_steps;
+        removed.push_back(std::move(m_children.back()));
+        m_children.pop_back();
+        removed.back()->m_parent = nullptr;
+        removed.back()->m_index = 0;
+    }
     return removed;
 }
 
@@ -100,12 +118,7 @@ std::vector<Node*> Node::text_labels()
 
 std::string Node::path() const
 {
-    std::string own = m_name;
-    if (m_parent && m_parent->m_kind == NodeKind::list) {
-        auto& siblings = m_parent->m_children;
-        auto it = std::find_if(siblings.begin(), siblings.end(), [&](auto& c) { return c.get() == this; });
-        own = "#" + std::to_string(it - siblings.begin());
-    }
+    std::string own = m_parent && m_parent->m_kind == NodeKind::list ? "#" + std::to_string(m_index) : m_name;
     if (!m_parent)
         return own;
     return m_parent->path() + "/" + own;

@@ -9,6 +9,8 @@
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Picture.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -127,7 +129,12 @@ public:
     // Children.
     const std::vector<std::unique_ptr<Node>>& children() const { return m_children; }
     Node& add_child(std::unique_ptr<Node> child);
+    // Takes one child out; the children after it move up one place.
     std::unique_ptr<Node> remove_child(Node& child);
+    // Takes every child out at once, last first, as a list is emptied before it is filled again.
+    std::vector<std::unique_ptr<Node>> remove_children();
+    // The node's place among its parent's children, kept with the node so that no look-up walks its siblings.
+    std::size_t index() const { return m_index; }
     // The first descendant with the name, depth first, or null.
     Node* find(std::string_view name);
     // The text labels (rich-text kind) of this subtree in tree order: the labels a row's controllers address by
@@ -149,6 +156,10 @@ public:
     {
         walk(*this, visitor);
     }
+
+    // How many child entries adding, removing and renumbering children has touched since the program started.
+    // Tests read it to tell work that grows with the rows from work that grows with their square.
+    static std::uint64_t child_steps() { return s_child_steps; }
 
     // A deep copy. Copying an item template yields a panel: a row to place into a list container.
     std::unique_ptr<Node> clone() const;
@@ -177,6 +188,7 @@ private:
     NodeKind m_kind;
     std::string m_name;
     Node* m_parent = nullptr;
+    std::size_t m_index = 0;
     bool m_active = true;
     bool m_on = false;
     bool m_interactable = true;
@@ -184,6 +196,8 @@ private:
     std::string m_text;
     std::shared_ptr<const Picture> m_picture;
     std::vector<std::unique_ptr<Node>> m_children;
+
+    static inline std::uint64_t s_child_steps = 0;
 };
 
 }

@@ -340,13 +340,13 @@ Node& ScreenHost::add_row(Node& list, const Node& item_template)
     return row;
 }
 
-void ScreenHost::destroy_controllers_in(Node& subtree)
+void ScreenHost::destroy_controllers_on(const std::function<bool(const Node&)>& doomed)
 {
     for (auto& c : m_controllers) {
-        if (c && inside(c->node(), subtree))
+        if (c && doomed(c->node()))
             c->m_scope.reset();
     }
-    std::erase_if(m_controllers, [&](auto& c) { return inside(c->node(), subtree); });
+    std::erase_if(m_controllers, [&](auto& c) { return c && doomed(c->node()); });
 }
 
 void ScreenHost::remove_node(Node& node)
@@ -354,8 +354,14 @@ void ScreenHost::remove_node(Node& node)
     Node* parent = node.parent();
     if (!parent)
         return;
-    destroy_controllers_in(node);
+    destroy_controllers_on([&](const Node& n) { return inside(n, node); });
     parent->remove_child(node);
+}
+
+void ScreenHost::remove_children(Node& parent)
+{
+    destroy_controllers_on([&](const Node& n) { return &n != &parent && inside(n, parent); });
+    parent.remove_children();
 }
 
 void ScreenHost::press_back()

@@ -63,6 +63,9 @@ public:
     Node& add_row(Node& list, const Node& item_template);
     // Removes a row (or any node) with the controllers that live in it.
     void remove_node(Node& node);
+    // Removes every row of a list container (or every child of any node) with their controllers, in one pass
+    // over the controllers whatever the number of rows.
+    void remove_children(Node& parent);
 
     void update(double frame_seconds);
     // Applies removals and a requested screen switch.
@@ -79,7 +82,8 @@ private:
         Node& subtree, Node& bind_scope, std::vector<Controller*>& created, std::vector<std::string>& missing);
     void bind(Controller& controller, const ControllerKind& kind, Node& bind_scope, std::vector<std::string>& missing);
     void check_operations(Node& root, std::vector<std::string>& missing);
-    void destroy_controllers_in(Node& subtree);
+    // Ends the controllers that live on the nodes `doomed` picks: all their routines first, then the controllers.
+    void destroy_controllers_on(const std::function<bool(const Node&)>& doomed);
     Controller* target_of(Node& control, const std::string& kind) const;
 
     Scheduler& m_scheduler;

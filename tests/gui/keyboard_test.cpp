@@ -1,13 +1,15 @@
 // The desktop's keyboard and pointer on the drawn GUI, under synthetic SDL input: Tab and Shift+Tab walk the shown
-// inputs in layout order, Enter runs the main action of the panel being filled in, inputs keep to their length,
-// controls look hovered and pressed under the pointer, which turns to a hand over them, and lists that scroll
-// show a thin bar.
+// controls in layout order and scroll the one they reach into view, Enter runs the focused button or the main
+// action of the panel being filled in, the arrow and page keys scroll lists, inputs keep to their length, controls
+// look hovered and pressed under the pointer, which turns to a hand over them, and lists that scroll show a thin
+// bar whose thumb drags.
 #include "tests/gui/GuiHarness.h"
 
 #include "gui/Png.h"
 #include "platform/ui/Controller.h"
 #include "platform/ui/Picture.h"
 #include "platform/ui/ScreenHost.h"
+#include "service/Service.h"
 
 #include <cstdio>
 
@@ -38,6 +40,16 @@ struct Screen : gui_test::Harness {
         const platform::Node* node = window->renderer().focused_node();
         return node ? node->name() : "";
     }
+    // How far the list of list_of_buttons() is scrolled: rows are 68 units apart from the list's top at 100.
+    float scrolled() const
+    {
+        for (int i = 0; i < 20; ++i) {
+            auto row = window->renderer().drawn_rect(*app->screen().root()->find("Row" + std::to_string(i)));
+            if (row && row->h >= 59.5f)
+                return 100 + 68.0f * static_cast<float>(i) - row->y;
+        }
+        return -1;
+    }
     std::shared_ptr<const platform::Picture> shot(const std::string& name)
     {
         EXPECT_FALSE(loop->screenshot(name));
@@ -58,11 +70,59 @@ std::string button(const char* name, int y, const char* note, const char* extra 
         + R"(" }])" + extra + " }";
 }
 
+const std::uint8_t* pixel(const platform::Picture& picture, int x, int y)
+{
+    return &picture.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width)
+                             + static_cast<std::size_t>(x))
+        * 4];
+}
+
 int brightness(const platform::Picture& picture, int x, int y)
 {
-    auto at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) + static_cast<std::size_t>(x)) * 4;
-    return picture.rgba[at] + picture.rgba[at + 1] + picture.rgba[at + 2];
+    const std::uint8_t* at = pixel(picture, x, y);
+    return at[0] + at[1] + at[2];
 }
+
+// A list of 20 rows of 60 units in a view of 400 (1352 units of content), each row a button that notes its name.
+std::string list_of_buttons()
+{
+    std::string rows;
+    for (int i = 0; i < 20; ++i)
+        rows += std::string(i ? ", " : "") + R"({ "kind": "button", "name": "Row)" + std::to_string(i)
+            + R"(", "size": [0, 60], "background": "#151B2E", "ops": [{ "op": "KeyLog.Note", "text": "row" }] })";
+    return R"({ "root": { "name": "Root", "controllers": ["KeyLog"], "background": "#0B1020", "children": [
+        { "kind": "list", "name": "List", "pos": [16, 100], "size": [380, 400], "children": [ )"
+        + rows + " ] } ] } }";
+}
+
+// The Lobby with nobody signed in and no service: its panels work on what is typed.
+struct Lobby : gui_test::Harness {
+    Lobby()
+    {
+        service::AppUrl = "http://127.0.0.1:9/";
+        app->screen().load("Lobby");
+        loop->run_for(0.5);
+    }
+    // Opens the number grid or digit entry of a game type, as a game menu entry does.
+    void play(int game_type)
+    {
+        platform::OpArgument type;
+        type.kind = platform::OpArgument::Kind::number;
+        type.number = game_type;
+        ASSERT_TRUE(app->screen().call("ManageBettingPanel", "getumber", type));
+        loop->run_frames(3);
+    }
+    // The row of a number grid that shows the number.
+    platform::Node& grid_row(const std::string& number)
+    {
+        for (auto& row : node("BetInputcontainer").children()) {
+            if (row->text_labels().at(0)->text() == number)
+                return *row;
+        }
+        ADD_FAILURE() << "no row " << number;
+        return *node("BetInputcontainer").children().front();
+    }
+};
 
 TEST(GuiKeyboard, TabAndShiftTabWalkTheShownInputsInLayoutOrder)
 {
@@ -84,6 +144,143 @@ TEST(GuiKeyboard, TabAndShiftTabWalkTheShownInputsInLayoutOrder)
     screen.type("12");
     EXPECT_EQ(screen.node("A").text(), "12");
     EXPECT_EQ(screen.node("C").text(), "");
+}
+
+TEST(GuiKeyboard, TabReachesTheButtonsAndTogglesATapReachesAndEnterRunsTheFocusedOne)
+{
+    // Under: a button under a sheet drawn over it. Off: a button that cannot be used now.
+    Screen screen(R"({ "root": { "name": "Root", "controllers": ["KeyLog"], "background": "#0B1020", "children": [ )"
+        + input("Field", 100) + ", " + button("Go", 150, "go") + ", "
+        + R"({ "kind": "toggle", "name": "Switch", "pos": [16, 200], "size": [380, 40] }, )"
+        + button("Off", 250, "off", R"(, "interactable": false)") + ", " + button("Under", 300, "under") + ", "
+        + R"({ "name": "Sheet", "pos": [0, 280], "size": [412, 80], "background": "#1C2440" }, )"
+        + button("Last", 400, "last") + " ] } }");
+    for (const char* expected : { "Field", "Go", "Switch", "Last", "Field" }) {
+        screen.key(SDL_SCANCODE_TAB);
+        EXPECT_EQ(screen.focused(), expected);
+    }
+    screen.key(SDL_SCANCODE_TAB, KMOD_LSHIFT);
+    EXPECT_EQ(screen.focused(), "Last");
+    screen.key(SDL_SCANCODE_TAB, KMOD_LSHIFT);
+    screen.key(SDL_SCANCODE_TAB, KMOD_LSHIFT);
+    EXPECT_EQ(screen.focused(), "Go");
+    // The focused button shows the ring: its edge turns gold.
+    SDL_Point go = screen.centre(screen.node("Go"));
+    auto ringed = screen.shot("ringed");
+    const std::uint8_t* edge = pixel(*ringed, 16, go.y);
+    EXPECT_GT(edge[0], 200);
+    EXPECT_GT(edge[1], 150);
+    EXPECT_LT(edge[2], 100);
+    screen.key(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(KeyLog::taps, std::vector<std::string> { "go" });
+    screen.key(SDL_SCANCODE_TAB);
+    screen.key(SDL_SCANCODE_RETURN);
+    EXPECT_TRUE(screen.node("Switch").on());
+    // A click hands the focus back to the pointer.
+    screen.click(screen.node("Field"));
+    EXPECT_EQ(screen.focused(), "Field");
+}
+
+TEST(GuiKeyboard, TabScrollsTheNumberGridToTheRowItFocusesAndTheKeysFollow)
+{
+    Lobby lobby;
+    lobby.play(3); // Single Pana: 120 rows, 127 to 900
+    platform::Node& grid = lobby.node("BetInputcontainer");
+    auto drawn_wholly = [&](const platform::Node& input) {
+        auto rect = lobby.window->renderer().drawn_rect(input);
+        auto view = lobby.window->renderer().drawn_rect(grid);
+        return rect && view && rect->y >= view->y - 0.5f && rect->bottom() <= view->bottom() + 0.5f;
+    };
+    // Each row: the row clicked after the wheel scrolled the grid (the last wholly in view, or the first), and how
+    // many Tabs (or Shift+Tabs) follow.
+    struct Case {
+        bool last_in_view;
+        int tabs;
+    };
+    const Case cases[] = { { true, 3 }, { false, -3 } };
+    for (const Case& c : cases) {
+        lobby.push_motion(lobby.centre(grid));
+        for (int i = 0; i < 12; ++i) {
+            SDL_Event wheel {};
+            wheel.type = SDL_MOUSEWHEEL;
+            wheel.wheel.y = i < 6 ? 1 : -1; // to the top, then down
+            SDL_PushEvent(&wheel);
+            lobby.loop->run_frames(1);
+        }
+        std::vector<platform::Node*> inputs;
+        for (auto& row : grid.children())
+            inputs.push_back(row->find("BetAmount"));
+        std::vector<std::size_t> in_view;
+        for (std::size_t k = 0; k < inputs.size(); ++k) {
+            if (drawn_wholly(*inputs[k]))
+                in_view.push_back(k);
+        }
+        ASSERT_FALSE(in_view.empty());
+        ASSERT_GT(in_view.front(), 3U) << "the wheel did not scroll the grid";
+        std::size_t clicked = c.last_in_view ? in_view.back() : in_view.front();
+        std::size_t reached = clicked + static_cast<std::size_t>(c.tabs);
+        lobby.click(*inputs[clicked]);
+        for (int i = 0; i < std::abs(c.tabs); ++i)
+            lobby.push_key(SDL_SCANCODE_TAB, c.tabs > 0 ? KMOD_NONE : KMOD_LSHIFT);
+        // Typed at once after the Tabs, as a quick hand does; each key waits for the focus to land.
+        lobby.type("23");
+        lobby.loop->run_frames(12);
+        EXPECT_EQ(lobby.window->renderer().focused_node(), inputs[reached]);
+        EXPECT_TRUE(drawn_wholly(*inputs[reached])) << "the focused row is out of view";
+        for (std::size_t k = 0; k < inputs.size(); ++k)
+            EXPECT_EQ(inputs[k]->text(), k == reached ? "23" : "") << "row " << k;
+        inputs[reached]->set_text("");
+    }
+}
+
+TEST(GuiKeyboard, EnterInEachLobbyFormRunsItsMainAction)
+{
+    Lobby lobby;
+    // Each row: the sheet (or the game type whose panel opens), a text set beforehand, the field typed into, what is
+    // typed, and the node shown afterwards with its text: the message the form's own action gives, or the list of
+    // digit entry.
+    struct Case {
+        const char* sheet; // the panel the fields are in
+        int game_type;
+        const char* preset_field;
+        const char* preset;
+        const char* field;
+        const char* typed;
+        const char* shown;
+        const char* text;
+    };
+    const Case cases[] = {
+        { "PayoutPanel", 0, "", "", "BankHolderInput", "Asha", "ErrorText", "Account Number Empty !" },
+        { "PayoutPanel", 0, "", "", "UPIIdInput", "asha@bank", "ErrorText", "UPI / holder Empty" },
+        { "TransferPanel", 0, "", "", "TranstionInput", "60", "ErrorText", "your wallet not enough" },
+        { "WithdrawPanel", 0, "", "", "WithdrawalAmount", "500", "ErrorText", "Please select UPI ya Bank option" },
+        { "DepositPanel", 0, "", "", "AmountInputonline", "abc", "ErrorText", "Invalid amount entered." },
+        { "DepositPanel", 0, "AmountInput", "500", "TranstionInput", "12345", "ErrorText", "invalid transaction id" },
+        { "PasswordPanel", 0, "", "", "OldPasswrod", "ab", "ErrorText", "Old Password invalid " },
+        { "PlayLimitsPanel", 0, "", "", "DailyLimitInput", "100", "ErrorText", "Play limits saved" },
+        { "BettingNumberPanel", 1, "", "", "BetAmount", "10", "ErrorText", "user wallet not enough" },
+        { "BettingAnkPanel", 7, "inputField", "1", "inputFieldPoint", "10", "EnterDigitActive", "" },
+    };
+    const char* sheets[] = { "PayoutPanel", "TransferPanel", "WithdrawPanel", "DepositPanel", "PasswordPanel",
+        "PlayLimitsPanel", "BettingNumberPanel", "BettingAnkPanel", "ErrorPanel" };
+    for (const Case& c : cases) {
+        for (const char* sheet : sheets)
+            lobby.node(sheet).set_active(false);
+        if (c.game_type)
+            lobby.play(c.game_type);
+        else
+            lobby.node(c.sheet).set_active(true);
+        platform::Node& sheet = lobby.node(c.sheet);
+        if (*c.preset_field)
+            sheet.find(c.preset_field)->set_text(c.preset);
+        lobby.loop->run_frames(2);
+        lobby.click(*sheet.find(c.field));
+        lobby.type(c.typed);
+        lobby.push_key(SDL_SCANCODE_RETURN);
+        lobby.loop->run_frames(3);
+        EXPECT_TRUE(lobby.node(c.shown).shown()) << c.field;
+        EXPECT_EQ(lobby.node(c.shown).text(), c.text) << c.field;
+    }
 }
 
 TEST(GuiKeyboard, EnterRunsTheMainActionOfThePanelBeingFilledIn)
@@ -118,6 +315,23 @@ TEST(GuiKeyboard, EnterRunsTheMainActionOfThePanelBeingFilledIn)
         screen.click(screen.node("FirstField"));
         screen.key(SDL_SCANCODE_RETURN);
         EXPECT_TRUE(KeyLog::taps.empty()) << "ran " << KeyLog::taps.front();
+    }
+    {
+        // A form inside another (a card of a sheet): while its own main action waits for its reply, Enter in it
+        // does not run the outer one.
+        Screen screen(R"({ "root": { "name": "Root", "controllers": ["KeyLog"], "children": [
+            { "name": "Sheet", "children": [ )"
+            + button("SheetMain", 100, "sheet main", R"(, "main": true)") + R"(,
+                { "name": "Card", "children": [ )"
+            + input("CardField", 200) + ", " + button("CardMain", 250, "card main", R"(, "main": true)")
+            + " ] } ] } ] } }");
+        screen.click(screen.node("CardField"));
+        screen.node("CardMain").set_busy(true);
+        screen.key(SDL_SCANCODE_RETURN);
+        EXPECT_TRUE(KeyLog::taps.empty()) << "ran " << KeyLog::taps.front();
+        screen.node("CardMain").set_busy(false);
+        screen.key(SDL_SCANCODE_RETURN);
+        EXPECT_EQ(KeyLog::taps, std::vector<std::string> { "card main" });
     }
 }
 
@@ -196,6 +410,48 @@ TEST(GuiPointer, ControlsLookHoveredAndPressedUnderAHand)
     gui_test::Harness::push_button(SDL_MOUSEBUTTONDOWN, go);
     screen.loop->run_frames(2);
     EXPECT_LT(brightness(*screen.shot("pressed"), go.x, go.y), plain);
+}
+
+TEST(GuiLists, TheArrowAndPageKeysScrollTheListInView)
+{
+    Screen screen(list_of_buttons());
+    // Each row: the key, and how far the list is scrolled after it (a line is 60 units, a page nine tenths of the
+    // list's 400; 952 is as far as it goes).
+    struct Case {
+        SDL_Scancode key;
+        float scrolled;
+    };
+    const Case cases[] = { { SDL_SCANCODE_DOWN, 60 }, { SDL_SCANCODE_DOWN, 120 }, { SDL_SCANCODE_UP, 60 },
+        { SDL_SCANCODE_PAGEDOWN, 420 }, { SDL_SCANCODE_PAGEDOWN, 780 }, { SDL_SCANCODE_PAGEDOWN, 952 },
+        { SDL_SCANCODE_PAGEUP, 592 }, { SDL_SCANCODE_UP, 532 } };
+    for (const Case& c : cases) {
+        screen.key(c.key);
+        EXPECT_NEAR(screen.scrolled(), c.scrolled, 0.5) << SDL_GetScancodeName(c.key);
+    }
+    EXPECT_TRUE(KeyLog::taps.empty());
+}
+
+TEST(GuiLists, TheScrollBarsThumbDragsTheList)
+{
+    Screen screen(list_of_buttons());
+    auto list = *screen.window->renderer().drawn_rect(screen.node("List"));
+    // The thumb is at the list's right edge, 118 of its 400 units long at the top; it travels 282 units.
+    SDL_Point thumb { static_cast<int>(list.right()) - 4, static_cast<int>(list.y) + 50 };
+    // Each row: where the pointer drags the thumb to, below where it took it, and how far the list is scrolled
+    // then (952 is as far as it goes).
+    struct Case {
+        int to;
+        float scrolled;
+    };
+    const Case cases[] = { { 141, 476 }, { 320, 952 }, { -50, 0 } };
+    int at = 0;
+    for (const Case& c : cases) {
+        screen.drag({ thumb.x, thumb.y + at }, { thumb.x, thumb.y + c.to });
+        EXPECT_NEAR(screen.scrolled(), c.scrolled, 4) << c.to;
+        at = std::clamp(c.to, 0, 282);
+    }
+    // The rows under the thumb heard none of it.
+    EXPECT_TRUE(KeyLog::taps.empty());
 }
 
 TEST(GuiLists, ThoseThatScrollShowAThinBar)

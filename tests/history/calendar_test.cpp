@@ -38,8 +38,13 @@ TEST(FormatDayData, OpenAndClosePanaRunDownTheSidesOfTheJodi)
         { "12367890", "1       0\n3 <b><size=22px>67</size></b> 8\n2       9" },
         { "123678901", "1       0\n3 <b><size=22px>67</size></b> 8\n2       9" }, // the ninth character is ignored
         { "1236789", "1236789" },                                                 // seven characters
-        { "123-6", "123-6" }, { "", "" },
+        { "123-6", "123-6" },
+        { "", "" },
         { "{1}{0}xyz", "{       y\n} <b><size=22px>{0</size></b> }\n1       x" }, // braces are shown, never replaced
+        // Characters, not bytes: each Devanagari digit is three bytes.
+        { "१२३६७८९०", "१       ०\n३ <b><size=22px>६७</size></b> ८\n२       ९" },
+        { "१२३६७८९", "१२३६७८९" }, // seven characters
+        { "1२3६7८9०x", "1       ०\n3 <b><size=22px>६7</size></b> ८\n२       9" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(Calendar::FormatDayData(c.day), c.shown) << c.day;
@@ -127,6 +132,34 @@ TEST_F(Chart, RepliesAndWhatTheyLeave)
         if (c.notice) {
             EXPECT_EQ(client.node("ShowError").text(), "Data not Found");
         }
+        EXPECT_TRUE(client.http.all_released());
+    }
+}
+
+// Two charts opened in quick succession: only the reply to the chart the panel shows now fills it, whichever
+// order the replies come in.
+TEST_F(Chart, AReplyForAChartNoLongerShownIsDropped)
+{
+    struct Case {
+        const char* order;
+        int first_reply_frames; // the first chart's reply, against the second's after 2 frames
+    };
+    const Case cases[] = { { "the first reply comes last", 4 }, { "the first reply comes first", 1 } };
+    MarketGet::MarketsData = three_markets;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.order);
+        load();
+        client.http.queue("calendar.php", ok(R"({"data": [{"time": "Sunrise rows"}]})"),
+            test_support::after_frames(c.first_reply_frames));
+        client.http.queue("calendar.php", ok(R"({"data": [{"time": "Milan rows"}]})"), test_support::after_frames(2));
+        calendar().getCalendarId(1);
+        calendar().getCalendarId(2);
+        for (int frame = 0; frame < 5; ++frame) {
+            client.frames(1);
+            EXPECT_TRUE(rows().empty() || rows()[0][0] != "Sunrise rows") << "frame " << frame;
+        }
+        EXPECT_EQ(client.node("MarketNameShow").text(), "Milan - Chart");
+        EXPECT_EQ(rows(), (std::vector<std::vector<std::string>> { { "Milan rows", "", "", "", "", "", "", "" } }));
         EXPECT_TRUE(client.http.all_released());
     }
 }

@@ -176,7 +176,7 @@ TEST_F(Paging, NothingToShowEmptiesTheListWithANotice)
     }
 }
 
-TEST_F(Paging, AFailedPageKeepsWhatIsShownButNotThePageNumber)
+TEST_F(Paging, AFailedPageKeepsWhatIsShownAndItsNumber)
 {
     struct Case {
         const char* name;
@@ -201,9 +201,13 @@ TEST_F(Paging, AFailedPageKeepsWhatIsShownButNotThePageNumber)
             EXPECT_EQ(indicator(list), "1/3");
             EXPECT_EQ(in(list.part, list.container).children().size(), 1U);
             EXPECT_FALSE(in(list.part, "SHowErrorImage").active());
-            // The number moved on before the request went out, so reopening asks for page 2.
+            // The page shown is still page 1: reopening asks for it, and the next step for page 2, none skipped.
             answer(list, page(list, "3"));
             run(list, "GetMarketId");
+            EXPECT_EQ(pages_sent(list.endpoint).back(), "1");
+            EXPECT_EQ(indicator(list), "1/3");
+            answer(list, page(list, "3"));
+            run(list, "NextPage");
             EXPECT_EQ(pages_sent(list.endpoint).back(), "2");
             EXPECT_EQ(indicator(list), "2/3");
         }
@@ -216,32 +220,44 @@ namespace {
 
 class PagingRace : public history_test::Histories { };
 
-// Two page changes in quick succession send two requests; each reply rebuilds the list when it arrives, so the
-// rows are those of the reply that came last, under the page number asked for last.
-TEST_F(PagingRace, TheReplyThatArrivesLastIsShown)
+// Two page changes in quick succession send two requests, for the two pages stepped to. Only the reply to the page
+// asked for last is shown, whichever order the replies come in, and the rows are always those of the page whose
+// number the indicator shows.
+TEST_F(PagingRace, OnlyThePageAskedForLastIsShownUnderItsNumber)
 {
+    struct Case {
+        const char* order;
+        int page_2_frames; // page 2's reply, against page 3's after 2 frames
+    };
+    const Case cases[] = { { "page 2 comes last", 4 }, { "page 2 comes first", 1 } };
     auto bets_page = [](const char* number) {
-        return test_support::ok(std::string(R"({"MarketdataHistroy": [{"status": 1, "numberstring": ")") + number
+        return test_support::ok(std::string(R"({"MarketdataHistroy": [{"status": 1, "numberstring": "page )") + number
             + R"("}], "pagination": {"total_pages": 5}})");
     };
-    load();
-    client.http.queue("mybirds.php", bets_page("page 1"));
-    auto* bets = client.app.screen().find<MyBirdsHistory>();
-    bets->GetMarketId();
-    client.frames(2);
-    client.http.queue("mybirds.php", bets_page("page 2"), test_support::after_frames(4));
-    client.http.queue("mybirds.php", bets_page("page 3"), test_support::after_frames(1));
-    bets->NextPage();
-    bets->NextPage();
-    client.frames(2);
-    EXPECT_EQ(rows_of("Bets", "MyBirdConatiner"),
-        (std::vector<std::vector<std::string>> { { "page 3", "  (Close)", "", "0", "-0" } }));
-    client.frames(4);
-    EXPECT_EQ(pages_sent("mybirds.php"), (std::vector<std::string> { "1", "2", "3" }));
-    EXPECT_EQ(rows_of("Bets", "MyBirdConatiner"),
-        (std::vector<std::vector<std::string>> { { "page 2", "  (Close)", "", "0", "-0" } }));
-    EXPECT_EQ(in("Bets", "ShowPage").text(), "3/5");
-    EXPECT_TRUE(client.http.all_released());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.order);
+        load();
+        client.http.queue("mybirds.php", bets_page("1"));
+        auto* bets = client.app.screen().find<MyBirdsHistory>();
+        bets->GetMarketId();
+        client.frames(2);
+        client.http.queue("mybirds.php", bets_page("2"), test_support::after_frames(c.page_2_frames));
+        client.http.queue("mybirds.php", bets_page("3"), test_support::after_frames(2));
+        bets->NextPage();
+        bets->NextPage();
+        for (int frame = 0; frame < 5; ++frame) {
+            client.frames(1);
+            const std::string shown = in("Bets", "ShowPage").text();
+            EXPECT_EQ(rows_of("Bets", "MyBirdConatiner").at(0).at(0), "page " + shown.substr(0, shown.find('/')))
+                << "frame " << frame;
+        }
+        const std::vector<std::string> pages = pages_sent("mybirds.php");
+        EXPECT_EQ(std::vector<std::string>(pages.end() - 3, pages.end()), (std::vector<std::string> { "1", "2", "3" }));
+        EXPECT_EQ(rows_of("Bets", "MyBirdConatiner"),
+            (std::vector<std::vector<std::string>> { { "page 3", "  (Close)", "", "0", "-0" } }));
+        EXPECT_EQ(in("Bets", "ShowPage").text(), "3/5");
+        EXPECT_TRUE(client.http.all_released());
+    }
 }
 
 }

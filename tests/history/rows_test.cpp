@@ -2,6 +2,7 @@
 // of a bet, the draw, and both game-type name lists.
 #include "history/DepositeHistory.h"
 #include "history/MyBirdsHistory.h"
+#include "history/RowTexts.h"
 #include "tests/history/HistoryFixture.h"
 
 namespace {
@@ -111,6 +112,52 @@ TEST_F(Rows, BetHistoryNamesEveryGameTypeInOrder)
         "Digit Base Jodi", "Odd Even", "Half Sangam (A)", "Half Sangam (B)", "Full Sangam" };
     load();
     EXPECT_EQ(client.app.screen().find<MyBirdsHistory>()->PannaName, names);
+}
+
+// A page past the bound builds the first rows up to it and says in the log how many the reply held.
+TEST_F(Rows, APageShowsAtMostItsBoundOfRowsAndLogsWhatItLeftOut)
+{
+    const std::size_t bound = history::max_page_rows;
+    struct Case {
+        std::size_t records;
+        bool left_out;
+    };
+    for (const Case& c : { Case { bound, false }, Case { bound + 1, true }, Case { bound * 3, true } }) {
+        SCOPED_TRACE(c.records);
+        std::string deposits, bets;
+        for (std::size_t k = 0; k < c.records; ++k) {
+            const std::string n = std::to_string(k);
+            deposits += std::string(k ? "," : "") + R"({"status": 1, "Type": ")" + n + R"("})";
+            bets += std::string(k ? "," : "") + R"({"status": 1, "numberstring": ")" + n + R"("})";
+        }
+        const std::string deposit_reply
+            = R"({"Depositehistory": [)" + deposits + R"(], "pagination": {"total_pages": 1}})";
+        client.log.clear();
+        load(deposit_reply);
+        client.http.queue("depostiehis.php", ok(deposit_reply));
+        client.http.queue(
+            "mybirds.php", ok(R"({"MarketdataHistroy": [)" + bets + R"(], "pagination": {"total_pages": 1}})"));
+        client.app.screen().find<DepositeHistory>()->GetMarketId();
+        client.app.screen().find<MyBirdsHistory>()->GetMarketId();
+        client.frames(2);
+
+        struct List {
+            const char* part;
+            const char* container;
+            const char* name;
+        };
+        for (const List& list : { List { "Deposits", "DespositeConatiner", "Deposit history" },
+                 List { "Withdrawals", "WithdrawlsConatiner", "Withdrawal history" },
+                 List { "Bets", "MyBirdConatiner", "Bet history" } }) {
+            SCOPED_TRACE(list.name);
+            const auto& rows = in(list.part, list.container).children();
+            ASSERT_EQ(rows.size(), bound);
+            EXPECT_EQ(labels_of(*rows.back())[0], std::to_string(bound - 1));
+            const std::string warning = std::string(list.name) + ": the page holds " + std::to_string(c.records)
+                + " rows; only the first " + std::to_string(bound) + " are shown";
+            EXPECT_EQ(client.log.has(warning), c.left_out);
+        }
+    }
 }
 
 }

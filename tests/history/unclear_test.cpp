@@ -86,6 +86,37 @@ TEST_F(Unclear, RefusalsAndFailures)
     }
 }
 
+// Two markets opened in quick succession: only the reply to the market the popup shows now fills it, whichever
+// order the replies come in.
+TEST_F(Unclear, AReplyForAMarketNoLongerShownIsDropped)
+{
+    struct Case {
+        const char* order;
+        int first_reply_frames; // the first market's reply, against the second's after 2 frames
+    };
+    const Case cases[] = { { "the first reply comes last", 4 }, { "the first reply comes first", 1 } };
+    MarketGet::MarketsData = R"([{"id": 1, "marketname": "Sunrise"}, {"id": 2, "marketname": "Milan"}])";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.order);
+        load();
+        client.http.queue("UnclearHistroy.php", ok(R"([{"status": 0, "message": "Nothing for Sunrise"}])"),
+            test_support::after_frames(c.first_reply_frames));
+        client.http.queue("UnclearHistroy.php",
+            ok(R"([{"status": 1, "amount": 5, "panna": 4, "opneclose": 1, "number": 120}])"),
+            test_support::after_frames(2));
+        client.app.screen().find<UnclearHistroy>()->GetMarketId(1);
+        client.app.screen().find<UnclearHistroy>()->GetMarketId(2);
+        for (int frame = 0; frame < 5; ++frame) {
+            client.frames(1);
+            EXPECT_EQ(in("Unclear", "SHowError").text(), "") << "frame " << frame;
+        }
+        EXPECT_EQ(client.node("UnclearMarketName").text(), "Milan");
+        EXPECT_EQ(rows(), (std::vector<std::vector<std::string>> { { "5", "SP", "Open", "120" } }));
+        EXPECT_EQ(in("Unclear", "SHowError").text(), "");
+        EXPECT_TRUE(client.http.all_released());
+    }
+}
+
 TEST_F(Unclear, OpeningClearsTheLastMessage)
 {
     load();

@@ -4,6 +4,7 @@
 #include "markets/ManageBettingPanel.h"
 #include "markets/MarketBetting.h"
 #include "platform/ui/ScreenHost.h"
+#include "tests/support/ActionPopups.h"
 #include "tests/support/LobbyFixture.h"
 #include "wallet/Wallet.h"
 
@@ -419,20 +420,27 @@ TEST_F(BettingPanel, SubmitsDoNothingWhileABetWaits)
 
 TEST_F(BettingPanel, RefusedOrLostBetsChangeNothing)
 {
+    using test_support::ok;
+    using test_support::status;
     struct Case {
         const char* name;
-        long status;
-        const char* body;
+        platform::net::HttpOutcome outcome;
         const char* message;
+        const char* warning; // the start of the warning logged, or null for none
     };
-    const Case cases[] = {
-        { "refused", 200,
-            R"([{"status":0,"wallet":1,"WinAmount":1,"UnclearWallet":1,"message":"Market closed for bets"}])",
-            "Market closed for bets" },
-        { "server error", 500, "", "" },
-        { "no content", 204, "", "" },
-        { "empty array", 200, "[]", "" },
-        { "not JSON", 200, "<html>", "" },
+    const std::vector<Case> cases = {
+        { "refused",
+            ok(R"([{"status":0,"wallet":1,"WinAmount":1,"UnclearWallet":1,"message":"Market closed for bets"}])"),
+            "Market closed for bets", nullptr },
+        { "not sent", test_support::no_connection(), test_support::not_sent_popup,
+            "betplace.php was not sent: Couldn't connect to server" },
+        { "sent, no answer", test_support::no_answer(), test_support::unanswered_popup,
+            "betplace.php was sent but no usable reply came: Server returned nothing" },
+        { "server error", status(500), test_support::unanswered_popup,
+            "betplace.php was sent but no usable reply came: HTTP 500" },
+        { "no content", status(204), "", nullptr },
+        { "empty array", ok("[]"), "", nullptr },
+        { "not JSON", ok("<html>"), "", nullptr },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -440,13 +448,50 @@ TEST_F(BettingPanel, RefusedOrLostBetsChangeNothing)
         Wallet::depositWallet = 500;
         panel().getumber(1);
         type_amount("3", "10");
-        http.queue("betplace.php", c.body, c.status);
+        client.http.queue("betplace.php", c.outcome);
         tap(node("SubmitGrid"));
         frames(1);
         EXPECT_EQ(popup(), c.message);
+        const bool warned = std::ranges::any_of(client.log.lines, [&](const test_support::CapturedLine& line) {
+            return line.level == platform::log::Level::warning && c.warning && line.text.starts_with(c.warning);
+        });
+        EXPECT_EQ(warned, c.warning != nullptr) << (c.warning ? c.warning : "no warning");
+        client.log.clear();
         EXPECT_EQ(Wallet::depositWallet, 500);
         EXPECT_EQ(row("BetInputcontainer", 3).find("BetAmount")->text(), "10");
     }
+}
+
+TEST_F(BettingPanel, ABetTriedAgainKeepsItsKeyAndTheNextBetGetsANewOne)
+{
+    panel().getumber(1);
+    type_amount("3", "10");
+    const char* placed = R"([{"status":1,"wallet":490,"WinAmount":0,"UnclearWallet":0,"message":"Bet placed"}])";
+    struct Try {
+        const char* what;
+        platform::net::HttpOutcome outcome;
+        bool same_key; // as the first try's
+    };
+    const std::vector<Try> tries = {
+        { "first try, no answer", test_support::no_answer(), true },
+        { "tried again, answered", test_support::ok(placed), true },
+        { "the same bet typed again: a new bet", test_support::ok(placed), false },
+    };
+    std::string first_key;
+    for (const Try& attempt : tries) {
+        SCOPED_TRACE(attempt.what);
+        type_amount("3", "10");
+        client.http.queue("betplace.php", attempt.outcome);
+        tap(node("SubmitGrid"));
+        frames(1);
+        const std::string key = client.http.requests_to("betplace.php").back().idempotency_key;
+        EXPECT_FALSE(key.empty());
+        if (first_key.empty())
+            first_key = key;
+        EXPECT_EQ(key == first_key, attempt.same_key) << key;
+        client.advance(3.1);
+    }
+    EXPECT_EQ(client.http.requests_to("market.php").back().idempotency_key, "") << "a read carries no key";
 }
 
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "refservice/Accounts.h"
+#include "refservice/ActionKeys.h"
 #include "refservice/Database.h"
 #include "refservice/Form.h"
 #include "refservice/LocalTime.h"

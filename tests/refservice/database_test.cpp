@@ -2,6 +2,7 @@
 #include "refservice/Checkpointer.h"
 #include "refservice/Database.h"
 #include "tests/support/Processes.h"
+#include "tests/support/SyncWatchVfs.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,26 @@ TEST(Database, LogStaysBoundedUnderSteadyWrites)
     EXPECT_LT(largest.load(), bound);
     database.read(
         [&](refservice::Transaction& tx) { EXPECT_EQ(tx.integer("SELECT COUNT(*) FROM blobs"), threads * 4); });
+}
+
+// A write returns only once its group's log is on disk: a reply that says money moved must survive a power cut.
+TEST(Database, AWriteReturnsOnlyOnceItsLogIsSynced)
+{
+    const test_support::SyncWatchVfs watch;
+    test_support::TempDir dir;
+    refservice::Database database(dir.path() / "store.db");
+    database.write(
+        [](refservice::Transaction& tx) { tx.exec("CREATE TABLE rows(id INTEGER PRIMARY KEY, data TEXT)"); });
+    EXPECT_FALSE(watch.log_has_unsynced_writes());
+
+    // A row on one page, and one that spans many, each written alone so nothing else is in flight at the check.
+    for (const std::size_t size : { std::size_t { 10 }, std::size_t { 64 * 1024 } }) {
+        const int syncs_before = watch.log_syncs();
+        database.write(
+            [&](refservice::Transaction& tx) { tx.exec("INSERT INTO rows(data) VALUES(?)", std::string(size, 'x')); });
+        EXPECT_FALSE(watch.log_has_unsynced_writes()) << size << " bytes";
+        EXPECT_GT(watch.log_syncs(), syncs_before) << size << " bytes";
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // The lobby's home controller, log-out and the password change, driven through the driver on canned replies.
+#include "tests/support/ActionPopups.h"
 #include "tests/support/DriverSession.h"
 
 #include <gtest/gtest.h>
@@ -226,7 +227,8 @@ TEST(ChangePasswordTest, ChecksLengthsThenPostsAndShowsTheReplyForItsTime)
             true },
         { "abcde", "fghij", ok(R"([{"status":0,"message":"Old password is wrong"}])"), "Old password is wrong", 1,
             true },
-        { "abcde", "fghij", no_connection(), nullptr, 0, true },
+        { "abcde", "fghij", no_connection(), test_support::not_sent_popup, 3, true },
+        { "abcde", "fghij", test_support::no_answer(), test_support::unanswered_popup, 3, true },
         { "abcde", "fghij", ok("[]"), nullptr, 0, true },
     };
     for (const Case& c : cases) {

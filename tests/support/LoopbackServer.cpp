@@ -17,10 +17,7 @@
 
 namespace test_support {
 
-namespace {
-
-// A listening socket on 127.0.0.1 at a free port.
-int listen_on_loopback(int& port, int backlog = 16)
+int listen_on_loopback(int& port, int backlog)
 {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0)
@@ -36,8 +33,6 @@ int listen_on_loopback(int& port, int backlog = 16)
     }
     port = ntohs(address.sin_port);
     return fd;
-}
-
 }
 
 LoopbackServer::LoopbackServer() : m_server(std::make_unique<httplib::Server>()) { }

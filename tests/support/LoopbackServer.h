@@ -94,6 +94,9 @@ private:
     std::vector<int> m_fillers;
 };
 
+// A listening socket on 127.0.0.1 at a free port, which goes to `port`.
+int listen_on_loopback(int& port, int backlog = 16);
+
 // A port on 127.0.0.1 where nothing listens (bound and closed again; nothing else on this machine takes it in
 // the moment a test needs).
 int closed_loopback_port();

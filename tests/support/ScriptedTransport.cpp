@@ -19,6 +19,7 @@ platform::net::HttpOutcome status(long code, std::string body)
     outcome.status = code;
     outcome.body = std::move(body);
     outcome.succeeded = code < 400;
+    outcome.delivery = platform::net::Delivery::answered;
     if (!outcome.succeeded)
         outcome.error = "HTTP " + std::to_string(code);
     return outcome;
@@ -28,6 +29,13 @@ platform::net::HttpOutcome no_connection(std::string error)
 {
     platform::net::HttpOutcome outcome;
     outcome.error = std::move(error);
+    return outcome;
+}
+
+platform::net::HttpOutcome no_answer(std::string error)
+{
+    platform::net::HttpOutcome outcome = no_connection(std::move(error));
+    outcome.delivery = platform::net::Delivery::unanswered;
     return outcome;
 }
 
@@ -102,7 +110,8 @@ platform::net::RequestId ScriptedTransport::start(
     platform::net::HttpRequest request, std::function<void(platform::net::HttpOutcome)> on_done)
 {
     platform::net::RequestId id = ++m_last_id;
-    Sent sent { id, request.method, request.url, endpoint_of(request.url), std::move(request.form), State::waiting };
+    Sent sent { id, request.method, request.url, endpoint_of(request.url), std::move(request.form), State::waiting,
+        std::move(request.idempotency_key) };
     Pending pending { m_sent.size(), std::move(on_done), std::nullopt, 0, 0, 0 };
     if (auto reply = take_outcome(sent.endpoint))
         assign(pending, std::move(*reply));

@@ -60,8 +60,10 @@ enum class Waits { instant, real_time };
 platform::net::HttpOutcome ok(std::string body);
 // A complete reply with any status; 400 and above is a transport failure, as the real client reports it.
 platform::net::HttpOutcome status(long code, std::string body = "");
-// No reply at all (no connection, a dropped connection).
+// No reply, and the request never left (no connection could be made).
 platform::net::HttpOutcome no_connection(std::string error = "Couldn't connect to server");
+// No reply to a request that was sent whole (the connection dropped before the reply).
+platform::net::HttpOutcome no_answer(std::string error = "Server returned nothing (no headers, no data)");
 
 // The URL's last path segment, without query or fragment.
 std::string endpoint_of(std::string_view url);
@@ -77,6 +79,7 @@ public:
         std::string endpoint;
         platform::net::Form form;
         State state = State::waiting;
+        std::string idempotency_key; // empty for a request sent without one
 
         // The value of a form field; throws std::out_of_range when the form has no such field.
         const std::string& field(std::string_view name) const;

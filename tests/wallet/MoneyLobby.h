@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/ui/ScreenHost.h"
+#include "tests/support/ActionPopups.h"
 #include "tests/support/TestApp.h"
 #include "wallet/Wallet.h"
 
@@ -16,7 +17,43 @@
 
 namespace wallet_test {
 
+using test_support::no_answer;
+using test_support::not_sent_popup;
 using test_support::ok;
+using test_support::unanswered_popup;
+
+// A money panel's action as the player makes it: the control, the sheet it sits on, its endpoint, what is typed
+// first, and a reply that accepts it. The balances of load(0, 1000, 200) and a stored UPI id let each pass the
+// client's checks.
+struct MoneyAction {
+    const char* operation;
+    const char* sheet;
+    const char* endpoint;
+    std::vector<std::pair<const char*, const char*>> inputs;
+    const char* reply;
+};
+
+inline const std::vector<MoneyAction>& money_actions()
+{
+    static const std::vector<MoneyAction> actions = {
+        { "Depostie.RequestDeposite", "DepositPanel", "depostierequest.php",
+            { { "Depostie.AmountInput", "500" }, { "Depostie.TranstionInput", "123456789012" } },
+            R"([{"status":1,"message":"ok"}])" },
+        { "WithDrawalsData.GenrateRequest", "WithdrawPanel", "withrequest.php",
+            { { "WithDrawalsData.WithdrawalAmount", "100" } }, R"([{"status":1,"winamount":900,"message":"ok"}])" },
+        { "TransferUnclear.RequestTransfer", "TransferPanel", "transferequest.php",
+            { { "TransferUnclear.TranstionInput", "100" } },
+            R"([{"status":1,"UnclearWallet":100,"winamoiunt":1100,"message":"ok"}])" },
+        { "AddBank.UpdateBank", "PayoutPanel", "changebank.php",
+            { { "AddBank.AccountNumberInput", "1234567890" }, { "AddBank.IFSCCodeInput", "SBIN0001" },
+                { "AddBank.BankHolderInput", "Asha" }, { "AddBank.BankNameInput", "SBI" } },
+            R"([{"status":1,"message":"ok"}])" },
+        { "AddBank.UpdateUpi", "PayoutPanel", "changeupid.php",
+            { { "AddBank.UPIHolderNameInput", "Asha Rao" }, { "AddBank.UPIIdInput", "asha@upi" } },
+            R"([{"status":1,"message":"ok"}])" },
+    };
+    return actions;
+}
 
 class MoneyLobby : public testing::Test {
 protected:
@@ -37,6 +74,17 @@ protected:
         Wallet::depositWallet = deposit;
         Wallet::winWallet = winnings;
         Wallet::UnclearWallet = unclear;
+    }
+
+    // The lobby with balances that every money action passes, the UPI switch on, and the action's inputs typed.
+    void prepare(const MoneyAction& action)
+    {
+        load(0, 1000, 200);
+        t.node("WithdrawPanel").set_active(true);
+        t.node("FundPanel").set_active(true);
+        t.tap(field("WithDrawalsData.myToggleUPI"));
+        for (auto& [qualified, text] : action.inputs)
+            type(qualified, text);
     }
 
     // The node bound to "Controller.field".

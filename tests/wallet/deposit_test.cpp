@@ -80,9 +80,10 @@ TEST_F(Deposit, ManualReportShowsTheServiceSentence)
     const std::vector<Case> cases = {
         { "accepted", ok(R"([{"status":1,"message":"Deposit request sent"}])"), "Deposit request sent", 3 },
         { "refused", ok(R"([{"status":0,"message":"Reference already used"}])"), "Reference already used", 1 },
-        { "no connection", no_connection(), "", 0 },
+        { "no connection", no_connection(), not_sent_popup, 3 },
+        { "no answer", no_answer(), unanswered_popup, 3 },
         { "status 204", status(204), "", 0 },
-        { "status 500", status(500, R"([{"status":1,"message":"x"}])"), "", 0 },
+        { "status 500", status(500, R"([{"status":1,"message":"x"}])"), unanswered_popup, 3 },
         { "an HTML page", ok("<html>oops</html>"), "", 0 },
         { "empty array", ok("[]"), "", 0 },
     };

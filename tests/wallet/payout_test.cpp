@@ -1,6 +1,9 @@
 // Payout details and withdrawals: the form filled from stored details, the bank and UPI checks and updates, the
 // two toggles that act as one switch, the withdrawal checks and the balance the reply writes.
+#include "tests/support/DriverSession.h"
 #include "tests/wallet/MoneyLobby.h"
+
+#include <map>
 
 namespace wallet_test {
 namespace {
@@ -92,9 +95,9 @@ TEST_F(PayoutDetails, BankChecksStopAtTheFirstFailure)
     }
 }
 
-TEST_F(PayoutDetails, UpiUpdateNeedsBothHolderAndId)
+TEST_F(PayoutDetails, UpiUpdateNeedsEitherFieldLongEnoughAndNeitherEmpty)
 {
-    // Either one alone would overwrite what the service holds of the other with empty text.
+    // An empty field would overwrite what the service holds of it with empty text.
     struct Case {
         const char* holder;
         const char* upiid;
@@ -102,10 +105,12 @@ TEST_F(PayoutDetails, UpiUpdateNeedsBothHolderAndId)
     };
     const Case cases[] = {
         { "Asha ", "asha@u", true },
-        { "Asha ", "", false },
-        { "", "asha@upi.bank", false },
-        { "Asha", "asha@upi", false },
-        { "Asha R", "a@upi", false },
+        { "Ravi", "ravi@upi", true },   // a short name with a full UPI id
+        { "Asha R", "a@upi", true },    // a full name with a short UPI id
+        { "Ravi", "a@upi", false },     // neither long enough
+        { "Asha ", "", false },         // the id empty
+        { "", "asha@upi.bank", false }, // the name empty
+        { "", "", false },
     };
     load();
     t.http.set_default("changeupid.php", ok(R"([{"status":1,"message":""}])"));
@@ -137,7 +142,8 @@ TEST_F(PayoutDetails, AcceptedDetailsAreStoredAtOnceRefusedOnesNot)
     const std::vector<Case> cases = {
         { "accepted", ok(R"([{"status":1,"message":"Details saved"}])"), true, "Details saved", 3 },
         { "refused", ok(R"([{"status":0,"message":"Invalid IFSC"}])"), false, "Invalid IFSC", 1 },
-        { "no connection", no_connection(), false, "", 0 },
+        { "no connection", no_connection(), false, not_sent_popup, 3 },
+        { "no answer", no_answer(), false, unanswered_popup, 3 },
         { "status 204", status(204), false, "", 0 },
     };
     for (const Case& c : cases) {
@@ -294,7 +300,8 @@ TEST_F(Withdrawal, ReplyWritesTheWinningsOnly)
             "Withdrawal requested", 3 },
         { "refused", ok(R"([{"status":0,"winamount":0,"message":"Outside withdrawal hours"}])"), 300,
             "Outside withdrawal hours", 1 },
-        { "no connection", no_connection(), 300, "", 0 },
+        { "no connection", no_connection(), 300, not_sent_popup, 3 },
+        { "no answer", no_answer(), 300, unanswered_popup, 3 },
         { "status 204", status(204), 300, "", 0 },
     };
     t.store->set_string("upiid", "asha@upi");
@@ -332,6 +339,63 @@ TEST_F(Withdrawal, AcceptedUpiIdIsChosenWithoutSigningInAgain)
     flip(upi());
     EXPECT_TRUE(upi().on());
     EXPECT_EQ(shows(), "asha@upi");
+}
+
+}
+}
+
+namespace wallet_test {
+namespace {
+
+// The first player's payout details stay in the store after log-out, but the next player to sign in, by whichever
+// way, sees none of them: not in the payout form, not behind the withdrawal switches. Each reply here is a
+// profile without payout details, as a service sends it for a new account.
+TEST(PayoutDetailsOfTheNextPlayer, NoneOfThePreviousPlayersShow)
+{
+    const std::string first = R"([{"status":1,"vertoken":"tok-a","mobile":"9876543210","upiid":"asha@okbank",
+        "holderupi":"Asha Rao","account":"123456789012","holderbank":"Asha Rao","ifsccode":"SBIN0001234",
+        "bankname":"State Bank"}])";
+    const std::string next = R"([{"status":1,"vertoken":"tok-b","mobile":"9123456780"}])";
+    struct Case {
+        const char* way;
+        const char* endpoint;
+        const char* script;
+    };
+    const Case cases[] = {
+        { "a password sign-in", "loginpass.php",
+            "set @Login.UsermobileLogin 9123456780\nset @Login.PasswordLogin secret2\n"
+            "tap-op Login.LoginWithPassword\n" },
+        { "a registration", "registerpass.php",
+            "tap OpenRegister\nset @Login.UsermobileReg 9123456780\nset @Login.UserPasswordReg regpass9\n"
+            "tap-op Login.RegisterPass\n" },
+        { "guest play", "playasguestlogin.php", "tap-op Login.PlayAsGuest\n" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        test_support::Session session;
+        session.service.queue("loginpass.php", ok(first));
+        session.service.queue(c.endpoint, ok(next));
+        session.run("wait 3.1\nset @Login.UsermobileLogin 9876543210\nset @Login.PasswordLogin secret1\n"
+                    "tap-op Login.LoginWithPassword\nwait 1\ntap SideLogout\nwait 3.5\nprefs\n"
+            + std::string(c.script)
+            + "wait 1\ndump @AddBank.AccountNumberInput\ndump @AddBank.UPIIdInput\n"
+              "dump @AddBank.UPIHolderNameInput\ndump @AddBank.BankHolderInput\n"
+              "tap SideFunds\nwait 1\ntap FundWithdraw\ntoggle @WithDrawalsData.myToggleUPI on\n"
+              "dump @WithDrawalsData.ErrorShow\ntoggle @WithDrawalsData.myToggleBank on\n"
+              "dump @WithDrawalsData.ErrorShow\ndump @WithDrawalsData.myToggleBank\n");
+        EXPECT_TRUE(session.lines_of("error").empty()) << session.lines_of("error").front().dump();
+        ASSERT_EQ(session.lines_of("screen").size(), 4U) << "in, out and in again";
+        std::map<std::string, std::string> kept;
+        for (auto& pref : session.lines_of("pref"))
+            kept[pref["key"]] = pref["value"].is_string() ? pref["value"].get<std::string>() : "";
+        EXPECT_EQ(kept["account"], "123456789012") << "kept in the store after log-out";
+        EXPECT_EQ(kept["upiid"], "asha@okbank") << "kept in the store after log-out";
+        for (const char* input : { "/AccountNumberInput", "/UPIIdInput", "/UPIHolderNameInput", "/BankHolderInput" })
+            EXPECT_EQ(session.node(input)["text"], "") << input;
+        EXPECT_EQ(session.texts_of("/ErrorShow"),
+            (std::vector<std::string> { "Your Upi Kyc is Pending", "Your Bank Kyc is Pending" }));
+        EXPECT_EQ(session.node("/myToggleBank")["on"], false);
+    }
 }
 
 }

@@ -69,7 +69,8 @@ TEST_F(Transfer, ReplyWritesUnclearAndWinningsOnly)
             620, "Transferred", 3 },
         { "refused", ok(R"([{"status":0,"UnclearWallet":0,"winamoiunt":0,"message":"Try later"}])"), 120, 500,
             "Try later", 1 },
-        { "no connection", no_connection(), 120, 500, "", 0 },
+        { "no connection", no_connection(), 120, 500, not_sent_popup, 3 },
+        { "no answer", no_answer(), 120, 500, unanswered_popup, 3 },
         { "status 204", status(204), 120, 500, "", 0 },
         { "not JSON", ok("<html>"), 120, 500, "", 0 },
     };
@@ -99,40 +100,11 @@ class MoneyControls : public MoneyLobby { };
 
 TEST_F(MoneyControls, DoNothingWhileTheirRequestWaits)
 {
-    struct Case {
-        const char* operation;
-        const char* sheet;
-        const char* endpoint;
-        std::vector<std::pair<const char*, const char*>> inputs;
-        const char* reply;
-    };
-    const Case cases[] = {
-        { "Depostie.RequestDeposite", "DepositPanel", "depostierequest.php",
-            { { "Depostie.AmountInput", "500" }, { "Depostie.TranstionInput", "123456789012" } },
-            R"([{"status":1,"message":"ok"}])" },
-        { "WithDrawalsData.GenrateRequest", "WithdrawPanel", "withrequest.php",
-            { { "WithDrawalsData.WithdrawalAmount", "100" } }, R"([{"status":1,"winamount":900,"message":"ok"}])" },
-        { "TransferUnclear.RequestTransfer", "TransferPanel", "transferequest.php",
-            { { "TransferUnclear.TranstionInput", "100" } },
-            R"([{"status":1,"UnclearWallet":100,"winamoiunt":1100,"message":"ok"}])" },
-        { "AddBank.UpdateBank", "PayoutPanel", "changebank.php",
-            { { "AddBank.AccountNumberInput", "1234567890" }, { "AddBank.IFSCCodeInput", "SBIN0001" },
-                { "AddBank.BankHolderInput", "Asha" }, { "AddBank.BankNameInput", "SBI" } },
-            R"([{"status":1,"message":"ok"}])" },
-        { "AddBank.UpdateUpi", "PayoutPanel", "changeupid.php",
-            { { "AddBank.UPIHolderNameInput", "Asha Rao" }, { "AddBank.UPIIdInput", "asha@upi" } },
-            R"([{"status":1,"message":"ok"}])" },
-    };
     t.store->set_string("upiid", "asha@upi");
     for (bool reply_arrives : { true, false }) {
-        for (const Case& c : cases) {
+        for (const MoneyAction& c : money_actions()) {
             SCOPED_TRACE(std::string(c.operation) + (reply_arrives ? ", answered" : ", connection lost"));
-            load(0, 1000, 200);
-            t.node("WithdrawPanel").set_active(true);
-            t.node("FundPanel").set_active(true);
-            t.tap(field("WithDrawalsData.myToggleUPI"));
-            for (auto& [qualified, text] : c.inputs)
-                type(qualified, text);
+            prepare(c);
             const std::size_t before = sent(c.endpoint).size();
             ASSERT_TRUE(tap_on_sheet(c.operation, c.sheet)); // nothing queued: the request waits
             t.frames(1);

@@ -1,7 +1,10 @@
 // The HTTP client on real sockets: statuses and broken replies, form bodies, connection reuse, a slow reply that
-// never blocks a pump, cancellation, TLS verification with a CA file, and the loopback-only rule for plain http.
+// never blocks a pump, cancellation, the cap on a reply's size, TLS verification with a CA file, and the
+// loopback-only rule for plain http.
 #include "platform/net/Http.h"
 #include "platform/net/UrlPolicy.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/DroppingProxy.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/Processes.h"
 #include "tests/support/TestCertificate.h"
@@ -88,6 +91,15 @@ protected:
             seen_types.push_back(req.get_header_value("Content-Type"));
             seen_lengths.push_back(req.get_header_value("Content-Length"));
             res.set_content("posted", "text/plain");
+        });
+        routes.Get("/sized", [](const auto& req, auto& res) {
+            res.set_content(std::string(std::stoul(req.get_param_value("bytes")), 'z'), "text/plain");
+        });
+        routes.Get("/endless", [](const auto&, auto& res) {
+            res.set_chunked_content_provider("text/plain", [](std::size_t, httplib::DataSink& sink) {
+                const std::string chunk(16 * 1024, 'z');
+                return sink.write(chunk.data(), chunk.size());
+            });
         });
         routes.Get("/port",
             [](const auto& req, auto& res) { res.set_content(std::to_string(req.remote_port), "text/plain"); });
@@ -187,6 +199,43 @@ TEST_F(CurlTransport, StatusesAndBrokenRepliesGiveTheirOutcomes)
     }
 }
 
+TEST_F(CurlTransport, AReplyPastTheSizeLimitStopsBeingReadAndIsATransportFailure)
+{
+    test_support::CapturedLog log;
+    auto limited = platform::net::make_curl_transport({ .ca_file = "", .max_reply_bytes = 64 * 1024 });
+    struct Case {
+        const char* name;
+        std::string url;
+        bool succeeded;
+    };
+    const Case cases[] = {
+        { "at the limit", server.url("/sized?bytes=65536"), true },
+        { "one byte past it, its length announced", server.url("/sized?bytes=65537"), false },
+        { "sent without end, in chunks", server.url("/endless"), false },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        auto outcome = fetch(*limited, get(c.url));
+        ASSERT_TRUE(outcome) << "still reading after 10 s";
+        EXPECT_EQ(outcome->succeeded, c.succeeded) << outcome->error;
+        EXPECT_EQ(limited->in_flight(), 0u);
+        if (c.succeeded) {
+            EXPECT_EQ(outcome->body.size(), 64u * 1024u);
+            EXPECT_TRUE(log.lines.empty());
+            continue;
+        }
+        EXPECT_EQ(outcome->error, "the reply is larger than 65536 bytes");
+        EXPECT_TRUE(outcome->body.empty());
+        const test_support::CapturedLine warning { platform::log::Level::warning,
+            "Reply of " + c.url + " not read: the reply is larger than 65536 bytes" };
+        EXPECT_EQ(log.lines, std::vector<test_support::CapturedLine> { warning });
+    }
+    auto after = fetch(*limited, get(server.url("/ok")));
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(after->succeeded) << "the transport goes on serving after a refused reply";
+}
+
 TEST_F(CurlTransport, FormsArePostedInOrderAndAnEmptyFormAsAnEmptyBody)
 {
     const platform::net::Form bets { { "verToken", "t k+&=" },
@@ -202,6 +251,67 @@ TEST_F(CurlTransport, FormsArePostedInOrderAndAnEmptyFormAsAnEmptyBody)
     EXPECT_EQ(seen_types[0], "application/x-www-form-urlencoded");
     EXPECT_EQ(seen_bodies[1], "");
     EXPECT_EQ(seen_lengths[1], "0");
+}
+
+TEST_F(CurlTransport, ARequestWithAKeyIsSentOnceWhenItsReplyIsLost)
+{
+    // The proxy keeps connections alive and drops the replies to the posts, as a service that commits and dies.
+    test_support::DroppingProxy proxy(server.port());
+    proxy.drop_replies("/echo", 10);
+    ASSERT_TRUE(fetch(*http, get(proxy.url("/ok")))) << "a connection is open for the post to reuse";
+    HttpRequest once { Method::post, proxy.url("/echo"), { { "amount", "10" } }, "key-1" };
+    auto outcome = fetch(*http, once);
+    ASSERT_TRUE(outcome);
+    EXPECT_FALSE(outcome->succeeded);
+    EXPECT_EQ(outcome->delivery, platform::net::Delivery::unanswered) << outcome->error;
+    EXPECT_EQ(proxy.keys_sent_to("/echo"), std::vector<std::string> { "key-1" }) << "sent once, with its key";
+
+    // A read on a connection that dies is still sent again, and answered.
+    proxy.drop_replies("/ok", 1);
+    auto read = fetch(*http, get(proxy.url("/ok")));
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->succeeded) << read->error;
+    EXPECT_EQ(proxy.keys_sent_to("/ok"), (std::vector<std::string> { "", "", "" }));
+}
+
+TEST_F(CurlTransport, AFailureSaysWhetherTheRequestWasSent)
+{
+    using namespace std::chrono_literals;
+    using platform::net::Delivery;
+    using test_support::RawPace;
+    test_support::UnansweredListener silent_host;
+    test_support::RawReplyServer dropped("");
+    test_support::RawReplyServer cut_short("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n[{\"status\":1}");
+    test_support::RawReplyServer mute("", RawPace::at_once_then_hold);
+    const std::string nowhere = "http://127.0.0.1:" + std::to_string(test_support::closed_loopback_port()) + "/x";
+    auto limited
+        = platform::net::make_curl_transport({ .ca_file = "", .connect_timeout = 300ms, .total_timeout = 900ms });
+    const platform::net::Form small { { "amount", "10" } };
+    // Far more than the socket buffers hold, so that most of it is still unsent when the server hangs up.
+    const platform::net::Form large { { "SelectBtn", std::string(32 << 20, 'x') } };
+    struct Case {
+        const char* name;
+        std::string url;
+        const platform::net::Form& form;
+        Delivery delivery;
+    };
+    const Case cases[] = {
+        { "nothing listens", nowhere, small, Delivery::not_sent },
+        { "connection never answered", silent_host.url("/x"), small, Delivery::not_sent },
+        { "an address the client refuses", "ftp://127.0.0.1/x", small, Delivery::not_sent },
+        { "closed after the head, the body not written whole", dropped.url("/x"), large, Delivery::not_sent },
+        { "read and closed without a reply", dropped.url("/x"), small, Delivery::unanswered },
+        { "reply cut short", cut_short.url("/x"), small, Delivery::unanswered },
+        { "held open without a reply", mute.url("/x"), small, Delivery::unanswered },
+        { "an error status", server.url("/error"), small, Delivery::answered },
+        { "a reply", server.url("/echo"), small, Delivery::answered },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto outcome = fetch(*limited, { Method::post, c.url, c.form, "key-1" });
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->delivery, c.delivery) << outcome->error;
+    }
 }
 
 TEST_F(CurlTransport, ConnectionsAreReused)

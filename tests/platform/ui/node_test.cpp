@@ -1,8 +1,10 @@
-// The node tree on its own: walking it, and change handlers held by subscriptions.
+// The node tree on its own: walking it, rows keeping their place, and change handlers held by subscriptions.
 #include "platform/ui/Node.h"
 
 #include <gmock/gmock.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,6 +58,92 @@ TEST(NodeWalk, VisitsParentsBeforeChildrenAndObeysTheVisitor)
     std::vector<std::string> seen;
     tree.for_each([&](const Node& node) { seen.push_back(node.name()); });
     EXPECT_THAT(seen, ElementsAre("Root", "A", "A1", "B", "B1"));
+}
+
+// Root { List { #0 .. #n-1 } }, the rows named R0 .. Rn-1.
+std::unique_ptr<Node> list_of(std::size_t rows)
+{
+    auto root = std::make_unique<Node>(NodeKind::panel, "Root");
+    Node& list = root->add_child(std::make_unique<Node>(NodeKind::list, "List"));
+    for (std::size_t k = 0; k < rows; ++k)
+        list.add_child(std::make_unique<Node>(NodeKind::panel, "R" + std::to_string(k)));
+    return root;
+}
+
+// Each row's name and path in the order the list holds them.
+std::vector<std::string> rows_of(const Node& list)
+{
+    std::vector<std::string> rows;
+    for (auto& row : list.children())
+        rows.push_back(row->name() + " " + row->path());
+    return rows;
+}
+
+TEST(NodeChildren, KeepTheirPlaceThroughRemovalsAndLaterAdditions)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::size_t> removed; // places at the time of each removal
+        std::vector<std::string> rows;    // after the removals and one row added
+    };
+    for (const Case& c :
+        {
+            Case { "the last", { 3 }, { "R0 Root/List/#0", "R1 Root/List/#1", "R2 Root/List/#2", "New Root/List/#3" } },
+            Case {
+                "the first", { 0 }, { "R1 Root/List/#0", "R2 Root/List/#1", "R3 Root/List/#2", "New Root/List/#3" } },
+            Case { "two in the middle", { 1, 1 }, { "R0 Root/List/#0", "R3 Root/List/#1", "New Root/List/#2" } },
+            Case { "every one", { 3, 0, 1, 0 }, { "New Root/List/#0" } },
+        }) {
+        auto root = list_of(4);
+        Node& list = *root->find("List");
+        for (std::size_t place : c.removed) {
+            std::unique_ptr<Node> removed = list.remove_child(*list.children().at(place));
+            ASSERT_TRUE(removed) << c.name;
+            EXPECT_EQ(removed->parent(), nullptr) << c.name;
+            EXPECT_EQ(removed->path(), removed->name()) << c.name << ": a removed row is a root of its own";
+        }
+        list.add_child(std::make_unique<Node>(NodeKind::panel, "New"));
+        EXPECT_THAT(rows_of(list), ElementsAreArray(c.rows)) << c.name;
+        for (std::size_t k = 0; k < list.children().size(); ++k)
+            EXPECT_EQ(list.children()[k]->index(), k) << c.name;
+    }
+
+    // A node of another parent is not taken out, and emptying a list at once numbers its next row from 0.
+    auto root = list_of(3);
+    Node& list = *root->find("List");
+    EXPECT_EQ(list.remove_child(*root->find("List")), nullptr);
+    EXPECT_EQ(list.children().size(), 3u);
+    std::vector<std::unique_ptr<Node>> removed = list.remove_children();
+    ASSERT_EQ(removed.size(), 3u);
+    EXPECT_EQ(removed.front()->name(), "R2") << "last first";
+    EXPECT_EQ(removed.front()->parent(), nullptr);
+    EXPECT_TRUE(list.children().empty());
+    list.add_child(std::make_unique<Node>(NodeKind::panel, "New"));
+    EXPECT_THAT(rows_of(list), ElementsAre("New Root/List/#0"));
+}
+
+// A row's path, the removal of the last row and the emptying of a list touch no child entry but the row's own,
+// so a dump or a rebuild of n rows costs n and not n x n.
+TEST(NodeChildren, PathsAndRemovalsFromTheBackStepOverNoSibling)
+{
+    constexpr std::size_t rows = 2000;
+    auto root = list_of(rows);
+    Node& list = *root->find("List");
+
+    std::uint64_t before = Node::child_steps();
+    for (auto& row : list.children())
+        ASSERT_EQ(row->path(), "Root/List/#" + std::to_string(row->index()));
+    EXPECT_EQ(Node::child_steps() - before, 0u) << "reading every path";
+
+    before = Node::child_steps();
+    while (!list.children().empty())
+        list.remove_child(*list.children().back());
+    EXPECT_EQ(Node::child_steps() - before, rows) << "removing every row from the back";
+
+    root = list_of(rows);
+    before = Node::child_steps();
+    root->find("List")->remove_children();
+    EXPECT_EQ(Node::child_steps() - before, rows) << "emptying the list at once";
 }
 
 TEST(NodeHandlers, RunWhileTheirSubscriptionIsHeld)

@@ -223,6 +223,23 @@ TEST_F(Screens, RowsRemovedAtTheEndOfTheFrameTakeTheirControllersAlong)
     EXPECT_EQ(screen().controllers().size(), controllers - 2);
 }
 
+TEST_F(Screens, RowsRemovedAllAtOnceTakeTheirControllersAndLeaveTheOthers)
+{
+    for (int i = 0; i < 3; ++i)
+        tap("AddRowButton");
+    std::size_t controllers = screen().controllers().size();
+    screen().remove_children(*probe().Rows);
+    EXPECT_TRUE(probe().Rows->children().empty());
+    EXPECT_EQ(screen().controllers().size(), controllers - 3);
+    EXPECT_EQ(screen().find<ProbeRow>(), nullptr);
+
+    tap("AddRowButton");
+    ASSERT_EQ(probe().Rows->children().size(), 1u) << "the list and its screen's controller stay";
+    EXPECT_EQ(row(0).path(), "Probe/Rows/#0");
+    EXPECT_EQ(row(0).find("RowId")->text(), "0");
+    EXPECT_EQ(screen().find<ProbeRow>()->RowId, row(0).find("RowId"));
+}
+
 TEST_F(Screens, DelayedCallsRunAfterTheirDelay)
 {
     tap("LaterButton");

@@ -64,11 +64,14 @@ bool hand_link_to_running(const std::filesystem::path& socket, const std::string
     int fd = connect_to(*address);
     if (fd < 0)
         return false;
+    // A client that no longer answers (stopped, hung) is not waited for long.
+    timeval patience { 2, 0 };
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
     std::string line = link + "\n";
     bool sent = ::send(fd, line.data(), line.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(line.size());
     // The running client reads the line and closes: the link is taken once the socket ends.
     char rest = 0;
-    sent = sent && ::recv(fd, &rest, 1, 0) >= 0;
+    sent = sent && ::recv(fd, &rest, 1, 0) == 0;
     ::close(fd);
     return sent;
 }

@@ -1,6 +1,8 @@
 // Reading the client's settings.
 #include "app/Config.h"
 
+#include "platform/sys/InstanceLink.h"
+
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cmath>
@@ -103,6 +105,7 @@ std::optional<Config> read_config(int argc, char** argv, int& exit_code)
     std::string window_size;
     cli.add_option("--window-size", window_size, "Window (or offscreen picture) size WxH, e.g. 412x915");
     cli.add_flag("--verbose", config.verbose, "Info lines on standard error too (they hold reply texts)");
+    cli.add_option("link", config.app_link, "A matka:// address to open, as the payment page's \"Back to the app\"");
     cli.set_version_flag("--version", "matka " MATKA_VERSION);
     try {
         cli.parse(argc, argv);
@@ -114,6 +117,10 @@ std::optional<Config> read_config(int argc, char** argv, int& exit_code)
         return std::nullopt;
     } catch (const CLI::ParseError& e) {
         usage_error(cli, e.what(), exit_code);
+        return std::nullopt;
+    }
+    if (!config.app_link.empty() && (headless || offscreen || !platform::is_app_link(config.app_link))) {
+        usage_error(cli, "a matka:// address is opened in the window only, got \"" + config.app_link + "\"", exit_code);
         return std::nullopt;
     }
     if (headless && offscreen) {
@@ -159,6 +166,13 @@ std::optional<Config> read_config(int argc, char** argv, int& exit_code)
     pick(config.app_url, "MATKA_APP_URL", "AppUrl");
     pick(config.site_url, "MATKA_SITE_URL", "AppUrl1");
     pick(config.ca_file, "MATKA_CA_FILE", "ca_file");
+    // Given no service at all, the client talks to the local reference service at its default address, as one
+    // started with `matka-service --demo` listens.
+    if (config.app_url.empty() && config.site_url.empty()) {
+        config.app_url = "http://127.0.0.1:8088/api/";
+        config.site_url = "http://127.0.0.1:8088/";
+        config.local_service = true;
+    }
     auto pick_switch = [&](bool& value, const char* key) {
         if (settings.is_object() && settings.contains(key) && settings[key].is_boolean())
             value = settings[key].get<bool>();

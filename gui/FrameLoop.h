@@ -18,7 +18,10 @@
 #include "platform/app/Application.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace gui {
 
@@ -35,6 +38,11 @@ public:
     bool ended() const;
     // Frames drawn and shown; a frame that would show the same pixels again is not drawn.
     long frames_drawn() const { return m_frames_drawn; }
+
+    // matka:// addresses: the one the program was started with and those later starts hand over. Each is given to
+    // the opener every frame until it takes it (the lobby may not be there yet).
+    void set_link_opener(std::function<bool(const std::string& link)> open) { m_open_link = std::move(open); }
+    void receive_link(std::string link) { m_links.push_back(std::move(link)); }
 
     void run_for(double seconds) override;
     void run_frames(int count) override;
@@ -61,6 +69,8 @@ private:
     bool m_busy = true; // the first frame is always drawn
     long m_frames_drawn = 0;
     const platform::Node* m_noted_root = nullptr; // compared, never followed
+    std::function<bool(const std::string&)> m_open_link;
+    std::vector<std::string> m_links; // waiting for the opener to take them
 };
 
 // A screenshot name that stays inside the screenshot folder: letters, digits, '.', '-' and '_', not starting

@@ -116,4 +116,8 @@ void Depostie::OnlineRech(Amount amount)
     // The page needs the token to know whose deposit it is; the URL is handed to the browser and never logged.
     platform::system_services().open_url(service::AppUrl + "getway/index.php" + "?amount=" + amount.text()
         + "&token=" + platform::net::url_escape(service::stored_token()));
+    // The page opens in another window; the player is told where it went and how the balance catches up.
+    LobbyHome::ErrorView("The payment page opened in your browser. Once you have paid, tap \"Back to the app\" "
+                         "there: your balance refreshes when you come back.",
+        3);
 }

@@ -104,6 +104,8 @@ TEST(ClientProgram, SaysItsVersionAndRefusesWrongUseWithTheUsage)
         { { "--headless", "--window-size", "412" }, "--window-size takes WxH" },
         { { "--headless", "--window-size", "50x50" }, "--window-size takes WxH" },
         { { "--headless", "--window-size", "412x915x2" }, "--window-size takes WxH" },
+        { { "https://example.com/" }, "a matka:// address is opened in the window only" },
+        { { "--headless", "matka://funds" }, "a matka:// address is opened in the window only" },
         { { "--headless", "--max-reply-bytes", "0" }, "--max-reply-bytes" },
         { { "--headless", "--max-reply-bytes", "1.5" }, "--max-reply-bytes" },
         { { "--headless", "--max-reply-bytes", "1073741825" }, "--max-reply-bytes" },
@@ -160,6 +162,21 @@ TEST(ClientProgram, NamesEachSettingThatCannotBeUsedOnStandardError)
             EXPECT_FALSE(holds(outcome.err, "Setting:")) << outcome.err;
         }
     }
+}
+
+TEST(ClientProgram, WithNoServiceSetTalksToTheLocalServiceAtItsDefaultAddress)
+{
+    test_support::TempDir dir;
+    std::ofstream(dir.path() / "script") << "state\n";
+    Outcome outcome = run_client(dir,
+        { "--headless", "--script", (dir.path() / "script").string(), "--data-dir", (dir.path() / "data").string() },
+        { { "MATKA_APP_URL", "" }, { "MATKA_SITE_URL", "" }, { "XDG_CONFIG_HOME", (dir.path() / "config").string() } });
+    EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
+    EXPECT_TRUE(holds(outcome.out, R"("AppUrl":"http://127.0.0.1:8088/api/")")) << outcome.out;
+    EXPECT_TRUE(holds(outcome.out, R"("AppUrl1":"http://127.0.0.1:8088/")")) << outcome.out;
+    std::string log = read_all(dir.path() / "data" / "matka.log");
+    EXPECT_TRUE(holds(log, "No service is set: using the local service at http://127.0.0.1:8088/api/")) << log;
+    EXPECT_FALSE(holds(log, "Setting:")) << log;
 }
 
 // A sign-in whose reply passes the limit ends as a network error, its cause in the log, whichever place set it.

@@ -108,6 +108,9 @@ TEST_F(Deposit, ManualReportShowsTheServiceSentence)
 
 TEST_F(Deposit, OnlineDepositOpensThePaymentPageOrSaysWhy)
 {
+    // The page opens outside the client: the player is told so, and how the balance catches up.
+    const char* opened = "The payment page opened in your browser. Once you have paid, tap \"Back to the app\" there: "
+                         "your balance refreshes when you come back.";
     struct Case {
         const char* what;
         float limit;
@@ -120,9 +123,9 @@ TEST_F(Deposit, OnlineDepositOpensThePaymentPageOrSaysWhy)
         { "not a number", 500, "abc", "Invalid amount entered.", nullptr },
         { "negative, even with no limit", 0, "-250", "Invalid amount entered.", nullptr },
         { "below the limit", 500, "499", "Minimum Amount is 500", nullptr },
-        { "a fraction", 0, "250.5", "",
+        { "a fraction", 0, "250.5", opened,
             "https://matka.test/api/getway/index.php?amount=250.5&token=tok%2B1%2F2%3D%263" },
-        { "at the limit", 500, "500", "",
+        { "at the limit", 500, "500", opened,
             "https://matka.test/api/getway/index.php?amount=500&token=tok%2B1%2F2%3D%263" },
         { "to the paisa", 500, "999999.99", "",
             "https://matka.test/api/getway/index.php?amount=999999.99&token=tok%2B1%2F2%3D%263" },

@@ -127,7 +127,7 @@ TEST_F(Deposit, OnlineDepositOpensThePaymentPageOrSaysWhy)
             "https://matka.test/api/getway/index.php?amount=250.5&token=tok%2B1%2F2%3D%263" },
         { "at the limit", 500, "500", opened,
             "https://matka.test/api/getway/index.php?amount=500&token=tok%2B1%2F2%3D%263" },
-        { "to the paisa", 500, "999999.99", "",
+        { "to the paisa", 500, "999999.99", opened,
             "https://matka.test/api/getway/index.php?amount=999999.99&token=tok%2B1%2F2%3D%263" },
         { "a fraction of a paisa", 0, "250.005", "Invalid amount entered.", nullptr },
     };

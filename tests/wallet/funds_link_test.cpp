@@ -1,5 +1,6 @@
 // The client's own address matka://funds, where the payment page's "Back to the app" leads: it brings the player
 // to the funds sheet, with the balances fetched again, once the lobby is there.
+#include "tests/support/Rupees.h"
 #include "tests/wallet/MoneyLobby.h"
 #include "wallet/FundsLink.h"
 
@@ -21,7 +22,7 @@ TEST_F(FundsLink, BringsThePlayerFromTheDepositSheetToTheFundsSheetRefreshed)
     EXPECT_FALSE(t.node("DepositPanel").shown());
     EXPECT_EQ(sent("livewallet.php").size(), 1u);
     t.advance(2.5);
-    EXPECT_EQ(Wallet::depositWallet, 750) << "the balance the service now holds";
+    EXPECT_EQ(Wallet::depositWallet, test_support::rupees(750)) << "the balance the service now holds";
 }
 
 TEST_F(FundsLink, WaitsForTheLobbyAndPassesOverAddressesItDoesNotKnow)

@@ -1,8 +1,12 @@
 // Reading the client's settings.
 #include "app/Config.h"
 
+#include "platform/sys/InstanceLink.h"
+
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -46,6 +50,7 @@ static std::filesystem::path find_assets(const char* argv0)
 }
 
 constexpr double longest_time_limit = 86400;
+constexpr std::uint64_t largest_reply_limit = 1024 * 1024 * 1024;
 
 // "WxH" in window coordinates, each side from 100 to 16384.
 static std::optional<WindowSize> parse_window_size(const std::string& text)
@@ -87,6 +92,9 @@ std::optional<Config> read_config(int argc, char** argv, int& exit_code)
         ->check(CLI::Range(0.001, longest_time_limit));
     cli.add_option("--request-timeout", request_timeout, "Seconds a whole request may take (30)")
         ->check(CLI::Range(0.001, longest_time_limit));
+    std::optional<std::uint64_t> max_reply_bytes;
+    cli.add_option("--max-reply-bytes", max_reply_bytes, "Bytes of a reply read at most (4194304)")
+        ->check(CLI::Range(std::uint64_t { 1 }, largest_reply_limit));
     cli.add_option("--data-dir", data_dir, "Where the preference store and the log live");
     cli.add_option("--assets-dir", assets_dir, "Layouts, pictures and fonts");
     cli.add_option("--clock", config.clock, "Local date-time at start, \"YYYY-MM-DD HH:MM:SS\" (headless)");
@@ -97,6 +105,7 @@ std::optional<Config> read_config(int argc, char** argv, int& exit_code)
     std::string window_size;
     cli.add_option("--window-size", window_size, "Window (or offscreen picture) size WxH, e.g. 412x915");
     cli.add_flag("--verbose", config.verbose, "Info lines on standard error too (they hold reply texts)");
+    cli.add_option("link", config.app_link, "A matka:// address to open, as the payment page's \"Back to the app\"");
     cli.set_version_flag("--version", "matka " MATKA_VERSION);
     try {
         cli.parse(argc, argv);
@@ -108,6 +117,10 @@ std::optional<Config> read_config(int argc, char** argv, int& exit_code)
         return std::nullopt;
     } catch (const CLI::ParseError& e) {
         usage_error(cli, e.what(), exit_code);
+        return std::nullopt;
+    }
+    if (!config.app_link.empty() && (headless || offscreen || !platform::is_app_link(config.app_link))) {
+        usage_error(cli, "a matka:// address is opened in the window only, got \"" + config.app_link + "\"", exit_code);
         return std::nullopt;
     }
     if (headless && offscreen) {
@@ -153,6 +166,13 @@ std::optional<Config> read_config(int argc, char** argv, int& exit_code)
     pick(config.app_url, "MATKA_APP_URL", "AppUrl");
     pick(config.site_url, "MATKA_SITE_URL", "AppUrl1");
     pick(config.ca_file, "MATKA_CA_FILE", "ca_file");
+    // Given no service at all, the client talks to the local reference service at its default address, as one
+    // started with `matka-service --demo` listens.
+    if (config.app_url.empty() && config.site_url.empty()) {
+        config.app_url = "http://127.0.0.1:8088/api/";
+        config.site_url = "http://127.0.0.1:8088/";
+        config.local_service = true;
+    }
     auto pick_switch = [&](bool& value, const char* key) {
         if (settings.is_object() && settings.contains(key) && settings[key].is_boolean())
             value = settings[key].get<bool>();
@@ -185,6 +205,29 @@ std::optional<Config> read_config(int argc, char** argv, int& exit_code)
     }
     config.connect_timeout = connect_timeout.value_or(config.connect_timeout);
     config.request_timeout = request_timeout.value_or(config.request_timeout);
+    // A whole number of bytes from 1 to 1 GiB; beyond that the limit would no longer keep the memory in bounds.
+    auto pick_bytes = [&](std::optional<std::uint64_t>& value, const char* env, const char* key) {
+        bool readable = true;
+        if (std::string text = from_env(env); !value && !text.empty()) {
+            std::uint64_t number = 0;
+            auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+            readable = error == std::errc() && end == text.data() + text.size();
+            value = number;
+        }
+        if (!value && settings.is_object() && settings.contains(key)) {
+            readable = settings[key].is_number_unsigned();
+            value = readable ? settings[key].get<std::uint64_t>() : 0;
+        }
+        return !value || (readable && *value >= 1 && *value <= largest_reply_limit);
+    };
+    if (!pick_bytes(max_reply_bytes, "MATKA_MAX_REPLY_BYTES", "max_reply_bytes")) {
+        std::cerr << "matka: the reply limit (MATKA_MAX_REPLY_BYTES or \"max_reply_bytes\" in "
+                  << settings_file.string() << ") must be a whole number of bytes from 1 to 1073741824\n";
+        exit_code = 2;
+        return std::nullopt;
+    }
+    if (max_reply_bytes)
+        config.max_reply_bytes = static_cast<std::size_t>(*max_reply_bytes);
 
     config.data_dir = data_dir.empty() ? home_subdir("XDG_DATA_HOME", ".local/share") : std::filesystem::path(data_dir);
     // The log is state, not data: it lives apart from the store unless a data folder is given.

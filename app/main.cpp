@@ -7,6 +7,8 @@
 #include "platform/log/Log.h"
 #include "platform/net/Http.h"
 #include "platform/store/PreferenceStore.h"
+#include "platform/sys/InstanceLink.h"
+#include "wallet/FundsLink.h"
 
 #include <chrono>
 #include <iostream>
@@ -35,6 +37,8 @@ int main(int argc, char** argv)
     else if (!config->verbose)
         platform::log::set_stderr_lines(platform::log::StderrLines::warnings);
     platform::log::info("matka " MATKA_VERSION " starts; its store is in " + config->data_dir.string());
+    if (config->local_service)
+        platform::log::info("No service is set: using the local service at " + config->app_url);
     auto settings_problems = app::check_settings(*config);
     for (auto& problem : settings_problems)
         platform::log::warning("Setting: " + problem);
@@ -43,7 +47,7 @@ int main(int argc, char** argv)
     using Seconds = std::chrono::duration<double>;
     auto transport = platform::net::make_curl_transport(
         { config->ca_file, std::chrono::ceil<std::chrono::milliseconds>(Seconds(config->connect_timeout)),
-            std::chrono::ceil<std::chrono::milliseconds>(Seconds(config->request_timeout)) });
+            std::chrono::ceil<std::chrono::milliseconds>(Seconds(config->request_timeout)), config->max_reply_bytes });
     if (config->front_end == app::FrontEnd::headless) {
         headless::Options options { config->script, config->clock, config->show_secrets, config->assets_dir,
             config->app_url, config->site_url };
@@ -59,6 +63,10 @@ int main(int argc, char** argv)
     options.app_url = config->app_url;
     options.site_url = config->site_url;
     options.settings_problems = settings_problems;
+    options.app_link = config->app_link;
+    options.link_socket = platform::instance_socket(config->data_dir);
+    options.open_link
+        = [](platform::Application& app, const std::string& link) { return wallet::open_app_link(app.screen(), link); };
     if (!config->tour.empty()) {
         options.tour = [&config](driver::Driver& driver, platform::Application& app) {
             for (auto& picture : app::run_tour(driver, app, config->tour, config->screenshot_dir))

@@ -54,6 +54,10 @@ bool FrameStep::run(double frame_seconds)
     for (int i = 0; i < input.back_presses; ++i)
         m_app.screen().press_back();
     m_app.frame(frame_seconds);
+    for (auto& link : input.links)
+        m_links.push_back(std::move(link));
+    if (m_open_link)
+        std::erase_if(m_links, [&](const std::string& link) { return m_open_link(link); });
     draw();
     return input.any || delivered || input.back_presses > 0 || m_app.busy();
 }

@@ -10,6 +10,11 @@
 #include "draw/Window.h"
 #include "platform/app/Application.h"
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace gui {
 
 class FrameStep {
@@ -24,6 +29,11 @@ public:
     // Frames drawn and shown; a frame that would show the same pixels again is not drawn.
     long frames_drawn() const { return m_frames_drawn; }
 
+    // matka:// addresses: the one the program was started with and those later starts hand over. Each is given to
+    // the opener every frame until it takes it (the lobby may not be there yet).
+    void set_link_opener(std::function<bool(const std::string& link)> open) { m_open_link = std::move(open); }
+    void receive_link(std::string link) { m_links.push_back(std::move(link)); }
+
 private:
     // Enter, Tab and the scrolling keys, from the control that had the focus.
     void deliver_keys(const FrameInput& input, const platform::Node* focused);
@@ -34,6 +44,8 @@ private:
     Window& m_window;
     long m_frames_drawn = 0;
     const platform::Node* m_noted_root = nullptr; // compared, never followed
+    std::function<bool(const std::string&)> m_open_link;
+    std::vector<std::string> m_links; // waiting for the opener to take them
 };
 
 }

@@ -187,6 +187,7 @@ void NodeRenderer::build(Node& root, const Canvas& canvas, Pass pass)
     m_reach.clear();
     m_covers.clear();
     m_targets.clear();
+    m_first_reachable = 0;
     m_scroll_views.clear();
     visit(root, units, walk, Stage::placing);
     std::erase_if(m_scroll, [&](auto& entry) { return !m_drawn.count(entry.first); });
@@ -247,6 +248,9 @@ void NodeRenderer::visit(Node& node, const Rect& units, const Walk& outer, Stage
         Rect visible = px.intersect(walk.clip);
         std::size_t order = m_reach.size();
         m_reach[&node] = { order, walk.clip };
+        // A node that holds the taps leaves them to itself and to what is drawn after it.
+        if (node.holds_taps)
+            m_first_reachable = m_targets.size();
         if (visible.w > 0 && visible.h > 0 && is_opaque_rectangle(node, walk.alpha))
             m_covers.push_back({ order, visible });
         if (visible.w > 0 && visible.h > 0) {
@@ -336,12 +340,9 @@ void NodeRenderer::track_pointer(Pass pass)
     ImGuiIO& io = ImGui::GetIO();
     m_hover_handler = nullptr;
     m_hover_scroller = nullptr;
-    for (auto it = m_targets.rbegin(); it != m_targets.rend(); ++it) {
-        if (it->visible.contains(io.MousePos.x, io.MousePos.y)) {
-            m_hover_handler = it->handler;
-            m_hover_scroller = it->scroller;
-            break;
-        }
+    if (const Target* top = target_at(io.MousePos.x, io.MousePos.y)) {
+        m_hover_handler = top->handler;
+        m_hover_scroller = top->scroller;
     }
     if (pass == Pass::input)
         track_thumb();
@@ -390,7 +391,9 @@ void NodeRenderer::track_pointer(Pass pass)
 
 const NodeRenderer::Target* NodeRenderer::target_at(float x, float y) const
 {
-    for (auto it = m_targets.rbegin(); it != m_targets.rend(); ++it) {
+    // Under a node that holds the taps nothing is reached.
+    auto reachable_end = m_targets.rend() - static_cast<std::ptrdiff_t>(m_first_reachable);
+    for (auto it = m_targets.rbegin(); it != reachable_end; ++it) {
         if (it->visible.contains(x, y))
             return &*it;
     }
@@ -583,6 +586,8 @@ void NodeRenderer::draw_node(Node& node, const Rect& px, const Walk& walk)
         break;
     case NodeKind::label:
     case NodeKind::label_plain:
+        // A label may sit on its own surface, as a note that shows for a moment does.
+        draw_surface(node, px, walk.alpha, Look::plain);
         draw_label(node, px, walk.alpha);
         break;
     case NodeKind::toggle:

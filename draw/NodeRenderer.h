@@ -143,6 +143,7 @@ private:
     std::unordered_map<const platform::Node*, float> m_scroll; // layout units scrolled down
     std::vector<ScrollView> m_scroll_views;
     std::vector<Target> m_targets;
+    std::size_t m_first_reachable = 0; // targets before it lie under a node that holds the taps
     platform::Node* m_hover_handler = nullptr;
     platform::Node* m_hover_scroller = nullptr;
 

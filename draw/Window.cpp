@@ -3,6 +3,7 @@
 
 #include "draw/Png.h"
 #include "platform/log/Log.h"
+#include "platform/ui/Picture.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -17,6 +18,7 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <memory>
 #include <string_view>
 
 namespace gui {
@@ -29,6 +31,48 @@ constexpr Uint8 letterbox[3] = { 0x06, 0x09, 0x14 };
 constexpr int capture_band_rows = 32;
 // Rows of the font texture made at a time.
 constexpr int font_band_rows = 64;
+// Below three quarters of the canvas the secondary text falls under ten pixels and can no longer be read.
+constexpr float smallest_readable_scale = 0.75f;
+constexpr int icon_side = 64;
+
+// The program's own icon (assets/pictures/README.md tells how it was drawn), for the window's title bar and the
+// desktop's task switcher. X takes the icon in one request, which a 256 x 256 picture outgrows, so it goes at
+// 64 x 64, each pixel the average of the block of the picture it stands for.
+void set_icon(SDL_Window* window, const std::filesystem::path& assets_dir)
+{
+    auto icon = platform::load_picture_file(assets_dir / "pictures" / "app-icon.png");
+    if (!icon || icon->width < icon_side || icon->height < icon_side) {
+        platform::log::warning("The window has no icon: pictures/app-icon.png cannot be read");
+        return;
+    }
+    const std::vector<std::uint8_t>& pixels = icon->pixels();
+    const int block_w = icon->width / icon_side;
+    const int block_h = icon->height / icon_side;
+    std::vector<std::uint8_t> small(static_cast<std::size_t>(icon_side * icon_side * 4));
+    for (int y = 0; y < icon_side; ++y) {
+        for (int x = 0; x < icon_side; ++x) {
+            int sum[4] = {};
+            for (int dy = 0; dy < block_h; ++dy) {
+                for (int dx = 0; dx < block_w; ++dx) {
+                    std::size_t at = (static_cast<std::size_t>(y * block_h + dy) * static_cast<std::size_t>(icon->width)
+                                         + static_cast<std::size_t>(x * block_w + dx))
+                        * 4;
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += pixels[at + static_cast<std::size_t>(c)];
+                }
+            }
+            for (int c = 0; c < 4; ++c)
+                small[static_cast<std::size_t>((y * icon_side + x) * 4 + c)]
+                    = static_cast<std::uint8_t>(sum[c] / (block_w * block_h));
+        }
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        small.data(), icon_side, icon_side, 32, icon_side * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface)
+        return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
 
 const char* clipboard_text(void*)
 {
@@ -160,6 +204,13 @@ std::unique_ptr<Window> Window::open(
         error = std::string("cannot draw in the window: ") + SDL_GetError();
         return nullptr;
     }
+    // Set once the renderer is made: making an OpenGL one may make the window anew.
+    // The player's resizing stops at the smallest readable size; a window opened smaller (asked for with
+    // --window-size, or fitting a small desktop) keeps its size as its smallest.
+    int minimum_width = static_cast<int>(std::ceil(canvas_width * smallest_readable_scale));
+    int minimum_height = static_cast<int>(std::ceil(canvas_height * smallest_readable_scale));
+    SDL_SetWindowMinimumSize(window->m_window, std::min(minimum_width, width), std::min(minimum_height, height));
+    set_icon(window->m_window, assets_dir);
 
     window->m_imgui = ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
@@ -246,6 +297,22 @@ void Window::wait_for_event(int timeout_ms) const
         SDL_WaitEventTimeout(nullptr, timeout_ms);
 }
 
+// The event that carries a link handed over by a later start of the program; registered once.
+static Uint32 link_event_type()
+{
+    static const Uint32 type = SDL_RegisterEvents(1);
+    return type;
+}
+
+void Window::post_link(std::string link)
+{
+    SDL_Event event {};
+    event.type = link_event_type();
+    event.user.data1 = new std::string(std::move(link));
+    if (SDL_PushEvent(&event) != 1)
+        delete static_cast<std::string*>(event.user.data1);
+}
+
 FrameInput Window::take_events()
 {
     FrameInput input;
@@ -263,6 +330,15 @@ FrameInput Window::take_events()
             break; // a later frame sees it
         SDL_PollEvent(&event);
         input.any = true;
+        if (event.type == link_event_type()) {
+            std::unique_ptr<std::string> link(static_cast<std::string*>(event.user.data1));
+            input.links.push_back(std::move(*link));
+            // The player comes back by the link: the window comes forward to take them.
+            if ((SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED) != 0)
+                SDL_RestoreWindow(m_window);
+            SDL_RaiseWindow(m_window);
+            continue;
+        }
         switch (event.type) {
         case SDL_QUIT:
             input.quit = true;

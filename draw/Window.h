@@ -40,11 +40,12 @@ struct WindowSize {
 struct FrameInput {
     bool any = false; // something arrived: the frame must be drawn
     int back_presses = 0;
-    int tabs = 0;      // Tab presses, less Shift+Tab presses
-    int enters = 0;    // Enter presses: the focused button or the panel's main action
-    int lines = 0;     // Down arrow presses, less Up arrow presses: a list scrolls by a line each
-    int pages = 0;     // PageDown presses, less PageUp presses
-    bool quit = false; // the window was closed
+    int tabs = 0;                   // Tab presses, less Shift+Tab presses
+    int enters = 0;                 // Enter presses: the focused button or the panel's main action
+    int lines = 0;                  // Down arrow presses, less Up arrow presses: a list scrolls by a line each
+    int pages = 0;                  // PageDown presses, less PageUp presses
+    bool quit = false;              // the window was closed
+    std::vector<std::string> links; // matka:// addresses handed over by later starts of the program
 };
 
 class Window {
@@ -58,6 +59,8 @@ public:
     Window& operator=(const Window&) = delete;
 
     FrameInput take_events();
+    // Hands a link to the window's next frame and brings the window forward then; from any thread.
+    static void post_link(std::string link);
     bool events_pending() const;
     // Sleeps until an event arrives or the timeout ends (a negative timeout waits for an event).
     void wait_for_event(int timeout_ms) const;

@@ -10,9 +10,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <iterator>
+#include <limits>
 
 namespace driver {
 
@@ -402,6 +404,16 @@ void Driver::pref_set(const Arguments& arguments)
     store.save();
 }
 
+// A float entry as it was written: an amount (999999.99 is no float) as an amount; a float by its shortest text.
+static nlohmann::ordered_json real_pref_value(double real)
+{
+    if (auto amount = platform::Amount::nearest(real); amount && amount->to_double() == real)
+        return platform::json::write_value(*amount);
+    if (std::fabs(real) <= std::numeric_limits<float>::max())
+        return platform::json::write_value(static_cast<float>(real));
+    return nlohmann::ordered_json(real);
+}
+
 void Driver::prefs(const Arguments&)
 {
     for (auto& entry : m_app.store().entries()) {
@@ -418,7 +430,7 @@ void Driver::prefs(const Arguments&)
             break;
         case platform::PrefKind::real:
             fields["kind"] = "float";
-            fields["value"] = platform::json::write_value(entry.real);
+            fields["value"] = real_pref_value(entry.real);
             break;
         }
         m_out.line("pref", fields);

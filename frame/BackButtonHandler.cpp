@@ -11,6 +11,7 @@ MATKA_CONTROLLER(BackButtonHandler);
 void BackButtonHandler::describe(platform::Describe<BackButtonHandler>& d)
 {
     d.field("panels", &BackButtonHandler::panels, platform::Need::optional);
+    d.field("QuitNote", &BackButtonHandler::QuitNote, platform::Need::optional);
     d.op("HandleBackButton", &BackButtonHandler::HandleBackButton);
     d.op("OpenPanel", &BackButtonHandler::OpenPanel);
 }
@@ -39,8 +40,27 @@ void BackButtonHandler::HandleBackButton()
         panelStack.back()->set_active(true);
         return;
     }
+    // One back key too many while closing sheets must not end the client: as phone apps do, the first press at
+    // the bottom only says that a second one, soon after, ends it.
+    if (!m_quit_asked) {
+        start(AskForSecondBack());
+        return;
+    }
     platform::log::info("No more panels to go back to, quitting application.");
     screen().request_quit();
+}
+
+platform::Routine BackButtonHandler::AskForSecondBack()
+{
+    m_quit_asked = true;
+    if (QuitNote) {
+        QuitNote->set_text("Press back again to quit");
+        QuitNote->set_active(true);
+    }
+    co_await platform::wait_seconds(2);
+    m_quit_asked = false;
+    if (QuitNote)
+        QuitNote->set_active(false);
 }
 
 void BackButtonHandler::OpenPanel(platform::Node* panel)

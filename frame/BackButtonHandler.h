@@ -1,5 +1,6 @@
 // BackButtonHandler: the stack of opened panels that the device's back key walks back; at the bottom the back key
-// ends the application. Panels and sheets shown over the stack close to the back key first, the last one first.
+// asks to be pressed again and then ends the application. Panels and sheets shown over the stack close to the back
+// key first, the last one first.
 #pragma once
 
 #include "platform/ui/Controller.h"
@@ -11,6 +12,7 @@ class BackButtonHandler : public platform::Controller {
 public:
     std::vector<platform::Node*> panels;     // the first is the bottom of the stack
     std::vector<platform::Node*> panelStack; // the visible panel on top
+    platform::Node* QuitNote = nullptr;      // says that a second back key ends the application (optional)
 
     static void describe(platform::Describe<BackButtonHandler>& d);
     void loaded() override;
@@ -28,10 +30,13 @@ public:
     void back_to(platform::Node* panel);
 
 private:
+    platform::Routine AskForSecondBack();
+
     struct Opened {
         platform::Node* node;
         std::function<bool()> still_open;
         std::function<void()> close;
     };
     std::vector<Opened> m_opened; // in the order they were opened
+    bool m_quit_asked = false;    // the back key at the bottom of the stack asked for a second press
 };

@@ -18,6 +18,10 @@ void MovePanelWithAnimation::describe(platform::Describe<MovePanelWithAnimation>
 void MovePanelWithAnimation::MovePanel()
 {
     m_slid_in = true;
+    if (m_gave_way) {
+        m_gave_way = false;
+        panel->set_active(true);
+    }
     if (auto* back = screen().find<BackButtonHandler>())
         back->opened_over(
             panel, [this] { return m_slid_in; }, [this] { MovePanelBack(); });
@@ -30,8 +34,22 @@ void MovePanelWithAnimation::MovePanelBack()
     start(Slide({ -750, 0 }));
 }
 
+void MovePanelWithAnimation::give_way()
+{
+    m_gave_way = true;
+    panel->set_active(false);
+    hold_taps();
+}
+
+void MovePanelWithAnimation::hold_taps()
+{
+    panel->holds_taps = !m_gave_way && (m_slid_in || m_slides > 0);
+}
+
 platform::Routine MovePanelWithAnimation::Slide(platform::Vec2 target)
 {
+    ++m_slides;
+    hold_taps();
     co_await platform::wait_seconds(delay);
     platform::Vec2 from = panel->position;
     double elapsed = 0;
@@ -42,4 +60,10 @@ platform::Routine MovePanelWithAnimation::Slide(platform::Vec2 target)
         elapsed += co_await platform::next_frame();
     }
     panel->position = target;
+    --m_slides;
+    if (m_gave_way && m_slides == 0 && !m_slid_in) {
+        m_gave_way = false;
+        panel->set_active(true);
+    }
+    hold_taps();
 }

@@ -43,9 +43,12 @@ void PopupController::ModelOpenLobby(platform::Node* image)
 void PopupController::ModelOpenSilder(platform::Node* image)
 {
     // A screen without a side panel still opens what was asked for.
-    if (auto* slider = screen().find<MovePanelWithAnimation>())
+    if (auto* slider = screen().find<MovePanelWithAnimation>()) {
         slider->MovePanelBack();
-    else
+        // The sheet its entry opens shows at once: a side panel still drawn over it would take the taps meant for
+        // the sheet.
+        slider->give_way();
+    } else
         platform::log::warning("No side panel to slide out on this screen");
     image->set_active(true);
     opened_over_stack(image);

@@ -14,7 +14,10 @@
 #include "platform/app/Application.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace gui {
 
@@ -31,6 +34,11 @@ public:
     bool ended() const;
     // Frames drawn and shown; a frame that would show the same pixels again is not drawn.
     long frames_drawn() const { return m_step.frames_drawn(); }
+
+    // matka:// addresses: the one the program was started with and those later starts hand over. Each is given to
+    // the opener every frame until it takes it (the lobby may not be there yet).
+    void set_link_opener(std::function<bool(const std::string& link)> open) { m_step.set_link_opener(std::move(open)); }
+    void receive_link(std::string link) { m_step.receive_link(std::move(link)); }
 
     void run_for(double seconds) override;
     void run_frames(int count) override;

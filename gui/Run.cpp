@@ -6,6 +6,7 @@
 #include "gui/AdjustableClock.h"
 #include "gui/FrameLoop.h"
 #include "platform/log/Log.h"
+#include "platform/sys/InstanceLink.h"
 #include "platform/sys/SystemServices.h"
 
 #include <SDL.h>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <thread>
 
 namespace gui {
 
@@ -27,6 +29,31 @@ public:
             platform::log::warning(std::string("Cannot open a link: ") + SDL_GetError());
     }
     void set_clipboard(const std::string& text) override { SDL_SetClipboardText(text.c_str()); }
+};
+
+// Hears the links later starts of the program hand over, on a thread of its own that only waits on the socket
+// and posts each link to the window's event queue, so that the frame loop's thread stays the only one of the
+// client.
+class LinkThread {
+public:
+    explicit LinkThread(std::unique_ptr<platform::LinkListener> listener) : m_listener(std::move(listener))
+    {
+        m_thread = std::thread([this] {
+            while (auto link = m_listener->next())
+                Window::post_link(std::move(*link));
+        });
+    }
+    ~LinkThread()
+    {
+        m_listener->close();
+        m_thread.join();
+    }
+    LinkThread(const LinkThread&) = delete;
+    LinkThread& operator=(const LinkThread&) = delete;
+
+private:
+    std::unique_ptr<platform::LinkListener> m_listener;
+    std::thread m_thread;
 };
 
 // Words put on lines of at most this many characters, so that a message box fits a small screen.
@@ -76,6 +103,12 @@ int run(const Options& options, platform::PreferenceStore& store, platform::net:
         script = &script_file;
     }
 
+    // One window per player: a start with a link hands it to the running client, which comes forward, and ends.
+    bool player_window = display == Display::window && !scripted;
+    if (player_window && !options.app_link.empty()
+        && platform::hand_link_to_running(options.link_socket, options.app_link))
+        return 0;
+
     std::string error;
     auto window = Window::open(display, options.assets_dir, options.window_size, error);
     if (!window) {
@@ -112,6 +145,16 @@ int run(const Options& options, platform::PreferenceStore& store, platform::net:
     FrameLoop loop(client.app(), *window, clock, display, options.screenshot_dir);
     if (options.quit_after)
         loop.set_deadline(start + *options.quit_after);
+    std::optional<LinkThread> links;
+    if (player_window && options.open_link) {
+        loop.set_link_opener([&](const std::string& link) { return options.open_link(client.app(), link); });
+        if (!options.app_link.empty())
+            loop.receive_link(options.app_link);
+        if (auto listener = platform::LinkListener::listen(options.link_socket))
+            links.emplace(std::move(listener));
+        else
+            platform::log::info("Links are not heard: another client listens, or the socket cannot be made");
+    }
     try {
         client.start();
         if (touring) {

@@ -26,6 +26,11 @@ struct Options {
     std::string site_url;
     std::vector<std::string> settings_problems; // told to the player at start
     std::optional<WindowSize> window_size;
+    // A player's window: the matka:// address it was started with (empty for none), where the running client
+    // listens for those of later starts, and what acts on one (false while it must wait).
+    std::string app_link;
+    std::filesystem::path link_socket;
+    std::function<bool(platform::Application&, const std::string& link)> open_link;
     // Offscreen: drives the run in place of a script (the built-in tour), its record beside the pictures.
     std::function<void(driver::Driver&, platform::Application&)> tour;
 };

@@ -19,7 +19,7 @@ void DepositeHistory::MarketShow(const std::vector<Depositehistory>& data)
             continue;
         const history::StatusText state = history::passyafall_text(record.passyafall);
         labels[0]->set_text(record.Type);
-        labels[1]->set_text(platform::json::float_text(record.Amount));
+        labels[1]->set_text(record.Amount.text());
         labels[2]->set_text(state.text);
         labels[2]->color = state.color;
         labels[3]->set_text(record.Time);

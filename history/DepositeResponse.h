@@ -3,6 +3,7 @@
 
 #include "history/Pagination.h"
 #include "platform/json/Record.h"
+#include "platform/money/Amount.h"
 
 #include <cstdint>
 #include <string>
@@ -11,12 +12,12 @@
 // One deposit or withdrawal request.
 struct Depositehistory {
     std::int32_t status = 0;     // 1 on the first record when the page holds data
-    float Amount = 0;            // amount requested
+    platform::Amount Amount;     // amount requested
     std::string Type;            // kind of the request, shown as sent
     std::int32_t passyafall = 0; // state: 0 pending, 1 success, 3 rejected, anything else unknown
     std::string Time;            // when, shown as sent
-    float tax = 0;               // tax on the request; withdrawal rows only
-    float paidamount = 0;        // amount paid; withdrawal rows only
+    platform::Amount tax;        // tax on the request; withdrawal rows only
+    platform::Amount paidamount; // amount paid; withdrawal rows only
     std::string message;         // not shown
 };
 MATKA_RECORD(Depositehistory, status, Amount, Type, passyafall, Time, tax, paidamount, message)

@@ -27,11 +27,11 @@ void MyBirdsHistory::MarketShow(const std::vector<MarketdataHistroy>& data)
         labels[1]->set_text(record.marketname + "  (" + history::draw_name(record.opneclose) + ")");
         labels[2]->set_text(record.time);
         labels[3]->set_text(history::game_type_name(PannaName, record.panna));
-        if (record.winning == 0) {
-            labels[4]->set_text("-" + platform::json::float_text(record.amount));
+        if (record.winning == platform::Amount {}) {
+            labels[4]->set_text("-" + record.amount.text());
             labels[4]->color = lost_red;
         } else {
-            labels[4]->set_text("+" + platform::json::float_text(record.winning));
+            labels[4]->set_text("+" + record.winning.text());
             labels[4]->color = won_green;
         }
     }

@@ -73,7 +73,7 @@ void UnclearHistroy::MarketShow(const std::vector<MarketdataHistroy>& data)
             = history::add_row(screen(), *UnclearHistroyConatiner, *UnclearHistroyTemplate, 4);
         if (labels.empty())
             continue;
-        labels[0]->set_text(platform::json::float_text(record.amount));
+        labels[0]->set_text(record.amount.text());
         labels[1]->set_text(history::game_type_name(PannaName, record.panna));
         labels[2]->set_text(history::draw_name(record.opneclose));
         labels[3]->set_text(std::to_string(record.number));

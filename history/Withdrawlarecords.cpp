@@ -25,9 +25,9 @@ void Withdrawlarecords::MarketShow(const std::vector<Depositehistory>& data)
             continue;
         const history::StatusText state = history::passyafall_text(record.passyafall);
         labels[0]->set_text(record.Type);
-        labels[1]->set_text(platform::json::float_text(record.Amount));
-        labels[2]->set_text(platform::json::float_text(record.tax));
-        labels[3]->set_text(platform::json::float_text(record.paidamount));
+        labels[1]->set_text(record.Amount.text());
+        labels[2]->set_text(record.tax.text());
+        labels[3]->set_text(record.paidamount.text());
         labels[4]->set_text(state.text);
         labels[4]->color = state.color;
         labels[5]->set_text(record.Time);

@@ -20,8 +20,6 @@
 
 #include <algorithm>
 
-using platform::json::float_text;
-
 MATKA_CONTROLLER(ManageBettingPanel);
 
 std::vector<std::int32_t> ManageBettingPanel::singlepanna = markets::singlepanna_start();
@@ -221,8 +219,8 @@ void ManageBettingPanel::Submit()
 
 void ManageBettingPanel::betdata()
 {
-    const float total = Wallet::GetTotalWallet();
-    if (!(static_cast<double>(total) >= static_cast<double>(betamount))) {
+    const platform::Amount total = Wallet::GetTotalWallet();
+    if (total < platform::Amount::of_rupees(betamount)) {
         LobbyHome::ErrorView("user wallet not enough", 3);
         return;
     }
@@ -234,7 +232,7 @@ void ManageBettingPanel::betdata()
         LobbyHome::ErrorView(*refusal, 3);
         return;
     }
-    platform::log::info(float_text(total));
+    platform::log::info(total.text());
     start(BetApi());
 }
 
@@ -258,7 +256,7 @@ void ManageBettingPanel::BettingArrayTo()
     }
     // The whole stake must be covered, not the points of one number.
     const std::int64_t stake = static_cast<std::int64_t>(GetNumber::FinalBettArray.size()) * GetNumber::pointBet;
-    if (static_cast<double>(Wallet::GetTotalWallet()) < static_cast<double>(stake)) {
+    if (Wallet::GetTotalWallet() < platform::Amount::of_rupees(stake)) {
         LobbyHome::ErrorView("User wallet not enough", 3);
         return;
     }
@@ -307,6 +305,8 @@ platform::Routine ManageBettingPanel::BetApi()
     Wallet::depositWallet = record->wallet;
     Wallet::winWallet = record->WinAmount;
     Wallet::UnclearWallet = record->UnclearWallet;
+    // The grid was rebuilt before the balances came in: its slip is drawn again from the new ones.
+    show_slip();
     PlayLimits::accepted(screen(), stake);
     LobbyHome::ErrorView(record->message, 3);
     wallet::balances_confirmed();

@@ -47,47 +47,10 @@ std::string decode(std::string_view text)
 
 } // namespace
 
-bool valid_utf8(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        std::size_t extra = 0;
-        std::uint32_t code = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            extra = 1;
-            code = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-            code = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3;
-            code = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + extra >= text.size())
-            return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        const std::uint32_t minimum = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
-        if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
-Form Form::parse(std::string_view encoded)
+Form Form::parse(std::string_view encoded, std::string client)
 {
     Form form;
+    form.m_client = std::move(client);
     std::size_t start = 0;
     while (start <= encoded.size()) {
         std::size_t end = encoded.find('&', start);
@@ -161,9 +124,8 @@ std::string Form::raw(std::string_view name, std::size_t max_bytes) const
 std::string Form::text(std::string_view name, std::size_t max_bytes) const
 {
     std::string value = raw(name, max_bytes);
-    for (unsigned char c : value)
-        if (c < 0x20 || c == 0x7F)
-            throw Refusal("Field " + std::string(name) + " is not valid text");
+    if (!plain_text(value))
+        throw Refusal("Field " + std::string(name) + " is not valid text");
     return value;
 }
 

@@ -2,6 +2,8 @@
 // that refuse what the endpoint cannot accept.
 #pragma once
 
+#include "refservice/PlayerText.h"
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -19,14 +21,18 @@ public:
 
 class Form {
 public:
-    // Pairs as sent, percent-decoding applied; a malformed escape is refused.
-    static Form parse(std::string_view encoded);
+    // Pairs as sent, percent-decoding applied; a malformed escape is refused. `client` names where the request
+    // came from, for the limits counted per client address.
+    static Form parse(std::string_view encoded, std::string client = {});
 
     bool has(std::string_view name) const;
     // Refuses a field outside `allowed`, and any field sent twice.
     void only(const std::vector<std::string>& allowed) const;
 
-    // The first value of the field, valid UTF-8 with no control characters, at most max_bytes long.
+    const std::string& client() const { return m_client; }
+
+    // The first value of the field, valid UTF-8 with no control or bidirectional formatting characters, at most
+    // max_bytes long.
     std::string text(std::string_view name, std::size_t max_bytes) const;
     // Like text, but an absent field reads as empty text.
     std::string optional_text(std::string_view name, std::size_t max_bytes) const;
@@ -48,10 +54,9 @@ private:
     const std::string& required(std::string_view name) const;
 
     std::vector<std::pair<std::string, std::string>> m_fields;
+    std::string m_client;
     std::string m_endpoint;
     std::string m_idempotency_key;
 };
-
-bool valid_utf8(std::string_view text);
 
 } // namespace refservice

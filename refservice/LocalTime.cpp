@@ -104,6 +104,24 @@ int parse_clock(const std::string& text)
     return hour * 60 + minute;
 }
 
+bool parse_hours(const std::string& text, int& open_minute, int& close_minute)
+{
+    const std::size_t dash = text.find('-');
+    if (dash == std::string::npos)
+        return false;
+    const std::string close = text.substr(dash + 1);
+    open_minute = parse_clock(text.substr(0, dash));
+    close_minute = close == "24:00" ? 24 * 60 : parse_clock(close);
+    return open_minute >= 0 && close_minute > open_minute;
+}
+
+std::string hours_text(int open_minute, int close_minute)
+{
+    if (open_minute == 0 && close_minute == 24 * 60)
+        return "at any time";
+    return clock_text(open_minute) + " to " + clock_text(close_minute % (24 * 60));
+}
+
 bool valid_date(const std::string& text)
 {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-')

@@ -39,6 +39,13 @@ std::string chart_date(const std::string& date);
 // Parses "HH:MM" (24-hour) into a minute of the day; -1 when it is not one.
 int parse_clock(const std::string& text);
 
+// Parses hours of the day "HH:MM-HH:MM" (24-hour, the end may be 24:00) into their first minute and the minute
+// after their last; false when the text is not such hours or they end before they start.
+bool parse_hours(const std::string& text, int& open_minute, int& close_minute);
+
+// "10:00 AM to 10:00 PM", or "at any time" for the whole day.
+std::string hours_text(int open_minute, int close_minute);
+
 // Is the text a real calendar day written YYYY-MM-DD?
 bool valid_date(const std::string& text);
 

@@ -6,6 +6,7 @@
 #include "refservice/Log.h"
 #include "refservice/Money.h"
 #include "refservice/Payments.h"
+#include "refservice/PlayerText.h"
 
 #include <regex>
 
@@ -56,17 +57,29 @@ std::string payout_detail(Transaction& tx, std::int64_t account, int type)
         + ")";
 }
 
+// Withdrawals are taken only in the hours the profile states.
+void refuse_outside_withdrawal_hours(const Settings& settings, std::int64_t now)
+{
+    const int minute = local_moment(now).minute_of_day;
+    if (minute < settings.withdrawal_open_minute || minute >= settings.withdrawal_close_minute)
+        throw Refusal("Withdrawals are taken "
+            + hours_text(settings.withdrawal_open_minute, settings.withdrawal_close_minute)
+            + " only. Please try again then");
+}
+
 } // namespace
 
 Json depostierequest(Context& context, const Form& form)
 {
     const std::string token = form.text("verToken", 128);
     const std::int64_t amount = form.paise("amount");
-    const std::string reference = form.text("Trastiposn", field_limit);
+    // One reference is reported once however it is typed: spaced, in full-width forms or in another case.
+    const std::optional<std::string> canonical = canonical_reference(form.text("Trastiposn", field_limit));
     if (amount < context.settings.min_deposit_paise)
         throw Refusal("Minimum deposit is " + rupee_sign(context.settings.min_deposit_paise));
-    if (reference.size() < 9)
+    if (!canonical || canonical->size() < 9)
         throw Refusal("invalid transaction id");
+    const std::string& reference = *canonical;
     return context.database.write([&](Transaction& tx) {
         const std::int64_t now = context.now();
         const std::int64_t account = require_account(tx, token, now);
@@ -114,6 +127,8 @@ Json withrequest(Context& context, const Form& form)
         const std::int64_t account = require_account(tx, token, now);
         if (auto earlier = earlier_reply(tx, account, form, now))
             return *earlier;
+        // A request answered within the hours is answered the same when its retry comes after them.
+        refuse_outside_withdrawal_hours(context.settings, now);
         const std::string detail = payout_detail(tx, account, type);
         const Balances money = balances(tx, account);
         if (amount > money.win)

@@ -92,16 +92,17 @@ std::string pending(Context& context)
         std::string out;
         auto deposits = tx.query(R"(SELECT d.id, COALESCE(a.mobile, 'guest ' || a.id), d.amount_paise, d.method,
             d.reference, d.created_at FROM deposits d JOIN accounts a ON a.id = d.account_id WHERE d.state = 0 ORDER BY d.id)");
+        // What players typed is shown escaped wherever it could steer the terminal.
         while (deposits.step())
-            out += "deposit " + std::to_string(deposits.integer(0)) + "  " + deposits.text(1) + "  "
-                + rupees_text(deposits.integer(2)) + "  " + deposits.text(3) + " " + deposits.text(4) + "  "
+            out += "deposit " + std::to_string(deposits.integer(0)) + "  " + escaped(deposits.text(1)) + "  "
+                + rupees_text(deposits.integer(2)) + "  " + deposits.text(3) + " " + escaped(deposits.text(4)) + "  "
                 + moment_text(deposits.integer(5)) + "\n";
         auto withdrawals = tx.query(R"(SELECT w.id, COALESCE(a.mobile, 'guest ' || a.id), w.amount_paise,
             w.payout_detail, w.created_at FROM withdrawals w JOIN accounts a ON a.id = w.account_id
             WHERE w.state = 0 ORDER BY w.id)");
         while (withdrawals.step())
-            out += "withdrawal " + std::to_string(withdrawals.integer(0)) + "  " + withdrawals.text(1) + "  "
-                + rupees_text(withdrawals.integer(2)) + "  to " + withdrawals.text(3) + "  "
+            out += "withdrawal " + std::to_string(withdrawals.integer(0)) + "  " + escaped(withdrawals.text(1)) + "  "
+                + rupees_text(withdrawals.integer(2)) + "  to " + escaped(withdrawals.text(3)) + "  "
                 + moment_text(withdrawals.integer(4)) + "\n";
         return out.empty() ? std::string("nothing pending\n") : out;
     });

@@ -31,19 +31,39 @@ struct StoredOtp {
 
 enum class Check { matched, wrong, spent };
 
-// Tests the code against a stored OTP and records the outcome: spent on a match, one attempt more otherwise.
-Check check_code(Context& context, const StoredOtp& otp, const std::string& salt, const std::string& code)
+// Wrong entries of a number's codes within the last `seconds`. A code is tried only while it is valid, so counting
+// the codes made within that time and the life of a code before it takes in every entry of the window.
+std::int64_t wrong_entries(Transaction& tx, const Settings& settings, const std::string& mobile, OtpPurpose purpose,
+    std::int64_t now, std::int64_t seconds)
 {
+    const std::int64_t since = now - seconds - std::int64_t { settings.otp_minutes } * 60;
+    return tx
+        .integer("SELECT COALESCE(SUM(attempts), 0) FROM otps WHERE mobile = ? AND purpose = ? AND created_at > ?",
+            mobile, purpose_name(purpose), since)
+        .value_or(0);
+}
+
+// Tests the code against a stored OTP and records the outcome: spent on a match, one attempt more otherwise. The
+// number's wrong entries are counted in the same write, so requests sent at once cannot all slip under the caps.
+Check check_code(Context& context, const StoredOtp& otp, OtpPurpose purpose, const std::string& mobile,
+    const std::string& salt, const std::string& code)
+{
+    const Settings& settings = context.settings;
     const bool matches = secrets::same(code_digest(salt, code), otp.code_digest);
     return context.database.write([&](Transaction& tx) {
+        const std::int64_t now = context.now();
+        if (wrong_entries(tx, settings, mobile, purpose, now, 3600) >= settings.otp_wrong_per_hour)
+            throw Refusal("Too many wrong OTPs for this number. Please try again in an hour");
+        if (wrong_entries(tx, settings, mobile, purpose, now, 86400) >= settings.otp_wrong_per_day)
+            throw Refusal("Too many wrong OTPs for this number. Please try again tomorrow");
         if (matches) {
             tx.exec("UPDATE otps SET used = 1 WHERE id = ? AND used = 0", otp.id);
             return tx.changes() == 1 ? Check::matched : Check::spent;
         }
         tx.exec("UPDATE otps SET attempts = attempts + 1, used = CASE WHEN attempts + 1 >= ? THEN 1 ELSE used END "
-                "WHERE id = ?",
-            context.settings.otp_attempts, otp.id);
-        return Check::wrong;
+                "WHERE id = ? AND used = 0",
+            settings.otp_attempts, otp.id);
+        return tx.changes() == 1 ? Check::wrong : Check::spent;
     });
 }
 
@@ -70,6 +90,16 @@ std::string issue_otp(
             "SELECT MAX(created_at) FROM otps WHERE mobile = ? AND purpose = ?", mobile, purpose_name(purpose));
         if (last && now - *last < resend_seconds)
             throw Refusal("Please wait 30 seconds before asking for another OTP");
+        const auto sent_since = [&](std::int64_t seconds) {
+            return tx
+                .integer("SELECT COUNT(*) FROM otps WHERE mobile = ? AND purpose = ? AND created_at > ?", mobile,
+                    purpose_name(purpose), now - seconds)
+                .value_or(0);
+        };
+        if (sent_since(3600) >= context.settings.otp_sends_per_hour)
+            throw Refusal("Too many OTPs for this number. Please try again in an hour");
+        if (sent_since(86400) >= context.settings.otp_sends_per_day)
+            throw Refusal("Too many OTPs for this number. Please try again tomorrow");
         tx.exec(
             "UPDATE otps SET used = 1 WHERE mobile = ? AND purpose = ? AND used = 0", mobile, purpose_name(purpose));
         tx.exec(R"(INSERT INTO otps(purpose, handle, mobile, code, password_hash, promocode, created_at, expires_at)
@@ -94,7 +124,8 @@ PendingRegistration redeem_registration(Context& context, const std::string& han
     });
     if (!otp)
         throw Refusal("This OTP has expired. Please ask for a new one");
-    refuse_unless_matched(check_code(context, *otp, secrets::digest(handle), code));
+    refuse_unless_matched(
+        check_code(context, *otp, OtpPurpose::registration, otp->registration.mobile, secrets::digest(handle), code));
     return otp->registration;
 }
 
@@ -111,7 +142,7 @@ void redeem_reset(Context& context, const std::string& mobile, const std::string
     });
     if (!otp)
         throw Refusal("This OTP has expired. Please ask for a new one");
-    refuse_unless_matched(check_code(context, *otp, otp->handle_digest, code));
+    refuse_unless_matched(check_code(context, *otp, OtpPurpose::reset, mobile, otp->handle_digest, code));
 }
 
 } // namespace refservice

@@ -1,9 +1,16 @@
 // libsodium behind the small set of calls the service needs.
 #include "refservice/Secrets.h"
 
+#include "refservice/Form.h"
+
 #include <sodium.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <sched.h>
 #include <stdexcept>
+#include <thread>
 
 namespace refservice::secrets {
 namespace {
@@ -19,7 +26,76 @@ std::string hex(const unsigned char* data, std::size_t size)
     return out;
 }
 
+// Each hash holds its memory while it runs, so the hashes run at once are bounded by the cores the service may
+// run on (more would only wait for a core), and so is the line of callers waiting for a turn: past it a caller is
+// refused at once instead of holding its connection.
+class HashingTurns {
+public:
+    HashingTurns() : m_turns(cores()), m_line(8 * m_turns) { }
+
+    class Turn {
+    public:
+        explicit Turn(HashingTurns& turns) : m_turns(turns) { m_turns.take(); }
+        ~Turn() { m_turns.give_back(); }
+        Turn(const Turn&) = delete;
+        Turn& operator=(const Turn&) = delete;
+
+    private:
+        HashingTurns& m_turns;
+    };
+
+    std::size_t turns() const { return m_turns; }
+
+private:
+    static std::size_t cores()
+    {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+            return static_cast<std::size_t>(CPU_COUNT(&set));
+        return std::max(1u, std::thread::hardware_concurrency());
+    }
+
+    void take()
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_running >= m_turns && m_waiting >= m_line)
+            throw Refusal("The service is busy. Please try again in a moment");
+        ++m_waiting;
+        m_free.wait(lock, [this] { return m_running < m_turns; });
+        --m_waiting;
+        ++m_running;
+    }
+
+    void give_back()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            --m_running;
+        }
+        m_free.notify_one();
+    }
+
+    const std::size_t m_turns;
+    const std::size_t m_line;
+    std::mutex m_mutex;
+    std::condition_variable m_free;
+    std::size_t m_running = 0;
+    std::size_t m_waiting = 0;
+};
+
+HashingTurns& hashing_turns()
+{
+    static HashingTurns turns;
+    return turns;
+}
+
 } // namespace
+
+std::size_t hashes_at_once()
+{
+    return hashing_turns().turns();
+}
 
 void initialise()
 {
@@ -30,6 +106,7 @@ void initialise()
 std::string hash_password(std::string_view password)
 {
     char out[crypto_pwhash_STRBYTES];
+    const HashingTurns::Turn turn(hashing_turns());
     if (crypto_pwhash_str_alg(
             out, password.data(), password.size(), password_ops, password_memory, crypto_pwhash_ALG_ARGON2ID13)
         != 0)
@@ -41,6 +118,7 @@ bool verify_password(const std::string& hash, std::string_view password)
 {
     if (hash.empty())
         return false;
+    const HashingTurns::Turn turn(hashing_turns());
     return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
 }
 

@@ -1,6 +1,7 @@
 // Passwords, tokens and codes: hashed with libsodium before they are stored, random from its generator.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,9 +11,11 @@ namespace refservice::secrets {
 void initialise();
 
 // Argon2id at the OWASP minimum (19 MiB, two passes): slow enough to resist guessing, cheap enough that eight
-// sign-ins at once do not exhaust a small machine.
+// sign-ins at once do not exhaust a small machine. At most hashes_at_once() run at once, one per core, whatever
+// the number of callers; a caller waits for a turn, or is refused as busy when the line of waiting callers is full.
 std::string hash_password(std::string_view password);
 bool verify_password(const std::string& hash, std::string_view password);
+std::size_t hashes_at_once();
 
 // 32 random bytes as 64 hex digits: the sign-in token and the OTP handle.
 std::string random_token();

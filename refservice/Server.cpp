@@ -9,6 +9,8 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -27,8 +29,9 @@ namespace {
 // Eight times the largest value a field may hold (the bet list, escaped as the form sends it, is about three
 // times its text), so an oversized field meets its own refusal before this limit.
 constexpr std::size_t body_limit = 2 * 1024 * 1024;
-// Connections served at once; more wait for a thread. Far above what a phone client or the tests open.
-constexpr std::size_t connection_threads = 512;
+// Connections served at once; more wait for a thread. Far above what a phone client or the tests open, and above
+// what stalled clients hold before the time limits let them go, so that others are still served at once.
+constexpr std::size_t connection_threads = 2048;
 // A client silent this long while sending a request, or idle this long between requests, is let go.
 constexpr int read_timeout_seconds = 5;
 constexpr int keep_alive_seconds = 5;
@@ -74,10 +77,24 @@ void send_page(const httplib::Request& request, httplib::Response& response, con
     response.set_content(page.html, "text/html; charset=utf-8");
 }
 
-Json answer(Context& context, const Endpoint& endpoint, const std::string& fields, std::string idempotency_key = "")
+// The client address the limits count by. An IPv6 host is given a whole /64 network, so an address is counted
+// by its network: one host can take any address of it.
+std::string client_of(const httplib::Request& request)
+{
+    in6_addr address {};
+    if (inet_pton(AF_INET6, request.remote_addr.c_str(), &address) != 1 || IN6_IS_ADDR_V4MAPPED(&address))
+        return request.remote_addr;
+    std::fill(address.s6_addr + 8, address.s6_addr + 16, 0);
+    char text[INET6_ADDRSTRLEN] = "";
+    inet_ntop(AF_INET6, &address, text, sizeof text);
+    return std::string(text) + "/64";
+}
+
+Json answer(Context& context, const Endpoint& endpoint, const httplib::Request& request, const std::string& fields,
+    std::string idempotency_key = "")
 {
     try {
-        Form form = Form::parse(fields);
+        Form form = Form::parse(fields, client_of(request));
         form.only(endpoint.fields);
         form.set_request(endpoint.name, std::move(idempotency_key));
         return endpoint.handler(context, form);
@@ -87,6 +104,28 @@ Json answer(Context& context, const Endpoint& endpoint, const std::string& field
         log::error(endpoint.name + " failed: " + failure.what());
         return refusal(endpoint.shape, "The service could not complete this request. Please try again");
     }
+}
+
+// A request's body up to the body limit, however it is framed: the library holds the bodies it reads itself to
+// that limit, but hands a chunked one to a reader such as this one whole. Past the limit the reply is 413 and the
+// rest is never read.
+std::optional<std::string> read_body(const httplib::ContentReader& content, httplib::Response& response)
+{
+    std::string body;
+    bool too_large = false;
+    const bool whole = content([&](const char* data, std::size_t size) {
+        too_large = size > body_limit - body.size();
+        if (!too_large)
+            body.append(data, size);
+        return !too_large;
+    });
+    if (too_large) {
+        response.status = 413;
+        response.set_header("Connection", "close");
+    }
+    if (!whole)
+        return std::nullopt;
+    return body;
 }
 
 // One line per request: method, path (never the query, which may hold a token), status and time taken. Form
@@ -191,22 +230,17 @@ void Server::add_routes()
         const std::string pattern = pattern_of("/api/" + endpoint.name);
         if (endpoint.method == Method::get) {
             m_http->Get(pattern, [this, &endpoint](const httplib::Request& request, httplib::Response& response) {
-                send_json(response, answer(m_context, endpoint, query_of(request)));
+                send_json(response, answer(m_context, endpoint, request, query_of(request)));
             });
             continue;
         }
-        // The body is read here rather than by the library, which refuses form bodies over 8 KiB; the body limit
-        // above still holds.
+        // The body is read here rather than by the library, which refuses form bodies over 8 KiB.
         m_http->Post(pattern,
             [this, &endpoint](
                 const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& content) {
-                std::string body;
-                if (!content([&](const char* data, std::size_t size) {
-                        body.append(data, size);
-                        return true;
-                    }))
-                    return;
-                send_json(response, answer(m_context, endpoint, body, request.get_header_value("Idempotency-Key")));
+                if (const auto body = read_body(content, response))
+                    send_json(response,
+                        answer(m_context, endpoint, request, *body, request.get_header_value("Idempotency-Key")));
             });
     }
     if (!m_context.settings.web_dir.empty()) {

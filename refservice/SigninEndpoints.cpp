@@ -6,6 +6,7 @@
 #include "refservice/Log.h"
 #include "refservice/Otp.h"
 #include "refservice/Secrets.h"
+#include "refservice/SignInLimits.h"
 
 #include <sodium.h>
 
@@ -92,12 +93,16 @@ Json loginpass(Context& context, const Form& form)
 {
     const std::string mobile = read_mobile(form, "tokenver");
     const std::string password = form.text("password", field_limit);
+    PasswordAttempt attempt(context, mobile, form.client());
     const auto account = context.database.read([&](Transaction& tx) { return account_by_mobile(tx, mobile); });
     // An unknown number still pays for one hash, so the reply time does not tell which numbers have accounts.
     static const std::string decoy = secrets::hash_password("decoy password");
     const std::string hash = account ? stored_password_hash(context, *account) : decoy;
-    if (!secrets::verify_password(hash, password) || !account)
+    if (!secrets::verify_password(hash, password) || !account) {
+        attempt.wrong();
         throw Refusal("Invalid mobile number or password");
+    }
+    attempt.right();
     return context.database.write([&](Transaction& tx) {
         const std::string token = open_session(tx, context.settings, *account, context.now());
         return array_of(profile_record(tx, context.settings, *account, token, "Login successful"));
@@ -162,8 +167,9 @@ Json forgetotp(Context& context, const Form& form)
     return response_data("", "Password changed. Please sign in with your new password");
 }
 
-Json playasguestlogin(Context& context, const Form&)
+Json playasguestlogin(Context& context, const Form& form)
 {
+    count_guest_sign_up(context, form.client());
     return context.database.write([&](Transaction& tx) {
         const std::int64_t now = context.now();
         const std::string name = "Guest " + std::to_string(1000 + randombytes_uniform(9000));

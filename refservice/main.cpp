@@ -2,6 +2,7 @@
 #include "refservice/Database.h"
 #include "refservice/Demo.h"
 #include "refservice/Form.h"
+#include "refservice/LocalTime.h"
 #include "refservice/Log.h"
 #include "refservice/Operator.h"
 #include "refservice/Schema.h"
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <thread>
@@ -33,15 +35,25 @@ std::filesystem::path default_data_dir()
     return "matka-service-data";
 }
 
-// The store is private to the operator: the directory 0700, the database files 0600.
+// The store is private to the operator: the directory 0700, the database files 0600. A new store is made only
+// where no file exists: an empty or damaged file is refused with its name, since starting over on it would
+// answer as if every account were gone.
 std::unique_ptr<Database> open_store(const std::filesystem::path& dir)
 {
     std::filesystem::create_directories(dir);
     std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
     umask(0077);
-    auto database = std::make_unique<Database>(dir / "service.db");
-    create_schema(*database);
-    return database;
+    const std::filesystem::path file = dir / "service.db";
+    std::error_code missing;
+    if (std::filesystem::file_size(file, missing) == 0 && !missing)
+        throw std::runtime_error("the store " + file.string() + " is empty; move it away to start a new store");
+    try {
+        auto database = std::make_unique<Database>(file);
+        create_schema(*database);
+        return database;
+    } catch (const DatabaseError& failure) {
+        throw std::runtime_error("the store " + file.string() + " cannot be used: " + failure.what());
+    }
 }
 
 bool split_listen(const std::string& listen, std::string& host, int& port)
@@ -66,14 +78,8 @@ bool loopback(const std::string& host)
     return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
 }
 
-int serve(Context& context, const std::string& listen, bool tls, bool demo, const DemoSettings& demo_settings)
+int serve(Context& context, const std::string& host, int port, bool tls, bool demo, const DemoSettings& demo_settings)
 {
-    std::string host;
-    int port = 0;
-    if (!split_listen(listen, host, port)) {
-        std::cerr << "--listen takes HOST:PORT, for example 127.0.0.1:8088\n";
-        return 2;
-    }
     if (!loopback(host))
         log::warning("listening on " + host + ", which is not a loopback address");
 
@@ -143,8 +149,19 @@ int main(int argc, char** argv)
     app.add_option("--whatsapp", settings.whatsapp, "operator's WhatsApp number")->capture_default_str();
     app.add_option("--admin-mobile", settings.admin_mobile, "operator's phone number")->capture_default_str();
     app.add_option("--telegram", settings.telegram, "operator's Telegram name")->capture_default_str();
-    app.add_option("--withdrawal-rules", settings.withdrawal_rules, "withdrawal times shown to players")
+    std::string withdrawal_hours = "10:00-22:00";
+    app.add_option("--withdrawal-hours", withdrawal_hours, "when withdrawals are taken, HH:MM-HH:MM (24-hour)")
         ->capture_default_str();
+    std::optional<std::string> withdrawal_rules;
+    app.add_option("--withdrawal-rules", withdrawal_rules, "withdrawal times shown to players (from the hours)");
+    app.add_option("--wrong-passwords-per-address", settings.wrong_passwords_per_address,
+           "wrong passwords from one client address within 15 minutes before its sign-ins are refused")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option(
+           "--guests-per-address", settings.guests_per_address, "guest accounts one client address may make in an hour")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
     app.add_flag("--no-sandbox-payments", no_sandbox, "turn the sandbox payment page off");
     app.add_option("--app-link", settings.app_link, "where the payment page's link back to the app leads")
         ->capture_default_str();
@@ -191,8 +208,29 @@ int main(int argc, char** argv)
     auto* audit = app.add_subcommand("audit", "check that the ledger sums to every balance");
     app.require_subcommand(0, 1);
 
-    CLI11_PARSE(app, argc, argv);
+    // A usage error exits 2 with the usage, as the client does.
+    const auto usage_error = [&](const std::string& message) {
+        std::cerr << "matka-service: " << message << "\n" << app.help();
+        return 2;
+    };
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        return usage_error(e.what());
+    }
 
+    std::string host;
+    int port = 0;
+    if (!split_listen(listen, host, port))
+        return usage_error("--listen takes HOST:PORT, for example 127.0.0.1:8088");
+    if (!parse_hours(withdrawal_hours, settings.withdrawal_open_minute, settings.withdrawal_close_minute))
+        return usage_error("--withdrawal-hours takes HH:MM-HH:MM, for example 10:00-22:00");
+    settings.withdrawal_rules = withdrawal_rules.value_or(
+        hours_text(settings.withdrawal_open_minute, settings.withdrawal_close_minute) + ", every day");
     settings.data_dir = data_dir;
     settings.min_deposit_paise = static_cast<std::int64_t>(min_deposit * 100 + 0.5);
     settings.min_withdrawal_paise = static_cast<std::int64_t>(min_withdrawal) * 100;
@@ -229,7 +267,7 @@ int main(int argc, char** argv)
             std::cout << outcome.text;
             return outcome.consistent ? 0 : 1;
         } else
-            return serve(context, listen, tls, demo, demo_settings);
+            return serve(context, host, port, tls, demo, demo_settings);
     } catch (const Refusal& refusal) {
         std::cerr << "refused: " << refusal.what() << "\n";
         return 1;

@@ -11,6 +11,12 @@ const std::vector<std::string>& secret_reply_fields()
     return fields;
 }
 
+const std::vector<std::string>& masked_reply_fields()
+{
+    static const std::vector<std::string> fields { "account", "upiid" };
+    return fields;
+}
+
 bool is_secret_form_field(std::string_view url, std::string_view name)
 {
     static constexpr std::array<std::string_view, 9> always {

@@ -11,6 +11,9 @@ namespace service {
 // Reply fields whose values never reach a log line.
 const std::vector<std::string>& secret_reply_fields();
 
+// Reply fields of the player's payout details that log lines show masked: the bank account number and the UPI id.
+const std::vector<std::string>& masked_reply_fields();
+
 // A form field that carries a secret, by its name on the endpoint the form is sent to.
 bool is_secret_form_field(std::string_view url, std::string_view name);
 

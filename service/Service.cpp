@@ -9,7 +9,21 @@
 
 namespace service {
 
-Request::Request(platform::net::HttpRequest request) : m_request(std::move(request)) { }
+// The secrets a request carries (the stored token, a password or OTP the player typed) stay out of every later log
+// line, whatever key a reply repeats them under. The stored token goes too when the form does not carry it.
+static void hide_secrets_of(const platform::net::HttpRequest& request)
+{
+    platform::log::hide_value(stored_token());
+    for (const auto& field : request.form) {
+        if (is_secret_form_field(request.url, field.name))
+            platform::log::hide_value(field.value);
+    }
+}
+
+Request::Request(platform::net::HttpRequest request) : m_request(std::move(request))
+{
+    hide_secrets_of(m_request);
+}
 
 Request::~Request()
 {
@@ -52,9 +66,11 @@ std::string stored_token()
 static const platform::ClassValueRegistration app_url_value("AppUrl", AppUrl, platform::kept_value);
 static const platform::ClassValueRegistration app_url1_value("AppUrl1", AppUrl1, platform::kept_value);
 
-// Replies are logged by the routines that receive them, so their secret fields are hidden from before the first.
+// Replies are logged by the routines that receive them, so their secret fields are hidden, and the payout details
+// masked, from before the first.
 static const bool reply_secrets_hidden = [] {
     platform::log::set_secret_fields(secret_reply_fields());
+    platform::log::set_masked_fields(masked_reply_fields());
     return true;
 }();
 

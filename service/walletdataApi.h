@@ -3,15 +3,16 @@
 #pragma once
 
 #include "platform/json/Record.h"
+#include "platform/money/Amount.h"
 
 #include <cstdint>
 #include <string>
 
 struct walletdataApi {
-    std::int32_t status = 0; // 1 on success
-    float wallet = 0;        // deposit wallet balance
-    float WinAmount = 0;     // winnings wallet balance
-    float UnclearWallet = 0; // unclear wallet balance
-    std::string message;     // sentence to show
+    std::int32_t status = 0;        // 1 on success
+    platform::Amount wallet;        // deposit wallet balance
+    platform::Amount WinAmount;     // winnings wallet balance
+    platform::Amount UnclearWallet; // unclear wallet balance
+    std::string message;            // sentence to show
 };
 MATKA_RECORD(walletdataApi, status, wallet, WinAmount, UnclearWallet, message)

@@ -20,9 +20,9 @@ void LogoutManager::Logout()
     if (store.has_key("Token")) {
         store.remove("Token");
         store.remove("mobile");
-        Wallet::UnclearWallet = 0;
-        Wallet::depositWallet = 0;
-        Wallet::winWallet = 0;
+        Wallet::UnclearWallet = {};
+        Wallet::depositWallet = {};
+        Wallet::winWallet = {};
         platform::log::info("Token removed successfully.");
     } else {
         platform::log::info("No token found to remove.");

@@ -22,7 +22,7 @@ void StoreProfile(const AllResonseData& profile)
     Wallet::winWallet = profile.winamoiunt;
     Wallet::UnclearWallet = profile.UnclearWallet;
     wallet::balances_confirmed();
-    store.set_float("Depostielimit", profile.Depostielimit);
+    store.set_amount("Depostielimit", profile.Depostielimit);
     store.set_int("withlimit", profile.withlimit);
     store.set_string("upiid", profile.upiid);
     store.set_string("withdrawal_rules", profile.withdrawal_rules);

@@ -18,8 +18,6 @@
 #include <algorithm>
 #include <cstdio>
 
-using platform::json::float_text;
-
 MATKA_CONTROLLER(UserDataManager);
 
 void UserDataManager::describe(platform::Describe<UserDataManager>& d)
@@ -88,13 +86,13 @@ platform::Routine UserDataManager::ActiveMessage(std::string texts, int delay)
 void UserDataManager::UserDataUpdateView()
 {
     auto& store = platform::store();
-    MainWalletaddfundsPanel->set_text("₹" + float_text(Wallet::depositWallet));
-    MainWalletaddfundsPanel1->set_text(float_text(Wallet::winWallet));
-    HomeMainWallet->set_text(float_text(Wallet::depositWallet));
-    HomeLiveWallet->set_text(float_text(Wallet::winWallet));
-    WinWalletaddfundsPanel->set_text("₹" + float_text(Wallet::winWallet));
-    HomeUnclearWallet->set_text(float_text(Wallet::UnclearWallet));
-    TranUnclearWallet->set_text(float_text(Wallet::UnclearWallet));
+    MainWalletaddfundsPanel->set_text("₹" + Wallet::depositWallet.text());
+    MainWalletaddfundsPanel1->set_text(Wallet::winWallet.text());
+    HomeMainWallet->set_text(Wallet::depositWallet.text());
+    HomeLiveWallet->set_text(Wallet::winWallet.text());
+    WinWalletaddfundsPanel->set_text("₹" + Wallet::winWallet.text());
+    HomeUnclearWallet->set_text(Wallet::UnclearWallet.text());
+    TranUnclearWallet->set_text(Wallet::UnclearWallet.text());
     SildUserName->set_text(store.get_string("UserName"));
     SildUseMobile->set_text(store.get_string("mobile"));
     withdrawal_rules->set_text("Withdrawls time is " + store.get_string("withdrawal_rules"));

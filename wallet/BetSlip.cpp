@@ -1,23 +1,23 @@
 // The bet slip.
 #include "wallet/BetSlip.h"
 
-#include "platform/json/Record.h"
 #include "wallet/Wallet.h"
 
 namespace wallet {
 
 Slip slip_for(std::int64_t bets, std::int64_t stake)
 {
-    const float total = Wallet::GetTotalWallet();
-    return { bets, stake, static_cast<double>(total) - static_cast<double>(stake),
-        !(static_cast<double>(total) >= static_cast<double>(stake)) };
+    const platform::Amount total = Wallet::GetTotalWallet();
+    const platform::Amount staked = platform::Amount::of_rupees(stake);
+    return { bets, stake, total - staked, total < staked };
 }
 
 std::string slip_text(const Slip& slip)
 {
-    const std::string left = "₹" + platform::json::float_text(static_cast<float>(slip.left)) + " left";
+    const std::string rest = slip.short_of_wallet ? "<color=#FF0000>₹" + (-slip.left).text() + " short</color>"
+                                                  : "₹" + slip.left.text() + " left";
     return std::to_string(slip.bets) + (slip.bets == 1 ? " bet" : " bets") + " · ₹" + std::to_string(slip.stake) + " · "
-        + (slip.short_of_wallet ? "<color=#FF0000>" + left + "</color>" : left);
+        + rest;
 }
 
 }

@@ -4,17 +4,16 @@
 #include "frame/ActionReply.h"
 #include "frame/LobbyHome.h"
 #include "platform/app/Application.h"
-#include "platform/json/Record.h"
 #include "platform/log/Log.h"
+#include "platform/money/Amount.h"
 #include "platform/net/Http.h"
 #include "platform/store/PreferenceStore.h"
 #include "platform/sys/SystemServices.h"
 #include "platform/sys/Text.h"
 #include "service/ChangePassResponse.h"
 #include "service/Service.h"
-#include "wallet/Amount.h"
 
-using platform::json::float_text;
+using platform::Amount;
 
 MATKA_CONTROLLER(Depostie);
 
@@ -35,12 +34,12 @@ void Depostie::RequestDeposite()
     if (m_reporting.waiting())
         return;
     // A negative amount is no deposit: it is read as text that is not an amount.
-    auto amount = wallet::read_amount(AmountInput->text());
-    if (!amount || *amount < 0)
+    auto amount = Amount::read(AmountInput->text());
+    if (!amount || *amount < Amount {})
         return;
-    const float limit = platform::store().get_float("Depostielimit");
+    const Amount limit = platform::store().get_amount("Depostielimit");
     if (*amount < limit) {
-        LobbyHome::ErrorView("Depostie Limit " + float_text(limit), 2);
+        LobbyHome::ErrorView("Depostie Limit " + limit.text(), 2);
         return;
     }
     if (platform::char_count(TranstionInput->text()) < 9) {
@@ -50,12 +49,11 @@ void Depostie::RequestDeposite()
     start(RequestDeposite(*amount, TranstionInput->text()));
 }
 
-platform::Routine Depostie::RequestDeposite(float amount, std::string text)
+platform::Routine Depostie::RequestDeposite(Amount amount, std::string text)
 {
     auto busy = m_reporting.hold(*this);
     auto request = service::post_once("depostierequest.php",
-        { { "verToken", service::stored_token() }, { "amount", float_text(amount) }, { "Trastiposn", text } },
-        m_report);
+        { { "verToken", service::stored_token() }, { "amount", amount.text() }, { "Trastiposn", text } }, m_report);
     auto reply = co_await request;
     auto record = action_record<ChangePassResponse>(reply, m_report);
     if (!record)
@@ -95,27 +93,31 @@ void Depostie::BtnColor(platform::Node* button)
 
 void Depostie::OnlineDeposit()
 {
-    const float limit = platform::store().get_float("Depostielimit");
+    const Amount limit = platform::store().get_amount("Depostielimit");
     if (!AmountInputonline || AmountInputonline->text().empty()) {
-        LobbyHome::ErrorView("Please enter a valid amount. Minimum Amount is " + float_text(limit), 3);
+        LobbyHome::ErrorView("Please enter a valid amount. Minimum Amount is " + limit.text(), 3);
         return;
     }
     // A negative amount is refused as text that is not an amount, whatever the limit.
-    auto amount = wallet::read_amount(AmountInputonline->text());
-    if (!amount || *amount < 0) {
+    auto amount = Amount::read(AmountInputonline->text());
+    if (!amount || *amount < Amount {}) {
         LobbyHome::ErrorView("Invalid amount entered.", 3);
         return;
     }
     if (*amount < limit) {
-        LobbyHome::ErrorView("Minimum Amount is " + float_text(limit), 3);
+        LobbyHome::ErrorView("Minimum Amount is " + limit.text(), 3);
         return;
     }
     OnlineRech(*amount);
 }
 
-void Depostie::OnlineRech(float amount)
+void Depostie::OnlineRech(Amount amount)
 {
     // The page needs the token to know whose deposit it is; the URL is handed to the browser and never logged.
-    platform::system_services().open_url(service::AppUrl + "getway/index.php" + "?amount=" + float_text(amount)
+    platform::system_services().open_url(service::AppUrl + "getway/index.php" + "?amount=" + amount.text()
         + "&token=" + platform::net::url_escape(service::stored_token()));
+    // The page opens in another window; the player is told where it went and how the balance catches up.
+    LobbyHome::ErrorView("The payment page opened in your browser. Once you have paid, tap \"Back to the app\" "
+                         "there: your balance refreshes when you come back.",
+        3);
 }

@@ -3,6 +3,7 @@
 // browser. The preset amount buttons fill the online amount and show which one was picked last.
 #pragma once
 
+#include "platform/money/Amount.h"
 #include "platform/ui/BusyControls.h"
 #include "platform/ui/Controller.h"
 #include "service/ActionKey.h"
@@ -29,8 +30,8 @@ public:
     void OnlineDeposit();
 
 private:
-    platform::Routine RequestDeposite(float amount, std::string text);
-    void OnlineRech(float amount);
+    platform::Routine RequestDeposite(platform::Amount amount, std::string text);
+    void OnlineRech(platform::Amount amount);
 
     platform::BusyControls m_reporting { "Depostie.RequestDeposite" };
     service::ActionKey m_report; // the deposit being reported

@@ -4,15 +4,15 @@
 #include "frame/ActionReply.h"
 #include "frame/LobbyHome.h"
 #include "numbers/WholeNumber.h"
-#include "platform/json/Record.h"
 #include "platform/log/Log.h"
+#include "platform/money/Amount.h"
 #include "service/AllResonseData.h"
 #include "service/Service.h"
 #include "wallet/Wallet.h"
 
 #include <cstdint>
 
-using platform::json::float_text;
+using platform::Amount;
 
 MATKA_CONTROLLER(TransferUnclear);
 
@@ -29,7 +29,7 @@ void TransferUnclear::RequestTransfer()
     auto amount = numbers::read_whole_number<std::int32_t>(TranstionInput->text());
     if (!amount)
         return;
-    if (Wallet::UnclearWallet < static_cast<float>(*amount)) {
+    if (Wallet::UnclearWallet < Amount::of_rupees(*amount)) {
         LobbyHome::ErrorView("your wallet not enough", 2);
         return;
     }
@@ -37,14 +37,14 @@ void TransferUnclear::RequestTransfer()
         LobbyHome::ErrorView("you can transfer minimum ₹ 50", 2);
         return;
     }
-    start(AllAPi(static_cast<float>(*amount)));
+    start(AllAPi(Amount::of_rupees(*amount)));
 }
 
-platform::Routine TransferUnclear::AllAPi(float amount)
+platform::Routine TransferUnclear::AllAPi(Amount amount)
 {
     auto busy = m_transferring.hold(*this);
-    auto request = service::post_once("transferequest.php",
-        { { "verToken", service::stored_token() }, { "amount", float_text(amount) } }, m_transfer);
+    auto request = service::post_once(
+        "transferequest.php", { { "verToken", service::stored_token() }, { "amount", amount.text() } }, m_transfer);
     auto reply = co_await request;
     auto record = action_record<AllResonseData>(reply, m_transfer);
     if (!record)

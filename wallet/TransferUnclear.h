@@ -2,6 +2,7 @@
 // the unclear balance; "transferequest.php" answers with the new unclear and winnings balances.
 #pragma once
 
+#include "platform/money/Amount.h"
 #include "platform/ui/BusyControls.h"
 #include "platform/ui/Controller.h"
 #include "service/ActionKey.h"
@@ -15,7 +16,7 @@ public:
     void RequestTransfer();
 
 private:
-    platform::Routine AllAPi(float amount);
+    platform::Routine AllAPi(platform::Amount amount);
 
     platform::BusyControls m_transferring { "TransferUnclear.RequestTransfer" };
     service::ActionKey m_transfer; // the transfer being requested

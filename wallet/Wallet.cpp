@@ -5,30 +5,30 @@
 #include "platform/app/ClassValues.h"
 #include "platform/store/PreferenceStore.h"
 
-void Wallet::DeductAmount(float val)
+void Wallet::DeductAmount(Amount val)
 {
     if (depositWallet > val) {
         depositWallet = depositWallet - val;
     } else if (depositWallet + winWallet >= val) {
         winWallet = winWallet - (val - depositWallet);
-        depositWallet = 0;
+        depositWallet = Amount {};
     } else if (depositWallet + winWallet + UnclearWallet >= val) {
         UnclearWallet = UnclearWallet - ((val - depositWallet) - winWallet);
-        depositWallet = 0;
-        winWallet = 0;
+        depositWallet = Amount {};
+        winWallet = Amount {};
     }
 }
 
-void Wallet::AddATD(float val)
+void Wallet::AddATD(Amount val)
 {
     auto& store = platform::store();
-    store.set_float("AmountToDeduct", store.get_float("AmountToDeduct") + val);
+    store.set_amount("AmountToDeduct", store.get_amount("AmountToDeduct") + val);
 }
 
-void Wallet::DeductATD(float val)
+void Wallet::DeductATD(Amount val)
 {
     auto& store = platform::store();
-    store.set_float("AmountToDeduct", store.get_float("AmountToDeduct") - val);
+    store.set_amount("AmountToDeduct", store.get_amount("AmountToDeduct") - val);
 }
 
 static const platform::ClassValueRegistration wallet_value("Wallet",

@@ -4,16 +4,15 @@
 #include "frame/ActionReply.h"
 #include "frame/LobbyHome.h"
 #include "platform/app/Application.h"
-#include "platform/json/Record.h"
 #include "platform/log/Log.h"
+#include "platform/money/Amount.h"
 #include "platform/store/PreferenceStore.h"
 #include "service/ChangePassResponse.h"
 #include "service/Service.h"
-#include "wallet/Amount.h"
 #include "wallet/PayoutDetails.h"
 #include "wallet/Wallet.h"
 
-using platform::json::float_text;
+using platform::Amount;
 
 MATKA_CONTROLLER(WithDrawalsData);
 
@@ -88,10 +87,10 @@ void WithDrawalsData::GenrateRequest()
     }
     const std::int32_t type = bank ? 2 : 1;
     const std::int32_t limit = platform::store().get_int("withlimit");
-    auto amount = wallet::read_amount(WithdrawalAmount->text());
+    auto amount = Amount::read(WithdrawalAmount->text());
     if (!amount)
         return;
-    if (*amount < static_cast<float>(limit)) {
+    if (*amount < Amount::of_rupees(limit)) {
         LobbyHome::ErrorView("Withdrawla Limit" + std::to_string(limit), 2);
         return;
     }
@@ -102,12 +101,11 @@ void WithDrawalsData::GenrateRequest()
     start(WithdrawalRequest(*amount, type));
 }
 
-platform::Routine WithDrawalsData::WithdrawalRequest(float amount, std::int32_t type)
+platform::Routine WithDrawalsData::WithdrawalRequest(Amount amount, std::int32_t type)
 {
     auto busy = m_requesting.hold(*this);
     auto request = service::post_once("withrequest.php",
-        { { "verToken", service::stored_token() }, { "WithAMount", float_text(amount) },
-            { "type", std::to_string(type) } },
+        { { "verToken", service::stored_token() }, { "WithAMount", amount.text() }, { "type", std::to_string(type) } },
         m_withdrawal);
     auto reply = co_await request;
     auto record = action_record<ChangePassResponse>(reply, m_withdrawal);

@@ -2,6 +2,7 @@
 // enters an amount of the winnings and sends "withrequest.php".
 #pragma once
 
+#include "platform/money/Amount.h"
 #include "platform/ui/BusyControls.h"
 #include "platform/ui/Controller.h"
 #include "service/ActionKey.h"
@@ -23,7 +24,7 @@ public:
     void GenrateRequest();
 
 private:
-    platform::Routine WithdrawalRequest(float amount, std::int32_t type);
+    platform::Routine WithdrawalRequest(platform::Amount amount, std::int32_t type);
     // Switches a toggle off from inside a handler without running the handlers again.
     void switch_off(platform::Node& toggle);
 

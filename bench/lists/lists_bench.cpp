@@ -60,9 +60,9 @@ std::vector<MarketdataHistroy> bets_of(std::size_t count)
     std::vector<MarketdataHistroy> bets;
     for (std::size_t k = 0; k < count; ++k) {
         const std::string n = std::to_string(k % 1000);
-        bets.push_back(
-            { 1, "Sunrise Day", 20, static_cast<std::int32_t>(1 + k % 18), static_cast<std::int32_t>(k % 1000), n,
-                static_cast<std::int32_t>(1 + k % 2), "22-12-2026 09:07 PM", k % 7 ? 0.0f : 95.5f });
+        bets.push_back({ 1, "Sunrise Day", platform::Amount::of_rupees(20), static_cast<std::int32_t>(1 + k % 18),
+            static_cast<std::int32_t>(k % 1000), n, static_cast<std::int32_t>(1 + k % 2), "22-12-2026 09:07 PM",
+            platform::Amount::of_paise(k % 7 ? 0 : 9550) });
     }
     return bets;
 }

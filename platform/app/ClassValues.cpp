@@ -25,10 +25,10 @@ nlohmann::ordered_json ClassValues::report() const
     return out;
 }
 
-ClassValueRegistration::ClassValueRegistration(std::string name, std::initializer_list<Amount> amounts)
+ClassValueRegistration::ClassValueRegistration(std::string name, std::initializer_list<NamedAmount> amounts)
 {
-    std::vector<std::pair<std::string, float*>> fields;
-    for (const Amount& amount : amounts)
+    std::vector<std::pair<std::string, Amount*>> fields;
+    for (const NamedAmount& amount : amounts)
         fields.emplace_back(amount.name, &amount.value);
     auto report = [fields] {
         nlohmann::ordered_json out = nlohmann::ordered_json::object();
@@ -38,7 +38,7 @@ ClassValueRegistration::ClassValueRegistration(std::string name, std::initialize
     };
     auto reset = [fields] {
         for (auto& [field, value] : fields)
-            *value = 0;
+            *value = Amount {};
     };
     ClassValues::instance().add({ std::move(name), report, reset });
 }

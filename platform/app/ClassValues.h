@@ -3,6 +3,8 @@
 // the headless driver can print them all under their own names.
 #pragma once
 
+#include "platform/money/Amount.h"
+
 #include <functional>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
@@ -60,11 +62,11 @@ struct ClassValueRegistration {
     }
     // Amounts reported together as one object, in the order given and written as records write them (a whole
     // amount without a fraction), each put back to 0 for a fresh client.
-    struct Amount {
+    struct NamedAmount {
         const char* name;
-        float& value;
+        Amount& value;
     };
-    ClassValueRegistration(std::string name, std::initializer_list<Amount> amounts);
+    ClassValueRegistration(std::string name, std::initializer_list<NamedAmount> amounts);
 
 private:
     template<class T>

@@ -140,9 +140,9 @@ public:
     {
         return scalar({ .kind = Scalar::Kind::unsigned_integer, .unsigned_integer = value });
     }
-    bool number_float(double value, const std::string&)
+    bool number_float(double value, const std::string& text)
     {
-        return scalar({ .kind = Scalar::Kind::real, .real = value });
+        return scalar({ .kind = Scalar::Kind::real, .real = value, .number_text = text });
     }
     bool string(std::string& value) { return scalar({ .kind = Scalar::Kind::text, .text = &value }); }
     bool binary(Json::binary_t&) { return shape_error("binary data"); }

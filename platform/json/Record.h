@@ -2,7 +2,8 @@
 //
 // Reading follows the service's rules: keys match field names exactly, case included; keys a record lacks are
 // ignored; a field whose key is absent (or null) keeps its zero value; numbers are read into the field's own type,
-// and one that does not fit it is a decode error (floats included), as is a value of the wrong kind. The text
+// and one that does not fit it is a decode error (floats included), as is a value of the wrong kind. An amount
+// field is read from the number's decimal text, or from a string that spells one, to the nearest paisa. The text
 // must be one JSON value by itself, and an object in it may not hold a key twice (the value a reader would keep
 // could be either). Records are filled as the text is parsed, with no document in between. Writing keeps the
 // declared field order and writes each float as the shortest text that reads back as the same float.
@@ -14,6 +15,7 @@
 //     MATKA_RECORD(ResponseData, status, TokenOpt, message)
 #pragma once
 
+#include "platform/money/Amount.h"
 #include "platform/sys/NumberText.h"
 
 #include <cmath>
@@ -21,6 +23,7 @@
 #include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -59,6 +62,7 @@ struct Scalar {
     std::uint64_t unsigned_integer = 0;
     double real = 0;
     std::string* text = nullptr;
+    std::string_view number_text {}; // a real as the text wrote it; empty when it comes from a parsed value
 };
 
 enum class Fill { done, wrong_kind, out_of_range };
@@ -151,11 +155,46 @@ Fill real_number(const Scalar& value, T& out)
     return Fill::done;
 }
 
+// A number, or a string that spells one, into an amount: from its decimal text, so that no binary rounding
+// comes between the service's figure and the paise. One beyond the largest amount is out of range.
+inline Fill amount_value(const Scalar& value, Amount& out)
+{
+    std::optional<Amount> amount;
+    switch (value.kind) {
+    case Scalar::Kind::integer:
+        if (value.integer < -Amount::largest_paise / 100 || value.integer > Amount::largest_paise / 100)
+            return Fill::out_of_range;
+        out = Amount::of_rupees(value.integer);
+        return Fill::done;
+    case Scalar::Kind::unsigned_integer:
+        if (value.unsigned_integer > static_cast<std::uint64_t>(Amount::largest_paise / 100))
+            return Fill::out_of_range;
+        out = Amount::of_rupees(static_cast<std::int64_t>(value.unsigned_integer));
+        return Fill::done;
+    case Scalar::Kind::real:
+        amount = value.number_text.empty() ? Amount::nearest(value.real) : Amount::read_nearest(value.number_text);
+        if (!amount)
+            return Fill::out_of_range;
+        out = *amount;
+        return Fill::done;
+    case Scalar::Kind::text:
+        amount = Amount::read_nearest(*value.text);
+        if (!amount)
+            return Fill::wrong_kind;
+        out = *amount;
+        return Fill::done;
+    default:
+        return Fill::wrong_kind;
+    }
+}
+
 template<class T>
 Fill fill_scalar(void* address, Scalar& value)
 {
     T& out = *static_cast<T*>(address);
-    if constexpr (std::is_same_v<T, std::string>) {
+    if constexpr (std::is_same_v<T, Amount>) {
+        return amount_value(value, out);
+    } else if constexpr (std::is_same_v<T, std::string>) {
         if (value.kind != Scalar::Kind::text)
             return Fill::wrong_kind;
         out = std::move(*value.text);
@@ -213,6 +252,8 @@ struct SlotTypeOf {
             return { "a boolean", &fill_scalar<T>, nullptr, nullptr, nullptr, nullptr };
         else if constexpr (std::is_arithmetic_v<T>)
             return { "a number", &fill_scalar<T>, nullptr, nullptr, nullptr, nullptr };
+        else if constexpr (std::is_same_v<T, Amount>)
+            return { "an amount", &fill_scalar<T>, nullptr, nullptr, nullptr, nullptr };
         else if constexpr (is_vector<T>::value)
             return { "an array", nullptr, nullptr, &slot_type<typename T::value_type>, &append_to<T>, nullptr };
         else if constexpr (FieldRecord<T>)
@@ -269,6 +310,11 @@ OrderedJson write_value(const T& value)
         if (std::isfinite(f) && f == std::trunc(f) && std::fabs(f) < 9.0e15f)
             return OrderedJson(static_cast<std::int64_t>(f));
         return OrderedJson(std::stod(float_text(f)));
+    } else if constexpr (std::is_same_v<T, Amount>) {
+        // A whole amount as an integer; one with paise as the double nearest it, which prints as its own text.
+        if (value.paise() % 100 == 0)
+            return OrderedJson(value.paise() / 100);
+        return OrderedJson(value.to_double());
     } else if constexpr (is_vector<T>::value) {
         OrderedJson array = OrderedJson::array();
         for (auto& element : value)

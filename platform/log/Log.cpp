@@ -26,7 +26,12 @@ namespace platform::log {
 namespace {
 
 constexpr std::size_t log_file_bytes = 1024 * 1024;
+// Besides matka.log.
 constexpr std::size_t log_files_kept = 3;
+// Far below a file's size, so that a file always holds many lines and never grows past its size.
+constexpr std::size_t longest_line = 64 * 1024;
+// Secret values are few (the token, the passwords and OTPs of a session); a bound keeps each line's search short.
+constexpr std::size_t secret_values_kept = 32;
 
 struct State {
     std::mutex mutex;
@@ -37,6 +42,13 @@ struct State {
     DiagnosticObserver diagnostic_observer;
     bool stdout_enabled = true;
     std::vector<std::string> secret_fields;
+    std::vector<std::string> masked_fields;
+    std::vector<std::string> secret_values; // oldest first
+
+    std::string redacted(std::string_view text, std::size_t longest) const
+    {
+        return redact_secrets(text, { secret_fields, secret_values, masked_fields, longest });
+    }
 
     State()
     {
@@ -74,7 +86,7 @@ void write(Level level, std::string_view text)
     LineObserver observer;
     {
         std::lock_guard lock(s.mutex);
-        line = redact_secrets(text, s.secret_fields);
+        line = s.redacted(text, longest_line);
         s.logger->log(to_spdlog(level), "{}", line);
         observer = s.line_observer;
     }
@@ -116,7 +128,8 @@ void diagnostic(std::string_view text)
     bool to_stdout;
     {
         std::lock_guard lock(state().mutex);
-        line = redact_secrets(text, state().secret_fields);
+        // Diagnostic lines come from the client's own generators, not from replies, and are kept whole.
+        line = state().redacted(text, std::string_view::npos);
         observer = state().diagnostic_observer;
         to_stdout = state().stdout_enabled;
     }
@@ -193,6 +206,25 @@ void set_secret_fields(std::vector<std::string> names)
 {
     std::lock_guard lock(state().mutex);
     state().secret_fields = std::move(names);
+}
+
+void set_masked_fields(std::vector<std::string> names)
+{
+    std::lock_guard lock(state().mutex);
+    state().masked_fields = std::move(names);
+}
+
+void hide_value(std::string value)
+{
+    if (value.empty())
+        return;
+    std::lock_guard lock(state().mutex);
+    auto& values = state().secret_values;
+    // A value seen again becomes the newest, so that the token sent with every request is never the one dropped.
+    std::erase(values, value);
+    if (values.size() == secret_values_kept)
+        values.erase(values.begin());
+    values.push_back(std::move(value));
 }
 
 }

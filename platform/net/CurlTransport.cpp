@@ -1,5 +1,6 @@
 // The HTTP client on libcurl's multi interface: one multi handle for all requests, so connections are reused,
 // advanced by pump() from the frame loop without ever blocking it.
+#include "platform/log/Log.h"
 #include "platform/net/CurlLibrary.h"
 #include "platform/net/Http.h"
 #include "platform/net/UrlPolicy.h"
@@ -24,12 +25,6 @@ static const CurlLibrary& lib()
 
 namespace {
 
-std::size_t append_body(char* data, std::size_t size, std::size_t count, void* user)
-{
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
-}
-
 struct HeaderListFree {
     void operator()(curl_slist* list) const { lib().slist_free_all(list); }
 };
@@ -39,11 +34,27 @@ struct Transfer {
     RequestId id = 0;
     CURL* easy = nullptr;
     std::unique_ptr<curl_slist, HeaderListFree> headers; // its own headers, when it has more than the common ones
+    std::string url;
     std::string form_body;
     std::string body;
+    std::size_t max_body = 0;
+    bool too_large = false;
     char error[CURL_ERROR_SIZE] = {};
     std::function<void(HttpOutcome)> on_done;
 };
+
+// Counts what arrives, since a reply without a length announces nothing that libcurl's own limit could refuse.
+std::size_t append_body(char* data, std::size_t size, std::size_t count, void* user)
+{
+    auto& transfer = *static_cast<Transfer*>(user);
+    std::size_t bytes = size * count;
+    if (bytes > transfer.max_body - transfer.body.size()) {
+        transfer.too_large = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
+    transfer.body.append(data, bytes);
+    return bytes;
+}
 
 // A request that failed before it reached curl; its outcome still arrives through pump().
 struct Refused {
@@ -93,6 +104,8 @@ public:
         auto transfer = std::make_unique<Transfer>();
         transfer->id = id;
         transfer->easy = take_easy();
+        transfer->url = request.url;
+        transfer->max_body = m_options.max_reply_bytes;
         transfer->on_done = std::move(on_done);
         configure(*transfer, request, check);
         CURLMcode rc = lib().multi_add_handle(transfers, transfer->easy);
@@ -202,7 +215,8 @@ private:
         lib().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         lib().easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.error);
         lib().easy_setopt(easy, CURLOPT_WRITEFUNCTION, append_body);
-        lib().easy_setopt(easy, CURLOPT_WRITEDATA, &transfer.body);
+        lib().easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+        lib().easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_options.max_reply_bytes));
         lib().easy_setopt(easy, CURLOPT_HTTPHEADER, m_headers);
         if (!request.idempotency_key.empty())
             send_once(transfer, request.idempotency_key);
@@ -287,7 +301,11 @@ private:
         lib().easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &outcome.status);
         outcome.body = std::move(transfer.body);
         outcome.delivery = code == CURLE_OK ? Delivery::answered : delivery_of(transfer);
-        if (code != CURLE_OK) {
+        if (transfer.too_large || code == CURLE_FILESIZE_EXCEEDED) {
+            outcome.error = "the reply is larger than " + std::to_string(transfer.max_body) + " bytes";
+            outcome.body.clear();
+            platform::log::warning("Reply of " + transfer.url + " not read: " + outcome.error);
+        } else if (code != CURLE_OK) {
             outcome.error = transfer.error[0] != '\0' ? transfer.error : lib().easy_strerror(code);
         } else if (outcome.status >= 400) {
             outcome.error = "HTTP " + std::to_string(outcome.status);

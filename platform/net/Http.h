@@ -65,10 +65,13 @@ public:
 // Every request has a time limit for reaching the service and one for the whole exchange, so that a service
 // that drips its reply or holds a connection open cannot keep a routine waiting for ever; a request that runs
 // out of time fails as a transport failure with libcurl's description.
+// A reply is read up to a size far above any the service sends, so that a service that sends without end cannot
+// fill the memory: a larger one stops being read and fails as a transport failure, its cause in the log.
 struct CurlOptions {
     std::string ca_file; // empty: the system's CA certificates
     std::chrono::milliseconds connect_timeout { 10'000 };
     std::chrono::milliseconds total_timeout { 30'000 };
+    std::size_t max_reply_bytes = 4 * 1024 * 1024;
 };
 
 std::unique_ptr<HttpTransport> make_curl_transport(CurlOptions options = {});

@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -138,7 +140,7 @@ void PreferenceStore::load()
             break;
         case 2:
             entry.kind = PrefKind::real;
-            entry.real = static_cast<float>(sqlite3_column_double(select.get(), 2));
+            entry.real = sqlite3_column_double(select.get(), 2);
             break;
         default:
             continue;
@@ -172,7 +174,19 @@ std::int32_t PreferenceStore::get_int(std::string_view key) const
 float PreferenceStore::get_float(std::string_view key) const
 {
     const PrefEntry* entry = find(key, PrefKind::real);
-    return entry ? entry->real : 0.0f;
+    if (!entry)
+        return 0.0f;
+    // A double beyond a float's range (a damaged file) has no float; converting it would be undefined.
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    if (std::fabs(entry->real) > std::numeric_limits<float>::max())
+        return entry->real > 0 ? infinity : -infinity;
+    return static_cast<float>(entry->real);
+}
+
+Amount PreferenceStore::get_amount(std::string_view key) const
+{
+    const PrefEntry* entry = find(key, PrefKind::real);
+    return entry ? Amount::nearest(entry->real).value_or(Amount {}) : Amount {};
 }
 
 void PreferenceStore::set(PrefEntry entry)
@@ -195,6 +209,11 @@ void PreferenceStore::set_int(std::string_view key, std::int32_t value)
 void PreferenceStore::set_float(std::string_view key, float value)
 {
     set(PrefEntry { std::string(key), PrefKind::real, {}, 0, value });
+}
+
+void PreferenceStore::set_amount(std::string_view key, Amount value)
+{
+    set(PrefEntry { std::string(key), PrefKind::real, {}, 0, value.to_double() });
 }
 
 bool PreferenceStore::has_key(std::string_view key) const

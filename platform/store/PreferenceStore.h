@@ -1,6 +1,8 @@
 // The preference store: typed values by key, kept in memory and committed to an SQLite file on save.
 #pragma once
 
+#include "platform/money/Amount.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -22,7 +24,7 @@ struct PrefEntry {
     PrefKind kind = PrefKind::text;
     std::string text;
     std::int32_t integer = 0;
-    float real = 0;
+    double real = 0; // a float, or an amount's nearest double (the file holds doubles either way)
 };
 
 // Reads and writes go to memory at once; save() commits every change since the last save in one SQLite
@@ -41,9 +43,13 @@ public:
     std::string get_string(std::string_view key) const; // "" when absent or of another kind
     std::int32_t get_int(std::string_view key) const;   // 0 when absent or of another kind
     float get_float(std::string_view key) const;        // 0 when absent or of another kind
+    // An amount kept as a float entry: 0 when absent, of another kind or no amount. A value an older client
+    // stored as a float is read to its nearest paisa.
+    Amount get_amount(std::string_view key) const;
     void set_string(std::string_view key, std::string_view value);
     void set_int(std::string_view key, std::int32_t value);
     void set_float(std::string_view key, float value);
+    void set_amount(std::string_view key, Amount value);
     bool has_key(std::string_view key) const;
     void remove(std::string_view key);
     // Commits everything written or removed since the last save in one transaction. Throws

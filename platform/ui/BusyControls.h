@@ -3,7 +3,7 @@
 //
 //     platform::BusyControls m_busy { "Depostie.RequestDeposite" };     // a member of the controller
 //     void Depostie::RequestDeposite() { if (m_busy.waiting()) return; ... start(RequestDeposite(a, t)); }
-//     Routine Depostie::RequestDeposite(float a, std::string t) {
+//     Routine Depostie::RequestDeposite(Amount a, std::string t) {
 //         auto busy = m_busy.hold(*this);   // first statement: the controls are busy from the tap on
 //         ... co_await request ...          // busy until the routine ends: reply, failure, or screen left
 //     }

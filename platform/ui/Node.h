@@ -106,6 +106,9 @@ public:
     bool busy() const { return m_busy; }
     void set_busy(bool busy) { m_busy = busy; }
     std::vector<OpBinding> operations;
+    // While this node is shown, taps reach only it and what it holds: a panel that slides, or that covers the
+    // screen, keeps the controls under it from firing.
+    bool holds_taps = false;
 
     // Images, and the background picture of buttons and panels.
     const std::shared_ptr<const Picture>& picture() const { return m_picture; }

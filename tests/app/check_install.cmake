@@ -15,7 +15,7 @@ foreach(file bin/matka bin/matka-service share/matka/assets/screens/Login.json s
   endif()
 endforeach()
 file(STRINGS ${prefix}/share/applications/matka.desktop entry)
-foreach(line "Exec=matka" "Icon=matka" "Type=Application")
+foreach(line "Exec=matka %u" "Icon=matka" "Type=Application" "MimeType=x-scheme-handler/matka;")
   if(NOT line IN_LIST entry)
     message(FATAL_ERROR "matka.desktop lacks ${line}")
   endif()

@@ -1,6 +1,7 @@
 // The matka program from the outside: --version, usage errors that exit 2 with the usage, no window without a
-// display, the settings checked at start and named when wrong, the log under the state folder, and a terminal
-// that gets warnings only.
+// display, the settings checked at start and named when wrong, the reply limit from each place it is set, the log
+// under the state folder, and a terminal that gets warnings only.
+#include "tests/support/LoopbackServer.h"
 #include "tests/support/Processes.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,11 @@ TEST(ClientProgram, SaysItsVersionAndRefusesWrongUseWithTheUsage)
         { { "--headless", "--window-size", "412" }, "--window-size takes WxH" },
         { { "--headless", "--window-size", "50x50" }, "--window-size takes WxH" },
         { { "--headless", "--window-size", "412x915x2" }, "--window-size takes WxH" },
+        { { "https://example.com/" }, "a matka:// address is opened in the window only" },
+        { { "--headless", "matka://funds" }, "a matka:// address is opened in the window only" },
+        { { "--headless", "--max-reply-bytes", "0" }, "--max-reply-bytes" },
+        { { "--headless", "--max-reply-bytes", "1.5" }, "--max-reply-bytes" },
+        { { "--headless", "--max-reply-bytes", "1073741825" }, "--max-reply-bytes" },
     };
     for (const Case& c : cases) {
         Outcome outcome = run_client(dir, c.args);
@@ -154,6 +160,73 @@ TEST(ClientProgram, NamesEachSettingThatCannotBeUsedOnStandardError)
             EXPECT_TRUE(holds(outcome.err, said)) << outcome.err;
         if (c.says.empty()) {
             EXPECT_FALSE(holds(outcome.err, "Setting:")) << outcome.err;
+        }
+    }
+}
+
+TEST(ClientProgram, WithNoServiceSetTalksToTheLocalServiceAtItsDefaultAddress)
+{
+    test_support::TempDir dir;
+    std::ofstream(dir.path() / "script") << "state\n";
+    Outcome outcome = run_client(dir,
+        { "--headless", "--script", (dir.path() / "script").string(), "--data-dir", (dir.path() / "data").string() },
+        { { "MATKA_APP_URL", "" }, { "MATKA_SITE_URL", "" }, { "XDG_CONFIG_HOME", (dir.path() / "config").string() } });
+    EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
+    EXPECT_TRUE(holds(outcome.out, R"("AppUrl":"http://127.0.0.1:8088/api/")")) << outcome.out;
+    EXPECT_TRUE(holds(outcome.out, R"("AppUrl1":"http://127.0.0.1:8088/")")) << outcome.out;
+    std::string log = read_all(dir.path() / "data" / "matka.log");
+    EXPECT_TRUE(holds(log, "No service is set: using the local service at http://127.0.0.1:8088/api/")) << log;
+    EXPECT_FALSE(holds(log, "Setting:")) << log;
+}
+
+// A sign-in whose reply passes the limit ends as a network error, its cause in the log, whichever place set it.
+TEST(ClientProgram, TakesTheReplyLimitFromAFlagTheEnvironmentOrTheSettingsFile)
+{
+    test_support::RawReplyServer service(
+        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n" + std::string(5000, ' ')
+        + R"([{"status":1}])");
+    test_support::TempDir dir;
+    std::ofstream(dir.path() / "script") << "wait 3.1\nset @Login.UsermobileLogin 9876543210\n"
+                                            "set @Login.PasswordLogin matka123\ntap-op Login.LoginWithPassword\n"
+                                            "wait 1\nquit\n";
+    std::filesystem::create_directories(dir.path() / "config" / "matka");
+    auto settings = dir.path() / "config" / "matka" / "settings.json";
+    std::vector<std::string> args = { "--headless", "--script", (dir.path() / "script").string(), "--app-url",
+        service.url("/api/"), "--site-url", service.url("/"), "--data-dir", (dir.path() / "data").string() };
+    // Each row: a flag, the environment variable, the settings file's text; what the client says.
+    struct Case {
+        std::vector<std::string> flag;
+        std::string env;
+        std::string settings;
+        int exit_code;
+        std::string says;
+    };
+    const std::string cause = "the reply is larger than 1000 bytes";
+    const Case cases[] = {
+        { { "--max-reply-bytes", "1000" }, "", "{}", 0, "Network error: " + cause },
+        { {}, "1000", "{}", 0, "Network error: " + cause },
+        { {}, "", R"({"max_reply_bytes":1000})", 0, "Network error: " + cause },
+        { { "--max-reply-bytes", "1000" }, "99", R"({"max_reply_bytes":7})", 0, "Network error: " + cause },
+        { {}, "1000x", "{}", 2, "must be a whole number of bytes from 1 to 1073741824" },
+        { {}, "", R"({"max_reply_bytes":-5})", 2, "must be a whole number of bytes from 1 to 1073741824" },
+        { {}, "", R"({"max_reply_bytes":"1000"})", 2, "must be a whole number of bytes from 1 to 1073741824" },
+        { {}, "", "{}", 0, "Response: " },
+    };
+    for (const Case& c : cases) {
+        std::ofstream(settings) << c.settings;
+        std::vector<std::string> run_args = args;
+        run_args.insert(run_args.end(), c.flag.begin(), c.flag.end());
+        Outcome outcome = run_client(dir, run_args,
+            { { "MATKA_MAX_REPLY_BYTES", c.env }, { "XDG_CONFIG_HOME", (dir.path() / "config").string() } });
+        EXPECT_EQ(outcome.exit_code, c.exit_code) << c.settings << outcome.err;
+        EXPECT_TRUE(holds(outcome.exit_code == 0 ? outcome.out : outcome.err, c.says)) << outcome.out << outcome.err;
+        if (c.exit_code == 0) {
+            bool cut = c.says != "Response: ";
+            EXPECT_EQ(holds(outcome.out,
+                          "\"level\":\"warning\",\"text\":\"Reply of " + service.url("/api/loginpass.php")
+                              + " not read: " + cause),
+                cut)
+                << outcome.out;
         }
     }
 }

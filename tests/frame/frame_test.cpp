@@ -72,12 +72,46 @@ TEST(BackButtonHandler, WalksTheStackBackThenEndsTheApplication)
         std::string shown;
         bool quits;
     };
-    for (const Step& step : { Step { "A", false }, Step { "Home", false }, Step { "Home", true } }) {
+    // At the bottom the first press only asks for a second one.
+    for (const Step& step :
+        { Step { "A", false }, Step { "Home", false }, Step { "Home", false }, Step { "Home", true } }) {
         screen.host.press_back();
         EXPECT_EQ(screen.shown({ "Home", "A", "B" }), step.shown);
         EXPECT_EQ(screen.host.quit_requested(), step.quits);
     }
     EXPECT_EQ(screen.log.texts(), std::vector<std::string> { "No more panels to go back to, quitting application." });
+}
+
+TEST(BackButtonHandler, AtTheBottomEndsOnlyOnASecondPressWithinTwoSeconds)
+{
+    const char* layout = R"({ "root": { "controllers": ["BackButtonHandler"], "children": [
+        { "name": "Home" }, { "kind": "label", "name": "QuitNote", "active": false } ] },
+      "lists": { "BackButtonHandler.panels": ["Home"] } })";
+    // Each row: the seconds between the presses at the bottom, and whether the second one ends the application.
+    struct Case {
+        double gap;
+        bool quits;
+    };
+    for (const Case& c : { Case { 0, true }, Case { 1.9, true }, Case { 2.1, false }, Case { 5, false } }) {
+        SCOPED_TRACE(c.gap);
+        Screen screen(layout);
+        Node& note = screen.node("QuitNote");
+        screen.host.press_back();
+        EXPECT_FALSE(screen.host.quit_requested());
+        EXPECT_TRUE(note.active());
+        EXPECT_EQ(note.text(), "Press back again to quit");
+        screen.run(c.gap);
+        EXPECT_EQ(note.active(), c.gap < 2) << "the note shows for two seconds";
+        screen.host.press_back();
+        EXPECT_EQ(screen.host.quit_requested(), c.quits);
+        // A press that came too late asks again, and one more ends it.
+        if (!c.quits) {
+            EXPECT_TRUE(note.active());
+            screen.host.press_back();
+            EXPECT_TRUE(screen.host.quit_requested());
+        }
+        EXPECT_EQ(screen.log.texts().size(), 1u);
+    }
 }
 
 TEST(BackButtonHandler, LoadingPushesTheFirstPanelWithoutShowingIt)
@@ -89,7 +123,8 @@ TEST(BackButtonHandler, LoadingPushesTheFirstPanelWithoutShowingIt)
     ASSERT_EQ(handler->panelStack.size(), 1u);
     EXPECT_EQ(handler->panelStack.front(), &screen.node("Home"));
     EXPECT_FALSE(screen.node("Home").active());
-    // Back with the one panel of the stack ends the application.
+    // Back twice with the one panel of the stack ends the application.
+    screen.host.press_back();
     screen.host.press_back();
     EXPECT_TRUE(screen.host.quit_requested());
 }
@@ -117,6 +152,7 @@ TEST(BackButtonHandler, WithNoPanelsTheFirstOpenHidesNothingAndBackEnds)
     screen.tap("OpenA");
     EXPECT_EQ(screen.shown({ "Home", "A" }), "Home A");
     screen.host.press_back();
+    screen.host.press_back();
     EXPECT_TRUE(screen.host.quit_requested());
 }
 
@@ -139,6 +175,7 @@ TEST(PopupController, ShowsAndHidesOverTheBackKeysStack)
     screen.host.press_back();
     EXPECT_FALSE(screen.host.quit_requested());
     EXPECT_FALSE(screen.node("B").active());
+    screen.host.press_back();
     screen.host.press_back();
     EXPECT_TRUE(screen.host.quit_requested());
 }
@@ -168,16 +205,18 @@ TEST(BackButtonHandler, ClosesWhatWasOpenedLastFirst)
     struct Case {
         const char* name;
         std::vector<const char*> taps;
-        std::vector<std::string> after_each_back; // what shows ("Side" when the side panel is in); "quit" at the end
+        // What shows ("Side" when the side panel is in); at the bottom one press asks, the next is "quit".
+        std::vector<std::string> after_each_back;
     };
     const Case cases[] = {
-        { "popups over the stack", { "OpenA", "ShowMenu", "ShowBet" }, { "A Menu", "A", "Home", "quit" } },
-        { "the side panel slides out", { "In" }, { "Home", "quit" } },
+        { "popups over the stack", { "OpenA", "ShowMenu", "ShowBet" }, { "A Menu", "A", "Home", "Home", "quit" } },
+        { "the side panel slides out", { "In" }, { "Home", "Home", "quit" } },
         { "a panel opened from the side panel", { "OpenA", "In", "ToFunds", "ShowMenu" },
-            { "A Funds", "A", "Home", "quit" } },
-        { "the side panel over a popup", { "ShowMenu", "In" }, { "Home Menu", "Home", "quit" } },
-        { "a popup closed by its own control", { "ShowMenu", "ShowBet", "CloseMenu" }, { "Home", "quit" } },
-        { "a popup opened again is the last", { "ShowMenu", "ShowBet", "ShowMenu" }, { "Home Bet", "Home", "quit" } },
+            { "A Funds", "A", "Home", "Home", "quit" } },
+        { "the side panel over a popup", { "ShowMenu", "In" }, { "Home Menu", "Home", "Home", "quit" } },
+        { "a popup closed by its own control", { "ShowMenu", "ShowBet", "CloseMenu" }, { "Home", "Home", "quit" } },
+        { "a popup opened again is the last", { "ShowMenu", "ShowBet", "ShowMenu" },
+            { "Home Bet", "Home", "Home", "quit" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -9,6 +9,7 @@
 #include "platform/log/Log.h"
 #include "platform/net/Http.h"
 #include "platform/store/PreferenceStore.h"
+#include "platform/ui/Controller.h"
 #include "tests/support/Processes.h"
 #include "tests/support/RecordedSystem.h"
 
@@ -22,6 +23,16 @@
 #include <vector>
 
 namespace gui_test {
+
+// Notes the text argument of every operation a tap runs ("TapLog.Note" in a test's layout).
+class TapLog : public platform::Controller {
+public:
+    static inline std::vector<std::string> taps;
+    static void describe(platform::Describe<TapLog>& d) { d.op("Note", &TapLog::Note); }
+    void Note(std::string what) { taps.push_back(std::move(what)); }
+};
+// Registered once, however many test files include this.
+inline const platform::ControllerRegistration<TapLog> tap_log_registration("TapLog");
 
 struct Harness {
     test_support::TempDir data;

@@ -11,14 +11,7 @@
 
 namespace {
 
-// Notes the text argument of every operation a tap runs.
-class TapLog : public platform::Controller {
-public:
-    static inline std::vector<std::string> taps;
-    static void describe(platform::Describe<TapLog>& d) { d.op("Note", &TapLog::Note); }
-    void Note(std::string what) { taps.push_back(std::move(what)); }
-};
-MATKA_CONTROLLER(TapLog);
+using gui_test::TapLog;
 
 struct Screen : gui_test::Harness {
     explicit Screen(const std::string& layout)
@@ -148,6 +141,10 @@ TEST(GuiBackKey, EscapeWalksThePanelStackThenEnds)
     screen.loop->run_frames(1);
     EXPECT_FALSE(screen.node("A").active());
     EXPECT_TRUE(screen.node("Home").active());
+    EXPECT_FALSE(screen.app->screen().quit_requested());
+    // At the bottom of the stack the first Escape asks for a second one.
+    gui_test::Harness::push_key(SDL_SCANCODE_ESCAPE);
+    screen.loop->run_frames(1);
     EXPECT_FALSE(screen.app->screen().quit_requested());
     gui_test::Harness::push_key(SDL_SCANCODE_ESCAPE);
     screen.loop->run_frames(1);

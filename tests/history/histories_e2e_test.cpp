@@ -66,7 +66,8 @@ TEST(HistoriesEndToEnd, DepositsBetsAndAWithdrawalShowPageByPageAndAResultInTheC
     if (local.tm_hour == 23 && local.tm_min >= 55)
         GTEST_SKIP() << "the demo market's open draw has closed for today";
 
-    test_support::ServiceProcess service({ "--demo" });
+    // The withdrawal is made whatever the time of day the test runs at.
+    test_support::ServiceProcess service({ "--demo", "--withdrawal-hours", "00:00-24:00" });
     const std::string mobile = "9123456780";
     const nlohmann::json account
         = post(service, "registerpass.php", { { "mobile", mobile }, { "password", "secret99" }, { "promocode", "" } });
@@ -78,7 +79,7 @@ TEST(HistoriesEndToEnd, DepositsBetsAndAWithdrawalShowPageByPageAndAResultInTheC
     for (int k = 0; k < 11; ++k) {
         const nlohmann::json reply = post(service, "depostierequest.php",
             { { "verToken", token }, { "amount", std::to_string(1000 + k) },
-                { "Trastiposn", "UTR-E2E-" + std::to_string(100 + k) } });
+                { "Trastiposn", "UTRE2E" + std::to_string(100 + k) } });
         ASSERT_EQ(reply.value("status", 0), 1) << reply.dump();
     }
     std::istringstream pending(service.operator_command({ "pending" }));

@@ -175,7 +175,7 @@ TEST(LobbyUnclear, TheBackKeyClosesThePopupFirst)
         const char* name;
         bool closed_by_its_control; // closed before the back key
         bool popup_after_back;
-        bool quit_after_back;
+        bool quit_asked_after_back; // at the home panel the back key asks for a second press
     };
     const Case cases[] = {
         { "popup open", false, false, false },
@@ -202,7 +202,8 @@ TEST(LobbyUnclear, TheBackKeyClosesThePopupFirst)
         client.app.screen().press_back();
         client.frames(1);
         EXPECT_EQ(client.node("PanelOn").active(), c.popup_after_back);
-        EXPECT_EQ(client.app.screen().quit_requested(), c.quit_after_back);
+        EXPECT_EQ(client.node("QuitNote").active(), c.quit_asked_after_back);
+        EXPECT_FALSE(client.app.screen().quit_requested());
     }
 }
 

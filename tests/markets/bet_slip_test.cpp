@@ -4,6 +4,7 @@
 #include "markets/ManageBettingPanel.h"
 #include "service/Extras.h"
 #include "tests/support/LobbyFixture.h"
+#include "tests/support/Rupees.h"
 #include "wallet/Wallet.h"
 
 namespace {
@@ -29,8 +30,8 @@ protected:
 TEST_F(BetSlip, GridSlipFollowsTheTypedAmountsAndTheWalletCheck)
 {
     struct Case {
-        float deposit;
-        float winnings;
+        test_support::Rupees deposit;
+        test_support::Rupees winnings;
         std::vector<std::string> typed; // amounts of the first rows
         const char* slip;
     };
@@ -39,7 +40,9 @@ TEST_F(BetSlip, GridSlipFollowsTheTypedAmountsAndTheWalletCheck)
         { 100, 0, { "10", "20" }, "2 bets · ₹30 · ₹70 left" },
         { 60.5f, 40, { "50", "abc", "0", "-5", "" }, "1 bet · ₹50 · ₹50.5 left" },
         { 60, 40, { "100" }, "1 bet · ₹100 · ₹0 left" },
-        { 60, 40, { "60", "50" }, "2 bets · ₹110 · <color=#FF0000>₹-10 left</color>" },
+        { 60, 40, { "60", "50" }, "2 bets · ₹110 · <color=#FF0000>₹10 short</color>" },
+        { 0.01, 0, { "1" }, "1 bet · ₹1 · <color=#FF0000>₹0.99 short</color>" },
+        { 987654.33, 0, { "4" }, "1 bet · ₹4 · ₹987650.33 left" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.slip);
@@ -64,24 +67,41 @@ TEST_F(BetSlip, GridSlipFollowsTheTypedAmountsAndTheWalletCheck)
 TEST_F(BetSlip, DigitEntrySlipFollowsItsTotals)
 {
     load(one_market);
-    Wallet::depositWallet = 45;
+    Wallet::depositWallet = test_support::rupees(45);
     panel().getumber(14);
     tap(node("toggle1"));
     node("inputFieldPoint").set_text("10");
     tap(node("myButton"));
     ASSERT_EQ(node("TotalBids").text(), "5");
-    EXPECT_EQ(entry().BetSlip->text(), "5 bets · ₹50 · <color=#FF0000>₹-5 left</color>");
+    EXPECT_EQ(entry().BetSlip->text(), "5 bets · ₹50 · <color=#FF0000>₹5 short</color>");
 
     entry().RemoveIndexArray(0);
     EXPECT_EQ(node("TotalPoint").text(), "40");
     EXPECT_EQ(entry().BetSlip->text(), "4 bets · ₹40 · ₹5 left");
 }
 
+TEST_F(BetSlip, GridSlipFollowsTheBalancesOfTheBetReply)
+{
+    load(one_market);
+    Wallet::depositWallet = test_support::rupees(6600);
+    panel().getumber(1);
+    frames(1);
+    amounts().at(0)->set_text("70");
+    ASSERT_EQ(panel().BetSlip->text(), "1 bet · ₹70 · ₹6530 left");
+    // The service took more than the stake the slip expected (a charge, or another bet of this player).
+    http.queue(
+        "betplace.php", R"([{"status":1,"wallet":6464,"WinAmount":0,"UnclearWallet":0,"message":"Bet placed"}])");
+    tap(node("SubmitGrid"));
+    frames(1);
+    EXPECT_EQ(popup(), "Bet placed");
+    EXPECT_EQ(panel().BetSlip->text(), "0 bets · ₹0 · ₹6464 left") << "the new grid against the new balances";
+}
+
 TEST_F(BetSlip, TurnedOffTheSlipIsNotShown)
 {
     service::extras.bet_slip = false;
     load(one_market);
-    Wallet::depositWallet = 100;
+    Wallet::depositWallet = test_support::rupees(100);
     panel().getumber(1);
     frames(1);
     amounts().at(0)->set_text("10");

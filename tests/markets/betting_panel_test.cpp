@@ -6,6 +6,7 @@
 #include "platform/ui/ScreenHost.h"
 #include "tests/support/ActionPopups.h"
 #include "tests/support/LobbyFixture.h"
+#include "tests/support/Rupees.h"
 #include "wallet/Wallet.h"
 
 namespace {
@@ -23,8 +24,8 @@ protected:
     void SetUp() override
     {
         load(one_market);
-        Wallet::depositWallet = 500;
-        Wallet::winWallet = 0;
+        Wallet::depositWallet = test_support::rupees(500);
+        Wallet::winWallet = test_support::rupees(0);
     }
 
     ManageBettingPanel& panel() { return *app.screen().find<ManageBettingPanel>(); }
@@ -182,7 +183,7 @@ TEST_F(BettingPanel, GridAmountsBecomeBets)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         load(one_market);
-        Wallet::depositWallet = 1e10F; // covers every list here
+        Wallet::depositWallet = test_support::rupees("1e10"); // covers every list here
         ManageBettingPanel::openclose = 2;
         panel().getumber(c.game_type);
         for (const Amount& a : c.amounts)
@@ -210,8 +211,8 @@ TEST_F(BettingPanel, GridChecksBeforeSending)
 {
     struct Case {
         const char* name;
-        float deposit;
-        float winnings;
+        test_support::Rupees deposit;
+        test_support::Rupees winnings;
         std::vector<std::pair<const char*, const char*>> amounts;
         const char* message;
     };
@@ -282,7 +283,7 @@ TEST_F(BettingPanel, DigitEntryListChecksTheWholeStake)
         const char* name;
         std::vector<std::string> numbers;
         int pointBet;
-        float wallet;
+        test_support::Rupees wallet;
         const char* message;
         const char* SelectBtn;
         const char* amount;
@@ -335,8 +336,8 @@ TEST_F(BettingPanel, PlacedBetOverwritesTheBalancesAndClearsTheGrid)
     frames(1);
     ASSERT_EQ(bets().size(), 1U);
     EXPECT_EQ(field(bets()[0], "market"), "4");
-    EXPECT_EQ(Wallet::depositWallet, 490);
-    EXPECT_EQ(Wallet::UnclearWallet, 2.5f);
+    EXPECT_EQ(Wallet::depositWallet, test_support::rupees(490));
+    EXPECT_EQ(Wallet::UnclearWallet, test_support::rupees("2.5"));
     EXPECT_EQ(popup(), "Bet placed");
     EXPECT_EQ(node("HomeMainWallet").text(), "490");
     EXPECT_EQ(node("MainWalletaddfundsPanel").text(), "₹490");
@@ -364,7 +365,7 @@ TEST_F(BettingPanel, PlacedDigitEntryBetHidesTheList)
     frames(1);
     EXPECT_EQ(field(bets().at(0), "amount"), "10");
     EXPECT_FALSE(node("EnterDigitActive").active());
-    EXPECT_EQ(Wallet::depositWallet, 490);
+    EXPECT_EQ(Wallet::depositWallet, test_support::rupees(490));
 }
 
 TEST_F(BettingPanel, SubmitsDoNothingWhileABetWaits)
@@ -384,7 +385,7 @@ TEST_F(BettingPanel, SubmitsDoNothingWhileABetWaits)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         load(one_market);
-        Wallet::depositWallet = 500;
+        Wallet::depositWallet = test_support::rupees(500);
         if (std::string(c.submit) == "SubmitGrid") {
             panel().getumber(1);
             type_amount("3", "10");
@@ -445,7 +446,7 @@ TEST_F(BettingPanel, RefusedOrLostBetsChangeNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         load(one_market);
-        Wallet::depositWallet = 500;
+        Wallet::depositWallet = test_support::rupees(500);
         panel().getumber(1);
         type_amount("3", "10");
         client.http.queue("betplace.php", c.outcome);
@@ -457,7 +458,7 @@ TEST_F(BettingPanel, RefusedOrLostBetsChangeNothing)
         });
         EXPECT_EQ(warned, c.warning != nullptr) << (c.warning ? c.warning : "no warning");
         client.log.clear();
-        EXPECT_EQ(Wallet::depositWallet, 500);
+        EXPECT_EQ(Wallet::depositWallet, test_support::rupees(500));
         EXPECT_EQ(row("BetInputcontainer", 3).find("BetAmount")->text(), "10");
     }
 }

@@ -226,8 +226,8 @@ TEST_F(MarketDraw, MarketIdNotInTheListOpensNothing)
     }
 }
 
-// The back key closes the betting panel, then the game menu, with the typed amount kept, and only then ends the
-// client.
+// The back key closes the betting panel, then the game menu, with the typed amount kept, and only then, pressed
+// twice, ends the client.
 TEST_F(MarketDraw, BackKeyClosesThePanelsOpenedLastFirst)
 {
     clock.set_local(at(14, 0));
@@ -239,8 +239,8 @@ TEST_F(MarketDraw, BackKeyClosesThePanelsOpenedLastFirst)
         bool menu;
         bool quits;
     };
-    for (const Step& step :
-        { Step { false, true, false }, Step { false, false, false }, Step { false, false, true } }) {
+    for (const Step& step : { Step { false, true, false }, Step { false, false, false }, Step { false, false, false },
+             Step { false, false, true } }) {
         app.screen().press_back();
         EXPECT_EQ(node("BettingNumberPanel").active(), step.grid);
         EXPECT_EQ(node("SelectMakretType").active(), step.menu);

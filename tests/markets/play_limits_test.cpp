@@ -7,6 +7,7 @@
 #include "signin/LogoutManager.h"
 #include "signin/StoreProfile.h"
 #include "tests/support/LobbyFixture.h"
+#include "tests/support/Rupees.h"
 #include "wallet/Wallet.h"
 
 namespace {
@@ -75,7 +76,7 @@ protected:
         store->set_string("mobile", player);
         store->set_int(mine("PlayDailyLimit"), 100);
         load(one_market);
-        Wallet::depositWallet = 1000;
+        Wallet::depositWallet = test_support::rupees(1000);
         app.screen().find<ManageBettingPanel>()->getumber(1);
         frames(1);
     }

@@ -35,7 +35,7 @@ inline Fields load_request(std::mt19937& random, const std::string& token, int c
         endpoint = "depostierequest.php";
         return { { "verToken", token }, { "amount", std::to_string(100 + random() % 400) },
             { "Trastiposn",
-                "LOAD" + std::to_string(client) + "-" + std::to_string(step) + "-" + std::to_string(random()) } };
+                "LOAD" + std::to_string(client) + "X" + std::to_string(step) + "X" + std::to_string(random()) } };
     case 3:
         endpoint = "withrequest.php";
         return { { "verToken", token }, { "WithAMount", std::to_string(500 + random() % 200) }, { "type", "1" } };

@@ -20,9 +20,11 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -186,6 +188,20 @@ private:
     int m_port = 0;
     std::thread m_thread;
 };
+
+// The program run through the shell, with what it printed on both streams.
+inline int run_program(const std::string& arguments, std::string& printed)
+{
+    const std::string command = (test_support::binary_dir() / "matka-service").string() + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return -1;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        printed.append(buffer, n);
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 // The kinds of JSON value a client record field reads.
 enum class Kind { text, integer, number };

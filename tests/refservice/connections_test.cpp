@@ -1,6 +1,7 @@
 // The matka-service program on real sockets against clients that misbehave or crowd in: slow and silent clients,
 // a client that half-closes after its request, 64 kept-alive connections at once, and a second service on a port
 // in use. Every wait here is bounded, so a fault fails the test instead of hanging it.
+#include "tests/refservice/PeakMemory.h"
 #include "tests/refservice/ServiceFixture.h"
 #include "tests/support/Processes.h"
 
@@ -183,18 +184,98 @@ TEST(Connections, SixtyFourKeptAliveConnectionsOpenedAtOnceAreAllAnswered)
     EXPECT_EQ(answered, connections);
 }
 
-// The program run through the shell, with what it printed on both streams.
-int run_program(const std::string& arguments, std::string& printed)
+// Stalled clients are let go only after the time limits, so while they are held every other client must still
+// find a connection thread at once.
+TEST(Connections, SixHundredStalledConnectionsLeaveOthersServedAtOnce)
 {
-    const std::string command = (test_support::binary_dir() / "matka-service").string() + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return -1;
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-        printed.append(buffer, n);
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    test_support::ServiceProcess service({ "--quiet" });
+    std::vector<std::unique_ptr<RawConnection>> stalled;
+    for (int i = 0; i < 600; ++i) {
+        stalled.push_back(std::make_unique<RawConnection>(service.port()));
+        ASSERT_TRUE(stalled.back()->connected());
+        if (i % 2 == 1)
+            stalled.back()->send("POST /api/market.php HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    int slowest_ms = 0;
+    for (int i = 0; i < 10; ++i) {
+        const auto sent = Clock::now();
+        EXPECT_TRUE(healthy(service.port()));
+        slowest_ms = std::max<int>(slowest_ms,
+            static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_LT(slowest_ms, 1000);
+}
+
+// The start of a chunked request to `path`, whose body then comes as chunks of 64 KiB.
+std::string chunked_head(const std::string& method, const std::string& path)
+{
+    return method + " " + path
+        + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+          "Transfer-Encoding: chunked\r\n\r\n";
+}
+
+// Sends a chunked body of about `bytes` (until the service stops taking it) and returns the reply.
+std::string send_chunked(int port, const std::string& method, const std::string& path, std::size_t bytes)
+{
+    RawConnection connection(port);
+    if (!connection.connected())
+        return {};
+    std::thread sender([&] {
+        static const std::string chunk = "10000\r\n" + std::string(0x10000, 'a') + "\r\n";
+        bool taken = connection.send(chunked_head(method, path));
+        for (std::size_t sent = 0; taken && sent < bytes; sent += 0x10000)
+            taken = connection.send(chunk);
+        if (taken)
+            connection.send("0\r\n\r\n");
+    });
+    std::string reply = connection.read_all(std::chrono::seconds(20));
+    connection.close_sending();
+    sender.join();
+    return reply;
+}
+
+TEST(Connections, ChunkedBodiesStopAtTheBodyLimit)
+{
+    Service service;
+    const struct {
+        const char* method;
+        const char* path;
+        std::size_t bytes;
+        const char* status_line;
+    } cases[] = {
+        { "POST", "/api/market.php", 3 * 1024 * 1024, "HTTP/1.1 413" },
+        { "POST", "/api/getway/index.php", 3 * 1024 * 1024, "HTTP/1.1 413" },
+        { "POST", "/api/nosuch.php", 3 * 1024 * 1024, "HTTP/1.1 413" },
+        { "PUT", "/api/market.php", 3 * 1024 * 1024, "HTTP/1.1 413" },
+        { "POST", "/api/market.php", 64 * 1024, "HTTP/1.1 200" },
+    };
+    for (const auto& c : cases) {
+        const std::string reply = send_chunked(service.port(), c.method, c.path, c.bytes);
+        EXPECT_EQ(reply.rfind(c.status_line, 0), 0u) << c.method << " " << c.path << ": " << reply.substr(0, 100);
+    }
+}
+
+TEST(Connections, LargeUploadsOnManyConnectionsAtOnceKeepMemoryBounded)
+{
+    Service service;
+    constexpr int uploads = 8;
+    PeakMemory memory;
+    std::vector<std::thread> threads;
+    std::atomic<int> refused { 0 };
+    for (int i = 0; i < uploads; ++i)
+        threads.emplace_back([&] {
+            const std::string reply = send_chunked(service.port(), "POST", "/api/betplace.php", 32 * 1024 * 1024);
+            refused += reply.rfind("HTTP/1.1 413", 0) == 0;
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(refused, uploads);
+    // Each upload is held to the 2 MiB limit; read whole they would take 256 MiB.
+    if (memory_is_measured) {
+        EXPECT_LT(memory.grown_mib(), 64);
+    }
 }
 
 TEST(Connections, ASecondServiceOnAPortInUseRefusesToStart)

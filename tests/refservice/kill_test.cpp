@@ -74,7 +74,8 @@ TEST(Kill, SigkillMidLoadLeavesTheLedgerConsistent)
     refservice::Database store(data.path() / "service.db");
 
     for (int round = 0; round < 3; ++round) {
-        test_support::ServiceProcess service(data.path(), { "--quiet" });
+        // Withdrawals are part of the load whatever the time of day the test runs at.
+        test_support::ServiceProcess service(data.path(), { "--quiet", "--withdrawal-hours", "00:00-24:00" });
         LoadCounts counts;
         PlayerThreads players_playing;
         for (int i = 0; i < players; ++i)

@@ -62,6 +62,89 @@ TEST(Money, DepositRequestsWaitForTheOperator)
     EXPECT_EQ(history["Depositehistory"][1]["Amount"], 250.5);
 }
 
+TEST(Money, OneTransactionReferenceIsTakenOnceHoweverItIsWritten)
+{
+    Service service;
+    const std::string token = service.player("9000000202");
+    const auto report = [&](const std::string& reference) {
+        return service.first("depostierequest.php",
+            { { "verToken", token }, { "amount", "500" }, { "Trastiposn", reference } })["message"];
+    };
+    EXPECT_EQ(report("UTR123456789"), "Deposit request of \u20b9500 received. It is credited once verified");
+    const struct {
+        const char* reference;
+        const char* message;
+    } cases[] = {
+        { "utr123456789", "This transaction id was already reported" },
+        { " UTR 1234 5678 9 ", "This transaction id was already reported" },
+        { "\uff35\uff34\uff32\uff11\uff12\uff13\uff14\uff15\uff16\uff17\uff18\uff19",
+            "This transaction id was already reported" },
+        { "UTR\u200b123456789\ufeff", "This transaction id was already reported" },
+        { "UTR\u00a0123\u3000456789", "This transaction id was already reported" },
+        { "UTR-123456789", "invalid transaction id" },
+        { "UTR123456789!", "invalid transaction id" },
+        { "UTR\u00e9123456789", "invalid transaction id" },
+        { "UTR 1234", "invalid transaction id" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(report(c.reference), c.message) << c.reference;
+    EXPECT_NE(
+        refservice::operator_commands::pending(service.context()).find("  UPI UTR123456789  "), std::string::npos);
+}
+
+// Player text never holds a character that steers a terminal, and what an older store holds is shown escaped.
+TEST(Money, HiddenControlsAreRefusedInPlayerTextAndEscapedForTheOperator)
+{
+    Service service;
+    const std::string token = service.player("9000000203");
+    for (const char* holder : { "Asha\u009b2J", "Asha \u202eoaR", "Asha\u2066Rao", "Asha\u200fRao", "Asha\x1b[2J" })
+        EXPECT_EQ(service.first("changeupid.php",
+                      { { "verToken", token }, { "Upiholeder", holder }, { "UPiId", "asha@okbank" } })["message"],
+            "Field Upiholeder is not valid text")
+            << holder;
+    EXPECT_EQ(service.first("changeupid.php",
+                  { { "verToken", token }, { "Upiholeder", "\u0906\u0936\u093e Rao" },
+                      { "UPiId", "asha@okbank" } })["status"],
+        1);
+
+    service.context().database.write([](refservice::Transaction& tx) {
+        tx.exec("INSERT INTO withdrawals(account_id, amount_paise, type, payout_detail, state, created_at) "
+                "VALUES(1, 50000, 1, ?, 0, 0)",
+            "UPI asha@okbank (Asha \u202eoaR\u009b2J\x1b[H)");
+    });
+    const std::string pending = refservice::operator_commands::pending(service.context());
+    EXPECT_NE(pending.find("to UPI asha@okbank (Asha \\u{202E}oaR\\u{009B}2J\\u{001B}[H)"), std::string::npos)
+        << pending;
+}
+
+TEST(Money, WithdrawalsAreTakenOnlyInTheStatedHours)
+{
+    Service service;
+    const std::string token = service.player("9000000222");
+    service.first(
+        "changeupid.php", { { "verToken", token }, { "Upiholeder", "Asha Rao" }, { "UPiId", "asha@okbank" } });
+    service.fund_winnings(token, "9000000222", 2000);
+    const Fields upi = { { "verToken", token }, { "WithAMount", "500" }, { "type", "1" } };
+    const struct {
+        int hour;
+        int minute;
+        const char* message;
+    } cases[] = {
+        { 2, 49, "Withdrawals are taken 10:00 AM to 10:00 PM only. Please try again then" },
+        { 9, 59, "Withdrawals are taken 10:00 AM to 10:00 PM only. Please try again then" },
+        { 10, 0, "Withdrawal request of \u20b9500 received" },
+        { 21, 59, "Withdrawal request of \u20b9500 received" },
+        { 22, 0, "Withdrawals are taken 10:00 AM to 10:00 PM only. Please try again then" },
+    };
+    for (const auto& c : cases) {
+        service.set_time(at(c.hour, c.minute));
+        EXPECT_EQ(service.first("withrequest.php", upi)["message"], c.message) << c.hour << ":" << c.minute;
+    }
+    EXPECT_EQ(service.wallet(token)["WinAmount"], 1000.0);
+    EXPECT_EQ(service.first("validatetoken.php", { { "token", token } })["withdrawal_rules"],
+        "10:00 AM to 10:00 PM, every day");
+}
+
 TEST(Money, ThePaymentPageCreditsOncePerPayment)
 {
     Service service;

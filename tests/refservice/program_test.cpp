@@ -141,7 +141,7 @@ TEST(Program, OperatorCommandsPrintWhatTheyDid)
         0);
     EXPECT_EQ(out, "unclear entry 1: Rs 600.00 for 9000000801 in Kalyan\n");
     {
-        test_support::ServiceProcess service(data.path(), { "--quiet" });
+        test_support::ServiceProcess service(data.path(), { "--quiet", "--withdrawal-hours", "00:00-24:00" });
         EXPECT_EQ(
             post_to(service.port(), "transferequest.php", { { "verToken", token }, { "amount", "600" } })[0]["status"],
             1);
@@ -174,6 +174,48 @@ TEST(Program, TellsItsVersionAndHealth)
     const Json health = Json::parse(reply->body, nullptr, false);
     EXPECT_EQ(health["status"], "ok") << reply->body;
     EXPECT_EQ("matka-service " + health.value("version", "") + "\n", out);
+}
+
+TEST(Program, UsageErrorsExitTwoWithTheUsage)
+{
+    for (const char* arguments :
+        { "--bogus", "--listen 8088", "--withdrawal-hours 22:00-10:00", "--guests-per-address 0" }) {
+        std::string printed;
+        EXPECT_EQ(run_program(arguments, printed), 2) << arguments << "\n" << printed;
+        EXPECT_NE(printed.find("Usage:"), std::string::npos) << arguments << "\n" << printed;
+    }
+}
+
+// A new store is made only where no file is: an empty or damaged file stops the start, named with what is wrong.
+TEST(Program, RefusesToStartOnAnEmptyOrDamagedStore)
+{
+    const struct {
+        std::string content;
+        std::string reason;
+    } cases[] = {
+        { "", " is empty" },
+        { std::string(8192, 'x'), " cannot be used: " },
+    };
+    for (const auto& c : cases) {
+        test_support::TempDir data;
+        const auto store = data.path() / "service.db";
+        std::ofstream(store, std::ios::binary) << c.content;
+        // The operator's commands open the store as serving does, and end by themselves whatever the store is.
+        for (const char* command : { "audit", "markets" }) {
+            std::string printed;
+            EXPECT_EQ(run_program("--data-dir " + data.path().string() + " " + command, printed), 1) << printed;
+            EXPECT_NE(printed.find("error: the store " + store.string() + c.reason), std::string::npos) << printed;
+        }
+        EXPECT_EQ(std::filesystem::file_size(store), c.content.size());
+    }
+}
+
+TEST(Program, StatesTheWithdrawalHoursItTakes)
+{
+    test_support::ServiceProcess service({ "--quiet", "--withdrawal-hours", "09:30-17:00" });
+    const Json profile = post_to(service.port(), "registerpass.php",
+        { { "mobile", "9000000821" }, { "password", "secret1" }, { "promocode", "" } });
+    EXPECT_EQ(profile[0]["withdrawal_rules"], "09:30 AM to 05:00 PM, every day") << profile.dump();
 }
 
 // One line per request with its method, path, status and time, and never a form value or a query.

@@ -1,4 +1,5 @@
 // Registration with and without OTP, sign-in, reset, password change and guest play, through HTTP.
+#include "tests/refservice/PeakMemory.h"
 #include "tests/refservice/ServiceFixture.h"
 
 namespace refservice_test {
@@ -140,6 +141,124 @@ TEST(SignIn, GuestsPlayWithoutAMobileNumberAndCannotWithdraw)
         "A guest account has no password. Please register");
     // A query on the guest sign-in is refused like an unexpected form field.
     EXPECT_EQ(service.get("/api/playasguestlogin.php?x=1").json[0]["status"], 0);
+}
+
+TEST(SignIn, WrongPasswordsLockTheNumberAndThenTheAddressForAWhile)
+{
+    Service service;
+    for (int i = 0; i < 6; ++i)
+        service.player("900000090" + std::to_string(i));
+    // Every sign-in below comes from the test's one loopback address.
+    const auto sign_in = [&](const std::string& mobile, const std::string& password) {
+        return service.first("loginpass.php", { { "tokenver", mobile }, { "password", password } })["message"];
+    };
+    // A right password clears the number's run of wrong ones.
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(sign_in("9000000900", "wrong12"), "Invalid mobile number or password");
+        EXPECT_EQ(sign_in("9000000900", "secret1"), "Login successful");
+    }
+    // Five wrong ones in a row lock the number, even against the right one, for 15 minutes.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(sign_in("9000000901", "wrong12"), "Invalid mobile number or password");
+    EXPECT_EQ(
+        sign_in("9000000901", "secret1"), "Too many wrong passwords for this number. Please try again in 15 minutes");
+    EXPECT_EQ(sign_in("9000000902", "secret1"), "Login successful");
+    // Twenty wrong ones from one address, spread over numbers, lock the address: 13 so far, then 7 more.
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(sign_in(i < 4 ? "9000000903" : "9000000904", "wrong12"), "Invalid mobile number or password");
+    EXPECT_EQ(
+        sign_in("9000000905", "secret1"), "Too many wrong passwords from this network. Please try again in 15 minutes");
+    service.set_time(at(10, 16));
+    EXPECT_EQ(sign_in("9000000901", "secret1"), "Login successful");
+    EXPECT_EQ(sign_in("9000000905", "secret1"), "Login successful");
+}
+
+// Each hash takes 19 MiB while it runs; they run one per core, however many sign-ins come at once.
+TEST(SignIn, ManySignInsAtOnceHashOnePerCore)
+{
+    refservice::Settings settings;
+    settings.wrong_passwords_per_address = 1000;
+    Service service(settings);
+    const int turns = static_cast<int>(refservice::secrets::hashes_at_once());
+    const int sign_ins = 6 * turns + 16;
+    PeakMemory memory;
+    std::atomic<int> refused { 0 };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < sign_ins; ++i)
+        threads.emplace_back([&, i] {
+            const Reply reply = service.post(
+                "loginpass.php", { { "tokenver", std::to_string(9100000000LL + i) }, { "password", "wrong12" } });
+            refused += reply.status == 200 && reply.json[0]["status"] == 0;
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(refused, sign_ins);
+    if (memory_is_measured) {
+        EXPECT_LT(memory.grown_mib(), (turns + 2) * 20 + 32) << turns << " cores";
+    }
+}
+
+// Codes sent and wrong codes tried are capped per number and hour and per number and day; nine wrong codes a day
+// against 10000 keep the chance of guessing below 1 in 1000.
+TEST(SignIn, ResetCodesAreCappedPerNumberAndHourAndDay)
+{
+    Service service(with_fixed_otp());
+    service.player("9000000911");
+    service.player("9000000912");
+    std::int64_t now = at(10);
+    const auto send = [&](const std::string& mobile, std::int64_t seconds_later) {
+        now += seconds_later;
+        service.set_time(now);
+        return service.first("forgetmobile.php", { { "Forgetmobile", mobile } })["message"];
+    };
+    const auto reset = [&](const std::string& code) {
+        return service.first("forgetotp.php",
+            { { "Forgetmobile", "9000000911" }, { "Forgetotp", code }, { "newpassword", "fresh12" } })["message"];
+    };
+    EXPECT_EQ(send("9000000911", 0), "OTP sent to 9000000911");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(reset("1111"), "Wrong OTP");
+    EXPECT_EQ(send("9000000911", 31), "OTP sent to 9000000911");
+    EXPECT_EQ(reset("1112"), "Wrong OTP");
+    EXPECT_EQ(reset("4321"), "Too many wrong OTPs for this number. Please try again in an hour");
+    EXPECT_EQ(send("9000000911", 31), "OTP sent to 9000000911");
+    EXPECT_EQ(send("9000000911", 31), "Too many OTPs for this number. Please try again in an hour");
+
+    // The next hour takes four more wrong codes, the ninth of the day.
+    EXPECT_EQ(send("9000000911", 3600 + 660), "OTP sent to 9000000911");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(reset("1113"), "Wrong OTP");
+    EXPECT_EQ(reset("4321"), "Too many wrong OTPs for this number. Please try again tomorrow");
+    EXPECT_EQ(send("9000000912", 0), "OTP sent to 9000000912");
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(send("9000000912", 31), "OTP sent to 9000000912");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(send("9000000912", i == 0 ? 3601 : 31), "OTP sent to 9000000912");
+    EXPECT_EQ(send("9000000912", 3601), "Too many OTPs for this number. Please try again tomorrow");
+
+    EXPECT_EQ(send("9000000911", 86400), "OTP sent to 9000000911");
+    EXPECT_EQ(reset("4321"), "Password changed. Please sign in with your new password");
+    // Registration codes are capped the same way.
+    for (int i = 0; i < 4; ++i) {
+        now += 31;
+        service.set_time(now);
+        EXPECT_EQ(service.first("register.php",
+                      { { "usermobile", "9000000913" }, { "promocode", "" }, { "password", "secret1" } })["message"],
+            i < 3 ? "OTP sent to 9000000913" : "Too many OTPs for this number. Please try again in an hour");
+    }
+}
+
+TEST(SignIn, GuestSignUpsAreLimitedPerAddressAndHour)
+{
+    Service service;
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(service.get("/api/playasguestlogin.php").json[0]["status"], 1) << i;
+    const Json refused = service.get("/api/playasguestlogin.php").json[0];
+    EXPECT_EQ(refused["status"], 0);
+    EXPECT_EQ(refused["message"], "Too many guest accounts from this network. Please try again in an hour");
+    service.set_time(at(11, 1));
+    EXPECT_EQ(service.get("/api/playasguestlogin.php").json[0]["status"], 1);
 }
 
 TEST(SignIn, ExpiredTokensAreRefused)

@@ -39,7 +39,8 @@ struct Taken {
 
 inline platform::Routine status_request(std::vector<Taken>& taken, std::string label = {})
 {
-    auto request = service::post("passwrodch.php", { { "verToken", service::stored_token() }, { "oldPass", "a" } });
+    auto request
+        = service::post("passwrodch.php", { { "verToken", service::stored_token() }, { "oldPass", "old-pass-5" } });
     auto reply = co_await request;
     if (!reply.succeeded) {
         taken.push_back({ Path::transport_failure, label });

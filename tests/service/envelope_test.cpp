@@ -3,11 +3,14 @@
 #include "service/ChangePassResponse.h"
 #include "service/Decode.h"
 #include "service/JsonHelper.h"
+#include "service/walletdataApi.h"
 #include "tests/support/CapturedLog.h"
+#include "tests/support/Rupees.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -78,14 +81,14 @@ TEST(JsonHelper, ArrayRepliesDecodeByTheRecordRules)
     auto blank = JsonHelper::FromJson<ChangePassResponse>("[{}]");
     ASSERT_EQ(blank.size(), 1u);
     EXPECT_EQ(blank[0].status, 0);
-    EXPECT_EQ(blank[0].winamount, 0.0f);
+    EXPECT_EQ(blank[0].winamount, platform::Amount {});
     EXPECT_EQ(blank[0].message, "");
 
     auto spaced = JsonHelper::FromJson<ChangePassResponse>(
         " [ {\"status\" : 1 , \"winamount\" : 99.5, \"message\" : \"Done\"}, {\"status\":0, \"message\":null} ] ");
     ASSERT_EQ(spaced.size(), 2u);
     EXPECT_EQ(spaced[0].status, 1);
-    EXPECT_EQ(spaced[0].winamount, 99.5f);
+    EXPECT_EQ(spaced[0].winamount, test_support::rupees("99.5"));
     EXPECT_EQ(spaced[0].message, "Done");
     EXPECT_EQ(spaced[1].message, "") << "null leaves the zero value";
 }
@@ -172,6 +175,47 @@ TEST(RecordDecoding, NumbersAreReadIntoTheFieldsOwnType)
         EXPECT_EQ(got.stamp, c.expected->stamp);
         EXPECT_EQ(got.amount, c.expected->amount);
     }
+}
+
+TEST(RecordDecoding, AmountsAreReadToThePaisaFromNumbersAndStrings)
+{
+    struct Case {
+        const char* wallet; // the value of "wallet" in a balance reply
+        const char* shown;  // the amount read, or the decode error
+    };
+    const Case cases[] = {
+        { "987654.33", "987654.33" },
+        { "999999.99", "999999.99" },
+        { "16777217", "16777217" },
+        { "250", "250" },
+        { "99.5", "99.5" },
+        { "1e3", "1000" },
+        { "-40.5", "-40.5" },
+        { "-0.0", "0" },
+        { "12.300000000000001", "12.3" },
+        { "0.005", "0.01" },
+        { "null", "0" },
+        { R"("987654.33")", "987654.33" },
+        { R"("1.5e2")", "150" },
+        { "9999999999999.99", "9999999999999.99" },
+        { "1e13", "at [0].wallet: number out of range" },
+        { "100000000000000000000", "at [0].wallet: number out of range" },
+        { R"("")", "at [0].wallet: expected an amount, got string" },
+        { R"("₹50")", "at [0].wallet: expected an amount, got string" },
+        { "true", "at [0].wallet: expected an amount, got boolean" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wallet);
+        test_support::CapturedLog log;
+        auto record = service::decode_first<walletdataApi>(std::string(R"([{"status":1,"wallet":)") + c.wallet + "}]");
+        EXPECT_EQ(
+            record ? record->wallet.text() : log.texts().at(0).substr(std::strlen("Reply did not decode: ")), c.shown);
+    }
+
+    // A value read from a parsed document has lost its text: its double gives the same paise.
+    platform::Amount amount;
+    platform::json::read_value(platform::json::Json::parse("987654.33"), "wallet", amount);
+    EXPECT_EQ(amount, test_support::rupees("987654.33"));
 }
 
 TEST(RecordDecoding, ErrorsNameThePlaceAndReasonAndNeverQuoteTheReply)
@@ -335,14 +379,14 @@ TEST(RecordWriting, CompactTextInDeclaredOrderWithShortestFloats)
         EXPECT_EQ(std::stof(c.text), c.value) << "reads back as the same float";
     }
 
-    ChangePassResponse status { 1, 99.5f, "Line \"one\"\n\u00e2\u0082\u00b9" };
+    ChangePassResponse status { 1, test_support::rupees("99.5"), "Line \"one\"\n\u00e2\u0082\u00b9" };
     auto text = platform::json::write(status);
     EXPECT_EQ(text, "{\"status\":1,\"winamount\":99.5,\"message\":\"Line \\\"one\\\"\\n\u00e2\u0082\u00b9\"}");
     auto back = JsonHelper::FromJson<ChangePassResponse>("[" + text + "]");
-    EXPECT_EQ(back[0].winamount, 99.5f);
+    EXPECT_EQ(back[0].winamount, test_support::rupees("99.5"));
     EXPECT_EQ(back[0].message, status.message);
 
-    ChangePassResponse invalid_utf8 { 0, 0,
+    ChangePassResponse invalid_utf8 { 0, {},
         std::string("a\xff"
                     "b") };
     EXPECT_NO_THROW(platform::json::write(invalid_utf8));

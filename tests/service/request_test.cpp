@@ -143,6 +143,43 @@ TEST_F(Requests, TheSecretFieldsOfRepliesNeverReachTheLog)
     EXPECT_TRUE(t.logged(R"(Response: [{"status":1,"vertoken":"<hidden>","TokenOpt":"<hidden>","name":"Ravi"}])"));
 }
 
+// A profile reply in the log shows the payout details masked.
+TEST_F(Requests, TheLogShowsAccountNumbersAndUpiIdsMasked)
+{
+    platform::log::info(
+        R"(Response: [{"status":1,"upiid":"ravi@okaxis","account":"123456789012","ifsccode":"SBIN0001234"}])");
+    EXPECT_TRUE(t.logged(
+        R"(Response: [{"status":1,"upiid":"*******axis","account":"********9012","ifsccode":"SBIN0001234"}])"));
+}
+
+// The stored token and a password the player typed stay out of the log when a reply repeats them under another
+// key, from the first request that carries them on, whether or not that request is the one answered.
+TEST_F(Requests, TheSecretsARequestCarriesNeverReachTheLog)
+{
+    t.store->set_string("Token", "tok-5e1d8b");
+    auto change = [](std::string old_password) -> platform::Routine {
+        auto request = service::post("passwrodch.php",
+            { { "verToken", service::stored_token() }, { "oldPass", old_password }, { "NewPass", "n3w-Pass" } });
+        auto reply = co_await request;
+        platform::log::info("Response: " + reply.body);
+    };
+    auto markets = []() -> platform::Routine {
+        auto request = service::post("market.php", {});
+        auto reply = co_await request;
+        platform::log::info("Response: " + reply.body);
+    };
+    t.http.queue("passwrodch.php",
+        ok(R"([{"status":0,"message":"Old password o1d-Pass is wrong for token tok-5e1d8b; n3w-Pass kept"}])"));
+    t.http.queue("market.php", ok(R"([{"id":1,"name":"tok-5e1d8b"}])"));
+    scope.start(change("o1d-Pass"));
+    scope.start(markets());
+    t.frames(1);
+
+    EXPECT_TRUE(t.logged(R"(Response: [{"status":0,"message":"Old password <hidden> is wrong for token <hidden>; )"
+                         R"(<hidden> kept"}])"));
+    EXPECT_TRUE(t.logged(R"(Response: [{"id":1,"name":"<hidden>"}])"));
+}
+
 TEST_F(Requests, TwoQuickRequestsAreBothActedOnInTheOrderTheirRepliesArrive)
 {
     t.http.queue("passwrodch.php", ok(R"([{"status":1}])"), test_support::after_frames(3));

@@ -125,7 +125,7 @@ TEST_F(SocketRoad, EachReplyTakesItsPathThroughTheRealClient)
     {
         std::lock_guard lock(mutex);
         ASSERT_FALSE(posted.empty());
-        EXPECT_EQ(posted.back(), "verToken=tok-9&oldPass=a");
+        EXPECT_EQ(posted.back(), "verToken=tok-9&oldPass=old-pass-5");
     }
 
     struct Broken {

@@ -5,6 +5,7 @@
 #include "signin/StoreProfile.h"
 #include "tests/support/DriverSession.h"
 #include "tests/support/LobbyFixture.h"
+#include "tests/support/Rupees.h"
 #include "wallet/Wallet.h"
 
 #include <gtest/gtest.h>
@@ -94,7 +95,7 @@ TEST_F(BalancesLater, APlacedBetClearsTheMarkAndNamesItsTimeLater)
     ASSERT_TRUE(node("BalanceAsOf").active());
     EXPECT_EQ(node("BalanceAsOf").text(), "Not refreshed · as of 20:41");
 
-    Wallet::depositWallet = 100;
+    Wallet::depositWallet = test_support::rupees(100);
     app.screen().find<ManageBettingPanel>()->getumber(1);
     frames(1);
     node("BetInputcontainer").children().at(0)->find("BetAmount")->set_text("10");

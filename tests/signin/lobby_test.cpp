@@ -69,6 +69,25 @@ TEST(HomeLabels, ZeroBalancesAndAnAbsentRuleStillReadWhole)
     EXPECT_EQ(session.texts_of("/withdrawal_rules"), std::vector<std::string> { "Withdrawls time is " });
 }
 
+TEST(HomeLabels, BalancesAreShownAndReportedToThePaisa)
+{
+    Session session;
+    session.service.queue("livewalletdata.php",
+        ok(R"([{"status":1,"wallet":987654.33,"WinAmount":16777217,"UnclearWallet":-0.0,"message":"ok"}])"));
+    session.run(stored_profile()
+        + "load Lobby\nwait 1.1\ndump @UserDataManager.MainWalletaddfundsPanel\n"
+          "dump @UserDataManager.HomeMainWallet\ndump @UserDataManager.HomeLiveWallet\n"
+          "dump @UserDataManager.HomeUnclearWallet\nstate\n");
+    EXPECT_EQ(session.texts_of("/MainWalletaddfundsPanel"), std::vector<std::string> { "₹987654.33" });
+    EXPECT_EQ(session.texts_of("/HomeMainWallet"), std::vector<std::string> { "987654.33" });
+    EXPECT_EQ(session.texts_of("/HomeLiveWallet"), std::vector<std::string> { "16777217" });
+    EXPECT_EQ(session.texts_of("/HomeUnclearWallet"), std::vector<std::string> { "0" }) << "never -0";
+    ASSERT_EQ(session.lines_of("state").size(), 1u);
+    EXPECT_EQ(session.lines_of("state")[0]["Wallet"].dump(),
+        R"({"UnclearWallet":0,"depositWallet":987654.33,"pool":0,"winWallet":16777217})")
+        << "whole amounts as integers, the others with their paise";
+}
+
 TEST(HomeRefresh, OnlyARefusalLeavesTheLobby)
 {
     struct Case {

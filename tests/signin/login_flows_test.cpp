@@ -378,14 +378,14 @@ TEST(LoginReset, SuccessReturnsToTheSignInPanel)
         session.service.queue("forgetmobile.php", ok(otp_sent));
         session.service.queue("forgetotp.php", ok(c.reply));
         session.run(start_of(reset) + reset.steps
-            + "frames 3\ndump @Login.LoginPanel\ndump @Login.ForgetPacel\nback\n"
+            + "frames 3\ndump @Login.LoginPanel\ndump @Login.ForgetPacel\nback\nback\n"
               "dump @Login.LoginPanel\n");
         auto signin = session.dumps_of("/LoginPanel");
         ASSERT_FALSE(signin.empty());
         EXPECT_EQ(signin[0]["shown"], c.signin_shown);
         EXPECT_NE(session.dumps_of("/ForgetPacel").back()["shown"], c.signin_shown);
-        // The reset panel is off the back key's stack after a success: from the sign-in panel the back key ends
-        // the client. After a refusal it walks back to the sign-in panel.
+        // The reset panel is off the back key's stack after a success: from the sign-in panel the back key, pressed
+        // twice, ends the client. After a refusal it walks back to the sign-in panel.
         EXPECT_EQ(session.logged("info", "No more panels to go back to, quitting application."), c.signin_shown);
         if (!c.signin_shown) {
             ASSERT_EQ(signin.size(), 2u);

@@ -5,6 +5,7 @@
 
 #include "platform/ui/ScreenHost.h"
 #include "tests/support/ActionPopups.h"
+#include "tests/support/Rupees.h"
 #include "tests/support/TestApp.h"
 #include "wallet/Wallet.h"
 
@@ -67,7 +68,7 @@ protected:
     }
 
     // Loads the lobby, lets the home's first label refresh pass, then sets the balances.
-    void load(float deposit = 0, float winnings = 0, float unclear = 0)
+    void load(test_support::Rupees deposit = 0, test_support::Rupees winnings = 0, test_support::Rupees unclear = 0)
     {
         t.load("Lobby");
         t.advance(1.1);

@@ -56,8 +56,8 @@ TEST_F(ActionKeys, ATryAgainKeepsTheKeyAndTheNextActionGetsANewOne)
         std::string changed = typed;
         changed.back() = changed.back() == '1' ? '2' : '1';
         type(changed_field, changed);
-        Wallet::winWallet = 1000;
-        Wallet::UnclearWallet = 200;
+        Wallet::winWallet = test_support::rupees(1000);
+        Wallet::UnclearWallet = test_support::rupees(200);
         t.http.queue(c.endpoint, no_answer());
         ASSERT_TRUE(tap_on_sheet(c.operation, c.sheet));
         t.frames(2);

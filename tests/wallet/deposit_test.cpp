@@ -43,6 +43,9 @@ TEST_F(Deposit, ManualReportChecksAmountThenReference)
         { "fractional limit in the message", "99.5", "99", "123456789", "Depostie Limit 99.5", nullptr },
         { "not a number", "500", "abc", "123456789", "", nullptr },
         { "a negative amount is no deposit", nullptr, "-500", "123456789", "", nullptr },
+        { "to the paisa", nullptr, "999999.99", "123456789", "", "999999.99" },
+        { "beyond a float's digits", nullptr, "16777217", "123456789", "", "16777217" },
+        { "a fraction of a paisa is no amount", nullptr, "99.999", "123456789", "", nullptr },
     };
     t.http.set_default("depostierequest.php", ok(R"([{"status":1,"message":""}])"));
     for (const Case& c : cases) {
@@ -99,12 +102,15 @@ TEST_F(Deposit, ManualReportShowsTheServiceSentence)
         }
         t.advance(0.2);
         EXPECT_EQ(popup(), "");
-        EXPECT_EQ(Wallet::depositWallet, 0) << "a report changes no balance";
+        EXPECT_EQ(Wallet::depositWallet, platform::Amount {}) << "a report changes no balance";
     }
 }
 
 TEST_F(Deposit, OnlineDepositOpensThePaymentPageOrSaysWhy)
 {
+    // The page opens outside the client: the player is told so, and how the balance catches up.
+    const char* opened = "The payment page opened in your browser. Once you have paid, tap \"Back to the app\" there: "
+                         "your balance refreshes when you come back.";
     struct Case {
         const char* what;
         float limit;
@@ -117,10 +123,13 @@ TEST_F(Deposit, OnlineDepositOpensThePaymentPageOrSaysWhy)
         { "not a number", 500, "abc", "Invalid amount entered.", nullptr },
         { "negative, even with no limit", 0, "-250", "Invalid amount entered.", nullptr },
         { "below the limit", 500, "499", "Minimum Amount is 500", nullptr },
-        { "a fraction", 0, "250.5", "",
+        { "a fraction", 0, "250.5", opened,
             "https://matka.test/api/getway/index.php?amount=250.5&token=tok%2B1%2F2%3D%263" },
-        { "at the limit", 500, "500", "",
+        { "at the limit", 500, "500", opened,
             "https://matka.test/api/getway/index.php?amount=500&token=tok%2B1%2F2%3D%263" },
+        { "to the paisa", 500, "999999.99", opened,
+            "https://matka.test/api/getway/index.php?amount=999999.99&token=tok%2B1%2F2%3D%263" },
+        { "a fraction of a paisa", 0, "250.005", "Invalid amount entered.", nullptr },
     };
     t.store->set_string("Token", "tok+1/2=&3");
     for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 // The refresh control of the home's top bar: the 8-second lock, the spin, the balance request and the two
 // reloads that follow it.
+#include "tests/support/Rupees.h"
 #include "tests/wallet/MoneyLobby.h"
 
 namespace wallet_test {
@@ -21,8 +22,8 @@ TEST_F(LiveWalletRefresh, ReloadsFollowTwoAndFourSecondsLaterWhateverTheBalanceR
     struct Case {
         const char* what;
         platform::net::HttpOutcome outcome;
-        float deposit, winnings, unclear; // the balances afterwards
-        const char* popup;                // shown for 1 second
+        test_support::Rupees deposit, winnings, unclear; // the balances afterwards
+        const char* popup;                               // shown for 1 second
     };
     const std::vector<Case> cases = {
         { "accepted", ok(R"([{"status":1,"wallet":250.5,"winamoiunt":40,"UnclearWallet":0,"vertoken":"tok-1"}])"),

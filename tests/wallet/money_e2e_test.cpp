@@ -71,7 +71,8 @@ protected:
     }
     static std::string popup(const test_support::HeadlessRun& run) { return run.node("/ErrorText").value("text", ""); }
 
-    test_support::ServiceProcess service { { "--demo" } };
+    // The withdrawal is made whatever the time of day the test runs at.
+    test_support::ServiceProcess service { { "--demo", "--withdrawal-hours", "00:00-24:00" } };
     test_support::TempDir client;
 
 private:

@@ -1,6 +1,7 @@
 // Payout details and withdrawals: the form filled from stored details, the bank and UPI checks and updates, the
 // two toggles that act as one switch, the withdrawal checks and the balance the reply writes.
 #include "tests/support/DriverSession.h"
+#include "tests/support/Rupees.h"
 #include "tests/wallet/MoneyLobby.h"
 
 #include <map>
@@ -246,7 +247,7 @@ TEST_F(Withdrawal, RequestChecksChoiceLimitAndWinnings)
         const char* what;
         const char* choice; // "upi", "bank" or ""
         int limit;
-        float winnings;
+        test_support::Rupees winnings;
         const char* amount;
         const char* popup; // for 2 seconds
         const char* type;  // sent, or null
@@ -259,6 +260,9 @@ TEST_F(Withdrawal, RequestChecksChoiceLimitAndWinnings)
         { "all the winnings", "upi", 0, 300, "300", "", "1" },
         { "not a number", "upi", 0, 300, "abc", "", nullptr },
         { "a fraction", "upi", 0, 300, "99.5", "", "1" },
+        { "to the paisa", "upi", 0, 999999.99, "999999.99", "", "1" },
+        { "beyond a float's digits", "upi", 0, 16777217, "16777217", "", "1" },
+        { "a paisa more than the winnings", "upi", 0, 16777216.01, "16777216.02", "Your Wallet is empty", nullptr },
     };
     t.store->set_string("upiid", "asha@upi");
     t.store->set_string("account", "1234567890");
@@ -291,7 +295,7 @@ TEST_F(Withdrawal, ReplyWritesTheWinningsOnly)
     struct Case {
         const char* what;
         platform::net::HttpOutcome outcome;
-        float winnings;
+        test_support::Rupees winnings;
         const char* popup;
         double seconds;
     };
@@ -314,8 +318,8 @@ TEST_F(Withdrawal, ReplyWritesTheWinningsOnly)
         ASSERT_TRUE(tap("WithDrawalsData.GenrateRequest"));
         t.frames(1);
         EXPECT_EQ(Wallet::winWallet, c.winnings);
-        EXPECT_EQ(Wallet::depositWallet, 5000);
-        EXPECT_EQ(Wallet::UnclearWallet, 7);
+        EXPECT_EQ(Wallet::depositWallet, test_support::rupees(5000));
+        EXPECT_EQ(Wallet::UnclearWallet, test_support::rupees(7));
         EXPECT_EQ(popup(), c.popup);
         if (std::string(c.what) == "accepted") {
             EXPECT_EQ(t.node("HomeLiveWallet").text(), "150.5");

@@ -1,5 +1,6 @@
 // The unclear-wallet transfer: the whole amount, the balance check before the minimum, the two balances the reply
 // writes; and the money controls that do nothing while their request waits.
+#include "tests/support/Rupees.h"
 #include "tests/wallet/MoneyLobby.h"
 
 namespace wallet_test {
@@ -20,7 +21,7 @@ protected:
 TEST_F(Transfer, BalanceIsCheckedBeforeTheMinimum)
 {
     struct Case {
-        float unclear;
+        test_support::Rupees unclear;
         const char* amount;
         const char* popup; // for 2 seconds; "" when sent or when nothing happens
         bool sent;
@@ -39,7 +40,7 @@ TEST_F(Transfer, BalanceIsCheckedBeforeTheMinimum)
     t.http.set_default("transferequest.php", ok(R"([{"status":0,"message":""}])"));
     load();
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.unclear) + " " + c.amount);
+        SCOPED_TRACE(c.unclear.amount.text() + " " + c.amount);
         Wallet::UnclearWallet = c.unclear;
         const std::size_t before = sent("transferequest.php").size();
         ASSERT_TRUE(request(c.amount));
@@ -60,7 +61,7 @@ TEST_F(Transfer, ReplyWritesUnclearAndWinningsOnly)
     struct Case {
         const char* what;
         platform::net::HttpOutcome outcome;
-        float unclear, winnings;
+        test_support::Rupees unclear, winnings;
         const char* popup;
         double seconds;
     };
@@ -82,7 +83,7 @@ TEST_F(Transfer, ReplyWritesUnclearAndWinningsOnly)
         t.frames(1);
         EXPECT_EQ(Wallet::UnclearWallet, c.unclear);
         EXPECT_EQ(Wallet::winWallet, c.winnings);
-        EXPECT_EQ(Wallet::depositWallet, 75) << "the deposit wallet is not touched";
+        EXPECT_EQ(Wallet::depositWallet, test_support::rupees(75)) << "the deposit wallet is not touched";
         EXPECT_EQ(popup(), c.popup);
         if (std::string(c.what) == "accepted") {
             EXPECT_EQ(t.node("HomeUnclearWallet").text(), "0");

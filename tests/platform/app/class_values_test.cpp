@@ -16,8 +16,8 @@ struct Values {
     static inline std::vector<std::int32_t> table = { 1, 2 };
     static inline std::optional<std::string> notice;
     static inline std::string given = "http://127.0.0.1:8088/";
-    static inline float paid = 0;
-    static inline float won = 0;
+    static inline platform::Amount paid;
+    static inline platform::Amount won;
 };
 
 std::vector<std::int32_t> table_start()
@@ -38,13 +38,14 @@ TEST(ClassValues, AFreshClientHasEveryStartValueAndKeepsWhatItWasGiven)
     Values::table = { 9 };
     Values::notice = "Session expired";
     Values::given = "https://matka.example/";
-    Values::paid = 250;
-    Values::won = 99.5f;
+    Values::paid = platform::Amount::of_rupees(250);
+    Values::won = platform::Amount::of_paise(98765433);
     nlohmann::ordered_json changed = platform::ClassValues::instance().report();
     EXPECT_EQ(changed["probe_counter"], 7);
     EXPECT_EQ(changed["probe_table"], nlohmann::ordered_json({ 9 }));
     EXPECT_EQ(changed["probe_notice"], "Session expired");
-    EXPECT_EQ(changed["probe_amounts"].dump(), R"({"paid":250,"won":99.5})") << "amounts read as records write them";
+    EXPECT_EQ(changed["probe_amounts"].dump(), R"({"paid":250,"won":987654.33})")
+        << "amounts read as records write them";
 
     platform::ClassValues::instance().reset_all();
     nlohmann::ordered_json fresh = platform::ClassValues::instance().report();

@@ -1,4 +1,5 @@
-// The log's sinks: observers, standard error, the diagnostic stream and the log file all see redacted lines.
+// The log's sinks: observers, standard error, the diagnostic stream and the log file all see redacted lines, and
+// the files stay within their bound however long the lines.
 #include "platform/log/Log.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,27 @@ TEST_F(LogTest, EachLevelReachesTheObserverRedacted)
         EXPECT_EQ(lines[i].text, R"(Response: {"vertoken":"<hidden>"})");
     }
     EXPECT_TRUE(diagnostics.empty());
+}
+
+TEST_F(LogTest, AHiddenValueAndMaskedFieldsStayOutOfLaterLines)
+{
+    log::set_masked_fields({ "account" });
+    log::hide_value("s3cret-Pass");
+    log::info(R"(Response: [{"message":"your password s3cret-Pass works","account":"123456789012"}])");
+    log::set_masked_fields({});
+
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, R"(Response: [{"message":"your password <hidden> works","account":"********9012"}])");
+}
+
+TEST_F(LogTest, ALongLineKeepsItsStartAndSaysHowMuchWasLeftOut)
+{
+    std::string reply(3 * 1024 * 1024, 'x');
+    log::info("Response: " + reply);
+
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string kept = "Response: " + std::string(64 * 1024 - 10, 'x');
+    EXPECT_EQ(lines[0].text, kept + " [" + std::to_string(reply.size() + 10 - kept.size()) + " bytes left out]");
 }
 
 TEST_F(LogTest, StandardErrorCanBeTurnedOff)
@@ -157,6 +179,27 @@ TEST_F(LogTest, FileRotatesAndEveryFileStaysPrivate)
     std::stringstream content;
     content << newest.rdbuf();
     EXPECT_NE(content.str().find("line 3999 "), std::string::npos);
+    std::filesystem::remove_all(dir.parent_path());
+}
+
+// Replies of any length: the log is four files of at most 1 MiB whatever the service sends.
+TEST_F(LogTest, FilesStayWithinTheirBoundWhateverTheLinesHold)
+{
+    auto dir = fresh_dir("bound") / "state";
+    log::open_file(dir);
+    log::set_stderr_enabled(false);
+    // Enough of them to fill every file many times over.
+    std::string reply(2 * 1024 * 1024, 'y');
+    for (int i = 0; i < 100; ++i)
+        log::info("Response: " + reply);
+
+    std::uintmax_t total = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        EXPECT_LE(entry.file_size(), 1024u * 1024u) << entry.path().filename();
+        total += entry.file_size();
+    }
+    EXPECT_LE(total, 4u * 1024u * 1024u);
+    EXPECT_GT(total, 0u);
     std::filesystem::remove_all(dir.parent_path());
 }
 

@@ -1,7 +1,9 @@
 // The HTTP client on real sockets: statuses and broken replies, form bodies, connection reuse, a slow reply that
-// never blocks a pump, cancellation, TLS verification with a CA file, and the loopback-only rule for plain http.
+// never blocks a pump, cancellation, the cap on a reply's size, TLS verification with a CA file, and the
+// loopback-only rule for plain http.
 #include "platform/net/Http.h"
 #include "platform/net/UrlPolicy.h"
+#include "tests/support/CapturedLog.h"
 #include "tests/support/DroppingProxy.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/Processes.h"
@@ -89,6 +91,15 @@ protected:
             seen_types.push_back(req.get_header_value("Content-Type"));
             seen_lengths.push_back(req.get_header_value("Content-Length"));
             res.set_content("posted", "text/plain");
+        });
+        routes.Get("/sized", [](const auto& req, auto& res) {
+            res.set_content(std::string(std::stoul(req.get_param_value("bytes")), 'z'), "text/plain");
+        });
+        routes.Get("/endless", [](const auto&, auto& res) {
+            res.set_chunked_content_provider("text/plain", [](std::size_t, httplib::DataSink& sink) {
+                const std::string chunk(16 * 1024, 'z');
+                return sink.write(chunk.data(), chunk.size());
+            });
         });
         routes.Get("/port",
             [](const auto& req, auto& res) { res.set_content(std::to_string(req.remote_port), "text/plain"); });
@@ -186,6 +197,43 @@ TEST_F(CurlTransport, StatusesAndBrokenRepliesGiveTheirOutcomes)
         }
         EXPECT_EQ(http->in_flight(), 0u);
     }
+}
+
+TEST_F(CurlTransport, AReplyPastTheSizeLimitStopsBeingReadAndIsATransportFailure)
+{
+    test_support::CapturedLog log;
+    auto limited = platform::net::make_curl_transport({ .ca_file = "", .max_reply_bytes = 64 * 1024 });
+    struct Case {
+        const char* name;
+        std::string url;
+        bool succeeded;
+    };
+    const Case cases[] = {
+        { "at the limit", server.url("/sized?bytes=65536"), true },
+        { "one byte past it, its length announced", server.url("/sized?bytes=65537"), false },
+        { "sent without end, in chunks", server.url("/endless"), false },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        auto outcome = fetch(*limited, get(c.url));
+        ASSERT_TRUE(outcome) << "still reading after 10 s";
+        EXPECT_EQ(outcome->succeeded, c.succeeded) << outcome->error;
+        EXPECT_EQ(limited->in_flight(), 0u);
+        if (c.succeeded) {
+            EXPECT_EQ(outcome->body.size(), 64u * 1024u);
+            EXPECT_TRUE(log.lines.empty());
+            continue;
+        }
+        EXPECT_EQ(outcome->error, "the reply is larger than 65536 bytes");
+        EXPECT_TRUE(outcome->body.empty());
+        const test_support::CapturedLine warning { platform::log::Level::warning,
+            "Reply of " + c.url + " not read: the reply is larger than 65536 bytes" };
+        EXPECT_EQ(log.lines, std::vector<test_support::CapturedLine> { warning });
+    }
+    auto after = fetch(*limited, get(server.url("/ok")));
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(after->succeeded) << "the transport goes on serving after a refused reply";
 }
 
 TEST_F(CurlTransport, FormsArePostedInOrderAndAnEmptyFormAsAnEmptyBody)

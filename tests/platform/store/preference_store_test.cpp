@@ -123,6 +123,40 @@ TEST_F(PreferenceStoreTest, DestructorSavesPendingWrites)
     EXPECT_EQ(PreferenceStore::open(file)->get_float("AmountToDeduct"), 12.25f);
 }
 
+TEST_F(PreferenceStoreTest, AmountsKeepTheirPaiseAndFloatsAnOlderClientStoredStillRead)
+{
+    using platform::Amount;
+    struct Case {
+        const char* key;
+        std::function<void(PreferenceStore&)> write;
+        std::int64_t paise; // what get_amount reads after a reopen
+        float real;         // what get_float reads
+    };
+    const Case cases[] = {
+        { "exact", [](PreferenceStore& s) { s.set_amount("exact", Amount::of_paise(99999999)); }, 99999999,
+            1000000.0f },
+        { "large", [](PreferenceStore& s) { s.set_amount("large", Amount::of_paise(1677721700)); }, 1677721700,
+            16777216.0f },
+        { "negative", [](PreferenceStore& s) { s.set_amount("negative", Amount::of_paise(-750)); }, -750, -7.5f },
+        { "old float", [](PreferenceStore& s) { s.set_float("old float", 0.1f); }, 10, 0.1f },
+        { "old limit", [](PreferenceStore& s) { s.set_float("old limit", 500.0f); }, 50000, 500.0f },
+        { "text", [](PreferenceStore& s) { s.set_string("text", "500"); }, 0, 0.0f },
+    };
+    {
+        auto store = PreferenceStore::open(file);
+        for (const Case& c : cases)
+            c.write(*store);
+        store->save();
+    }
+    auto store = PreferenceStore::open(file);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(store->get_amount(c.key).paise(), c.paise);
+        EXPECT_EQ(store->get_float(c.key), c.real);
+    }
+    EXPECT_EQ(store->get_amount("absent").paise(), 0);
+}
+
 TEST_F(PreferenceStoreTest, EntriesListEveryValueSortedByKey)
 {
     auto store = PreferenceStore::open(file);

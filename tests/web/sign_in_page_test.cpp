@@ -1,5 +1,6 @@
-// The web client's first screen in a real browser (Debian's Chromium, headless) against the same screen drawn by
-// the desktop offscreen at the same size: the browser build draws the very same layout, text and colours.
+// The web client in a real browser (Debian's Chromium, headless): its first screen against the same screen drawn
+// by the desktop offscreen at the same size (the browser build draws the very same layout, text and colours), and
+// a sign-in by taps and keys that talks to the service through the browser and is kept across a reload.
 #include "platform/ui/Picture.h"
 #include "tests/support/Browser.h"
 #include "tests/support/Processes.h"
@@ -56,9 +57,50 @@ double differing_share(const platform::Picture& a, const platform::Picture& b)
     return double(differing) / double(pa.size() / 4);
 }
 
+const std::filesystem::path page = MATKA_WEB_DIR;
+
+// How many requests of the endpoint the service has logged.
+std::size_t requests_to(const test_support::ServiceProcess& service, const std::string& endpoint)
+{
+    const std::string log = service.log();
+    const std::string line = "POST /api/" + endpoint + " ";
+    std::size_t count = 0;
+    for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+        ++count;
+    return count;
+}
+
+// Waits up to ten seconds for the service to log a request of the endpoint beyond the given count.
+bool waits_for_request(const test_support::ServiceProcess& service, const std::string& endpoint, std::size_t beyond)
+{
+    for (int i = 0; i < 200; ++i) {
+        if (requests_to(service, endpoint) > beyond)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+void tap(test_support::Browser& browser, double x, double y)
+{
+    browser.call("Input.dispatchTouchEvent",
+        { { "type", "touchStart" }, { "touchPoints", nlohmann::json::array({ { { "x", x }, { "y", y } } }) } });
+    browser.call("Input.dispatchTouchEvent", { { "type", "touchEnd" }, { "touchPoints", nlohmann::json::array() } });
+    // A press and its release reach the controls in two frames.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
+void type_keys(test_support::Browser& browser, const std::string& text)
+{
+    for (char c : text) {
+        const std::string key(1, c);
+        browser.call("Input.dispatchKeyEvent", { { "type", "keyDown" }, { "key", key }, { "text", key } });
+        browser.call("Input.dispatchKeyEvent", { { "type", "keyUp" }, { "key", key } });
+    }
+}
+
 TEST(WebSignInPage, DrawsTheScreenTheDesktopDraws)
 {
-    const std::filesystem::path page = MATKA_WEB_DIR;
     if (!std::filesystem::exists(page / "matka.wasm"))
         GTEST_SKIP() << "the web client is not built (./run web builds it)";
     auto browser = test_support::Browser::start();
@@ -89,6 +131,39 @@ TEST(WebSignInPage, DrawsTheScreenTheDesktopDraws)
     ASSERT_EQ(shown->width, drawn->width);
     ASSERT_EQ(shown->height, drawn->height);
     EXPECT_LT(differing_share(*shown, *drawn), 0.01);
+}
+
+TEST(WebSignInPage, SignsInThroughTheServiceAndStaysSignedInAfterAReload)
+{
+    if (!std::filesystem::exists(page / "matka.wasm"))
+        GTEST_SKIP() << "the web client is not built (./run web builds it)";
+    auto browser = test_support::Browser::start();
+    if (!browser)
+        GTEST_SKIP() << "Chromium is not installed (./run test installs it)";
+    test_support::ServiceProcess service({ "--demo", "--web-dir", page.string() });
+
+    browser->open_page(width, height);
+    browser->call("Emulation.setDeviceMetricsOverride",
+        { { "width", width }, { "height", height }, { "deviceScaleFactor", 1 }, { "mobile", true } });
+    browser->call("Page.navigate", { { "url", service.site_url() + "play/" } });
+    browser->wait_event("Page.loadEventFired");
+    std::this_thread::sleep_for(std::chrono::duration<double>(splash_seconds));
+    // The sign-in screen's mobile field, password field and button, where the layout puts them at this size.
+    tap(*browser, 195, 252);
+    type_keys(*browser, "9876543210");
+    tap(*browser, 195, 308);
+    type_keys(*browser, "matka123");
+    tap(*browser, 195, 374);
+    ASSERT_TRUE(waits_for_request(service, "loginpass.php", 0)) << service.log();
+    ASSERT_TRUE(waits_for_request(service, "livewalletdata.php", 0)) << "the lobby asks for the balances";
+
+    browser->forget_events();
+    browser->call("Page.reload");
+    browser->wait_event("Page.loadEventFired");
+    // The token kept in IndexedDB is checked instead of a new sign-in.
+    EXPECT_TRUE(waits_for_request(service, "validatetoken.php", 0)) << service.log();
+    EXPECT_TRUE(waits_for_request(service, "livewalletdata.php", 1)) << "the lobby again";
+    EXPECT_EQ(requests_to(service, "loginpass.php"), 1u);
 }
 
 }

@@ -11,9 +11,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -99,31 +102,48 @@ void type_keys(test_support::Browser& browser, const std::string& text)
     }
 }
 
-TEST(WebSignInPage, DrawsTheScreenTheDesktopDraws)
+// The demo service serving the built page, and a browser with a phone's screen at pixel ratio 1.
+class WebSignInPage : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(page / "matka.wasm"))
+            GTEST_SKIP() << "the web client is not built (./run web builds it)";
+        browser = test_support::Browser::start();
+        if (!browser)
+            GTEST_SKIP() << "Chromium is not installed (./run test installs it)";
+        service.emplace(std::vector<std::string> { "--demo", "--web-dir", page.string() });
+        browser->open_page(width, height);
+        browser->call("Emulation.setDeviceMetricsOverride",
+            { { "width", width }, { "height", height }, { "deviceScaleFactor", 1 }, { "mobile", true } });
+    }
+
+    // Opens the client and waits past its splash.
+    void open_client()
+    {
+        browser->call("Page.navigate", { { "url", service->site_url() + "play/" } });
+        browser->wait_event("Page.loadEventFired");
+        std::this_thread::sleep_for(std::chrono::duration<double>(splash_seconds));
+    }
+
+    std::unique_ptr<test_support::Browser> browser;
+    std::optional<test_support::ServiceProcess> service;
+};
+
+TEST_F(WebSignInPage, DrawsTheScreenTheDesktopDraws)
 {
-    if (!std::filesystem::exists(page / "matka.wasm"))
-        GTEST_SKIP() << "the web client is not built (./run web builds it)";
-    auto browser = test_support::Browser::start();
-    if (!browser)
-        GTEST_SKIP() << "Chromium is not installed (./run test installs it)";
-    test_support::ServiceProcess service({ "--demo", "--web-dir", page.string() });
     test_support::TempDir dir;
 
     std::ofstream(dir.path() / "script") << "wait " << splash_seconds << "\nscreenshot desktop\n";
     const std::string desktop = (test_support::binary_dir() / "matka").string() + " --offscreen --window-size "
         + std::to_string(width) + "x" + std::to_string(height) + " --script " + (dir.path() / "script").string()
         + " --screenshot-dir " + dir.path().string() + " --data-dir " + (dir.path() / "data").string() + " --app-url "
-        + service.app_url() + " --site-url " + service.site_url() + " >/dev/null 2>&1";
+        + service->app_url() + " --site-url " + service->site_url() + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(desktop.c_str()), 0);
     auto drawn = platform::decode_picture(file_bytes(dir.path() / "desktop.png"));
     ASSERT_TRUE(drawn);
 
-    browser->open_page(width, height);
-    browser->call("Emulation.setDeviceMetricsOverride",
-        { { "width", width }, { "height", height }, { "deviceScaleFactor", 1 }, { "mobile", true } });
-    browser->call("Page.navigate", { { "url", service.site_url() + "play/" } });
-    browser->wait_event("Page.loadEventFired");
-    std::this_thread::sleep_for(std::chrono::duration<double>(splash_seconds));
+    open_client();
     const auto shot = browser->call("Page.captureScreenshot", { { "format", "png" } });
     auto shown = platform::decode_picture(from_base64(shot.at("data").get<std::string>()));
     ASSERT_TRUE(shown);
@@ -133,37 +153,25 @@ TEST(WebSignInPage, DrawsTheScreenTheDesktopDraws)
     EXPECT_LT(differing_share(*shown, *drawn), 0.01);
 }
 
-TEST(WebSignInPage, SignsInThroughTheServiceAndStaysSignedInAfterAReload)
+TEST_F(WebSignInPage, SignsInThroughTheServiceAndStaysSignedInAfterAReload)
 {
-    if (!std::filesystem::exists(page / "matka.wasm"))
-        GTEST_SKIP() << "the web client is not built (./run web builds it)";
-    auto browser = test_support::Browser::start();
-    if (!browser)
-        GTEST_SKIP() << "Chromium is not installed (./run test installs it)";
-    test_support::ServiceProcess service({ "--demo", "--web-dir", page.string() });
-
-    browser->open_page(width, height);
-    browser->call("Emulation.setDeviceMetricsOverride",
-        { { "width", width }, { "height", height }, { "deviceScaleFactor", 1 }, { "mobile", true } });
-    browser->call("Page.navigate", { { "url", service.site_url() + "play/" } });
-    browser->wait_event("Page.loadEventFired");
-    std::this_thread::sleep_for(std::chrono::duration<double>(splash_seconds));
+    open_client();
     // The sign-in screen's mobile field, password field and button, where the layout puts them at this size.
     tap(*browser, 195, 252);
     type_keys(*browser, "9876543210");
     tap(*browser, 195, 308);
     type_keys(*browser, "matka123");
     tap(*browser, 195, 374);
-    ASSERT_TRUE(waits_for_request(service, "loginpass.php", 0)) << service.log();
-    ASSERT_TRUE(waits_for_request(service, "livewalletdata.php", 0)) << "the lobby asks for the balances";
+    ASSERT_TRUE(waits_for_request(*service, "loginpass.php", 0)) << service->log();
+    ASSERT_TRUE(waits_for_request(*service, "livewalletdata.php", 0)) << "the lobby asks for the balances";
 
     browser->forget_events();
     browser->call("Page.reload");
     browser->wait_event("Page.loadEventFired");
     // The token kept in IndexedDB is checked instead of a new sign-in.
-    EXPECT_TRUE(waits_for_request(service, "validatetoken.php", 0)) << service.log();
-    EXPECT_TRUE(waits_for_request(service, "livewalletdata.php", 1)) << "the lobby again";
-    EXPECT_EQ(requests_to(service, "loginpass.php"), 1u);
+    EXPECT_TRUE(waits_for_request(*service, "validatetoken.php", 0)) << service->log();
+    EXPECT_TRUE(waits_for_request(*service, "livewalletdata.php", 1)) << "the lobby again";
+    EXPECT_EQ(requests_to(*service, "loginpass.php"), 1u);
 }
 
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace gui {
@@ -555,6 +556,11 @@ void NodeRenderer::draw_focus_ring(const Rect& px, float radius, float alpha)
         top_left(px), bottom_right(px), rgba(focus_border, alpha), radius, 0, std::max(1.0f, 2 * m_canvas->scale()));
 }
 
+bool NodeRenderer::is_focused_control(const Node& node) const
+{
+    return &node == m_focused_control && node.serial() == m_focused_control_serial;
+}
+
 void NodeRenderer::draw_node(Node& node, const Rect& px, const Walk& walk)
 {
     if (node.kind() == NodeKind::button || node.kind() == NodeKind::toggle) {
@@ -562,11 +568,12 @@ void NodeRenderer::draw_node(Node& node, const Rect& px, const Walk& walk)
             // The field being edited, if any, lets the keys go.
             m_focus_request = nullptr;
             m_focused_control = &node;
+            m_focused_control_serial = node.serial();
             ImGui::ClearActiveID();
             m_focused_node = nullptr;
             m_focused_input.reset();
         }
-        if (&node == m_focused_control)
+        if (is_focused_control(node))
             m_focused_control_drawn = true;
     }
     Look look = Look::plain;
@@ -595,7 +602,7 @@ void NodeRenderer::draw_node(Node& node, const Rect& px, const Walk& walk)
     case NodeKind::item_template:
         break;
     }
-    if (&node == m_focused_control) {
+    if (is_focused_control(node)) {
         float radius = node.style.role == "pill" ? px.h / 2 : node.style.radius * m_canvas->scale();
         draw_focus_ring(px, radius, walk.alpha);
     }
@@ -801,7 +808,8 @@ void NodeRenderer::draw_input(Node& node, const Rect& px, const Walk& walk)
     platform::Color border = node.style.border.a > 0 ? node.style.border : input_border;
 
     ImGuiIO& io = ImGui::GetIO();
-    ImGui::PushID(&node);
+    // By serial, not address: a field made where a focused one was freed must not inherit its focus and keys.
+    ImGui::PushID(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(node.serial())));
     // A press on something drawn over this field is not a press on the field, and it ends the editing.
     bool covered = io.MouseClicked[0] && m_hover_handler != &node;
     if (covered && ImGui::GetActiveID() == ImGui::GetID("##input"))

@@ -132,6 +132,8 @@ public:
     std::vector<std::unique_ptr<Node>> remove_children();
     // The node's place among its parent's children, kept with the node so that no look-up walks its siblings.
     std::size_t index() const { return m_index; }
+    // A number no other node of this run has had: it tells a node from one made later at the same address.
+    std::uint64_t serial() const { return m_serial; }
     // The first descendant with the name, depth first, or null.
     Node* find(std::string_view name);
     // The text labels (rich-text kind) of this subtree in tree order: the labels a row's controllers address by
@@ -186,6 +188,7 @@ private:
     std::string m_name;
     Node* m_parent = nullptr;
     std::size_t m_index = 0;
+    std::uint64_t m_serial;
     bool m_active = true;
     bool m_on = false;
     bool m_interactable = true;

@@ -665,12 +665,46 @@ void NodeRenderer::draw_picture(const Node& node, const Rect& px, float alpha)
         turn(px.x, px.bottom()), { 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 1 }, tint);
 }
 
+void NodeRenderer::fit_runs(std::vector<TextRun>& runs, float width_px)
+{
+    // Faces come in whole pixels, so a size is tried a pixel smaller until the line fits, down to a floor that
+    // stays readable.
+    constexpr float smallest_share = 0.6f;
+    float scale = m_canvas->scale();
+    auto line_width = [&](float factor) {
+        float width = 0;
+        for (const TextRun& run : runs) {
+            ImFont* font = m_fonts.pick(run.bold, run.size * factor * scale, run.text);
+            std::string codes;
+            std::string_view text = m_fonts.drawn_text(font, run.text, codes);
+            width += font->CalcTextSizeA(font->FontSize, FLT_MAX, 0, text.data(), text.data() + text.size()).x;
+        }
+        return width;
+    };
+    float largest = 0;
+    for (const TextRun& run : runs)
+        largest = std::max(largest, run.size * scale);
+    if (largest <= 0)
+        return;
+    float full = line_width(1);
+    if (full <= width_px + 0.5f)
+        return;
+    // From the share the line is too wide by, so that few faces are made on the way.
+    float factor = std::max(smallest_share, width_px / full);
+    while (factor > smallest_share && line_width(factor) > width_px + 0.5f)
+        factor -= 1 / largest;
+    for (TextRun& run : runs)
+        run.size *= std::max(factor, smallest_share);
+}
+
 void NodeRenderer::draw_label(const Node& node, const Rect& px, float alpha)
 {
     if (node.text().empty())
         return;
     float scale = m_canvas->scale();
     std::vector<TextRun> runs = label_runs(node);
+    if (node.style.fit && node.text().find('\n') == std::string::npos)
+        fit_runs(runs, px.w);
 
     // Words placed on lines no wider than the label; a word wider than a line stays whole.
     struct Piece {

@@ -16,6 +16,7 @@
 
 #include "gui/Fonts.h"
 #include "gui/Geometry.h"
+#include "gui/RichText.h"
 #include "gui/SolidFills.h"
 #include "gui/Textures.h"
 #include "platform/ui/Node.h"
@@ -96,6 +97,8 @@ private:
     void track_pointer(Pass pass);
     void draw_node(platform::Node& node, const Rect& px, const Walk& walk);
     bool is_focused_control(const platform::Node& node) const;
+    // Shrinks the runs of a one-line label that asks to fit, so that the line is no wider than the label.
+    void fit_runs(std::vector<TextRun>& runs, float width_px);
     enum class Look { plain, hovered, pressed };
     void draw_surface(const platform::Node& node, const Rect& px, float alpha, Look look);
     // A scrolling list or panel as the last build placed it; node and outer are compared, never followed.

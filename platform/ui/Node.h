@@ -66,6 +66,7 @@ struct Style {
     float spacing = 8;   // a list container: gap between its rows and columns, in layout units
     bool main = false;   // a button: what Enter runs in the panel that holds it
     int max_length = 0;  // an input: at most this many characters typed (0: no limit)
+    bool fit = false;    // a label of one line: drawn smaller rather than past its right edge
 };
 
 // What a walk over the tree does after a node: goes on into its children, passes over them, or ends.

@@ -73,6 +73,15 @@ bool split_listen(const std::string& listen, std::string& host, int& port)
     }
 }
 
+// The most a minimum amount may be, far above any real one, so that its paise stay exact in the store's integers.
+constexpr double largest_minimum_rupees = 1e9;
+
+// A minimum amount the store can hold: a number (not NaN or infinite) from 0 to the largest.
+bool usable_minimum(double rupees)
+{
+    return rupees >= 0 && rupees <= largest_minimum_rupees;
+}
+
 bool loopback(const std::string& host)
 {
     return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
@@ -157,11 +166,11 @@ int main(int argc, char** argv)
     app.add_option("--wrong-passwords-per-address", settings.wrong_passwords_per_address,
            "wrong passwords from one client address within 15 minutes before its sign-ins are refused")
         ->capture_default_str()
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Range(1, 1000000));
     app.add_option(
            "--guests-per-address", settings.guests_per_address, "guest accounts one client address may make in an hour")
         ->capture_default_str()
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Range(1, 1000000));
     app.add_flag("--no-sandbox-payments", no_sandbox, "turn the sandbox payment page off");
     app.add_option("--app-link", settings.app_link, "where the payment page's link back to the app leads")
         ->capture_default_str();
@@ -227,7 +236,11 @@ int main(int argc, char** argv)
     if (!split_listen(listen, host, port))
         return usage_error("--listen takes HOST:PORT, for example 127.0.0.1:8088");
     if (!parse_hours(withdrawal_hours, settings.withdrawal_open_minute, settings.withdrawal_close_minute))
-        return usage_error("--withdrawal-hours takes HH:MM-HH:MM, for example 10:00-22:00");
+        return usage_error("--withdrawal-hours takes HH:MM-HH:MM, opening before closing, for example 10:00-22:00");
+    if (!usable_minimum(min_deposit))
+        return usage_error("--min-deposit takes rupees from 0 to 1000000000");
+    if (!usable_minimum(min_withdrawal))
+        return usage_error("--min-withdrawal takes rupees from 0 to 1000000000");
     settings.withdrawal_rules = withdrawal_rules.value_or(
         hours_text(settings.withdrawal_open_minute, settings.withdrawal_close_minute) + ", every day");
     settings.data_dir = data_dir;

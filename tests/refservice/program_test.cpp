@@ -178,11 +178,26 @@ TEST(Program, TellsItsVersionAndHealth)
 
 TEST(Program, UsageErrorsExitTwoWithTheUsage)
 {
-    for (const char* arguments :
-        { "--bogus", "--listen 8088", "--withdrawal-hours 22:00-10:00", "--guests-per-address 0" }) {
+    // Each wrong value is named with what the flag takes; an amount that is no number must not reach the store's
+    // paise as a garbage figure.
+    const struct {
+        const char* arguments;
+        const char* says;
+    } cases[] = {
+        { "--bogus", "--bogus" },
+        { "--listen 8088", "--listen takes HOST:PORT" },
+        { "--withdrawal-hours 22:00-10:00", "opening before closing" },
+        { "--guests-per-address 0", "not in range 1 to 1000000" },
+        { "--wrong-passwords-per-address -3", "not in range 1 to 1000000" },
+        { "--min-deposit nan", "--min-deposit takes rupees from 0 to 1000000000" },
+        { "--min-deposit -5", "--min-deposit takes rupees from 0 to 1000000000" },
+        { "--min-withdrawal inf", "--min-withdrawal takes rupees from 0 to 1000000000" },
+    };
+    for (const auto& c : cases) {
         std::string printed;
-        EXPECT_EQ(run_program(arguments, printed), 2) << arguments << "\n" << printed;
-        EXPECT_NE(printed.find("Usage:"), std::string::npos) << arguments << "\n" << printed;
+        EXPECT_EQ(run_program(c.arguments, printed), 2) << c.arguments << "\n" << printed;
+        EXPECT_NE(printed.find("Usage:"), std::string::npos) << c.arguments << "\n" << printed;
+        EXPECT_NE(printed.find(c.says), std::string::npos) << c.arguments << "\n" << printed;
     }
 }
 

@@ -107,8 +107,11 @@ int serve(Context& context, const std::string& host, int port, bool tls, bool de
 
     Server server(context, certificate);
     const int bound = server.bind(host, port);
-    std::cout << "listening " << host << ":" << bound << "\n";
-    std::cout << "api " << (tls ? "https" : "http") << "://" << host << ":" << bound << "/api/\n";
+    // An IPv6 host is bracketed, as an address must hold it, so that the printed API address can be used as it is.
+    const std::string address
+        = (host.find(':') == std::string::npos ? host : "[" + host + "]") + ":" + std::to_string(bound);
+    std::cout << "listening " << address << "\n";
+    std::cout << "api " << (tls ? "https" : "http") << "://" << address << "/api/\n";
     if (certificate)
         std::cout << "tls certificate " << certificate->certificate.string() << "\n";
     std::cout << seeded;

@@ -161,6 +161,23 @@ TEST(Program, OperatorCommandsPrintWhatTheyDid)
     EXPECT_EQ(out, "ledger consistent: 1 accounts, 6 ledger rows\n");
 }
 
+// The API address printed at start is one a client can use as it is, an IPv6 one too.
+TEST(Program, PrintsAnApiAddressThatAnswers)
+{
+    for (const char* listen : { "127.0.0.1:0", "[::1]:0" }) {
+        test_support::ServiceProcess service({ "--quiet", "--listen", listen });
+        std::string api;
+        for (const std::string& line : service.output())
+            if (line.rfind("api ", 0) == 0)
+                api = line.substr(4);
+        ASSERT_EQ(api.substr(api.size() - 5), "/api/") << listen << ": " << api;
+        httplib::Client http(api.substr(0, api.size() - 5));
+        const auto reply = http.Get("/health");
+        ASSERT_TRUE(reply) << listen << ": " << api;
+        EXPECT_EQ(reply->status, 200) << listen << ": " << api;
+    }
+}
+
 TEST(Program, TellsItsVersionAndHealth)
 {
     std::string out;

@@ -36,8 +36,8 @@ std::filesystem::path default_data_dir()
 }
 
 // The store is private to the operator: the directory 0700, the database files 0600. A new store is made only
-// where no file exists: an empty or damaged file is refused with its name, since starting over on it would
-// answer as if every account were gone.
+// where no file exists: an empty or damaged file, or another program's database, is refused with its name, since
+// starting over on it would answer as if every account were gone.
 std::unique_ptr<Database> open_store(const std::filesystem::path& dir)
 {
     std::filesystem::create_directories(dir);
@@ -48,6 +48,16 @@ std::unique_ptr<Database> open_store(const std::filesystem::path& dir)
     if (std::filesystem::file_size(file, missing) == 0 && !missing)
         throw std::runtime_error("the store " + file.string() + " is empty; move it away to start a new store");
     try {
+        // A file there must be a store already: the schema made in another program's database would answer as a
+        // store with no accounts, and change that program's file.
+        if (!missing) {
+            Connection probe(file, Connection::Access::read_write);
+            Statement tables
+                = probe.prepare("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'accounts'");
+            if (!tables.step() || tables.integer(0) == 0)
+                throw std::runtime_error("the store " + file.string()
+                    + " is not a store of matka-service; move it away to start a new store");
+        }
         auto database = std::make_unique<Database>(file);
         create_schema(*database);
         return database;

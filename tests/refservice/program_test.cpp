@@ -4,6 +4,8 @@
 #include "tests/support/Processes.h"
 
 #include <fstream>
+#include <iterator>
+#include <sqlite3.h>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -218,7 +220,22 @@ TEST(Program, UsageErrorsExitTwoWithTheUsage)
     }
 }
 
-// A new store is made only where no file is: an empty or damaged file stops the start, named with what is wrong.
+// The bytes of a database of another program: one table of its own, none of the store's.
+std::string foreign_database()
+{
+    test_support::TempDir made;
+    const auto file = made.path() / "other.db";
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_exec(db, "CREATE TABLE prefs(key TEXT, value TEXT); INSERT INTO prefs VALUES('Token', 'x')", nullptr,
+        nullptr, nullptr);
+    sqlite3_close(db);
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A new store is made only where no file is: an empty or damaged file, or another program's database, stops the
+// start, named with what is wrong, and is left as it was.
 TEST(Program, RefusesToStartOnAnEmptyOrDamagedStore)
 {
     const struct {
@@ -227,6 +244,7 @@ TEST(Program, RefusesToStartOnAnEmptyOrDamagedStore)
     } cases[] = {
         { "", " is empty" },
         { std::string(8192, 'x'), " cannot be used: " },
+        { foreign_database(), " is not a store of matka-service" },
     };
     for (const auto& c : cases) {
         test_support::TempDir data;
@@ -238,7 +256,8 @@ TEST(Program, RefusesToStartOnAnEmptyOrDamagedStore)
             EXPECT_EQ(run_program("--data-dir " + data.path().string() + " " + command, printed), 1) << printed;
             EXPECT_NE(printed.find("error: the store " + store.string() + c.reason), std::string::npos) << printed;
         }
-        EXPECT_EQ(std::filesystem::file_size(store), c.content.size());
+        std::ifstream in(store, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.content) << c.reason;
     }
 }
 

@@ -261,12 +261,23 @@ TEST(Program, RefusesToStartOnAnEmptyOrDamagedStore)
     }
 }
 
+// Hours that end at the day's end say midnight: "12:00 AM" as an end could be read as the day's first minute.
 TEST(Program, StatesTheWithdrawalHoursItTakes)
 {
-    test_support::ServiceProcess service({ "--quiet", "--withdrawal-hours", "09:30-17:00" });
-    const Json profile = post_to(service.port(), "registerpass.php",
-        { { "mobile", "9000000821" }, { "password", "secret1" }, { "promocode", "" } });
-    EXPECT_EQ(profile[0]["withdrawal_rules"], "09:30 AM to 05:00 PM, every day") << profile.dump();
+    const struct {
+        const char* hours;
+        const char* rules;
+    } cases[] = {
+        { "09:30-17:00", "09:30 AM to 05:00 PM, every day" },
+        { "10:00-24:00", "10:00 AM to midnight, every day" },
+        { "00:00-24:00", "at any time, every day" },
+    };
+    for (const auto& c : cases) {
+        test_support::ServiceProcess service({ "--quiet", "--withdrawal-hours", c.hours });
+        const Json profile = post_to(service.port(), "registerpass.php",
+            { { "mobile", "9000000821" }, { "password", "secret1" }, { "promocode", "" } });
+        EXPECT_EQ(profile[0]["withdrawal_rules"], c.rules) << profile.dump();
+    }
 }
 
 // One line per request with its method, path, status and time, and never a form value or a query.

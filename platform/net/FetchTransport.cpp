@@ -51,9 +51,7 @@ public:
         RequestId id = ++m_last_id;
         UrlCheck check = check_url(request.url);
         if (!check.allowed) {
-            HttpOutcome outcome;
-            outcome.error = check.refusal;
-            m_finished.push_back({ id, std::move(outcome), std::move(on_done) });
+            m_finished.push_back({ id, refused_outcome(check), std::move(on_done) });
             return id;
         }
         auto transfer = std::make_unique<Transfer>();

@@ -118,11 +118,15 @@ protected:
             { { "width", width }, { "height", height }, { "deviceScaleFactor", 1 }, { "mobile", true } });
     }
 
-    // Opens the client and waits past its splash.
+    // Opens the client and waits past its splash. A loaded machine takes a while to compile the module, so the
+    // splash is timed from the client's start.
     void open_client()
     {
         browser->call("Page.navigate", { { "url", service->site_url() + "play/" } });
         browser->wait_event("Page.loadEventFired");
+        for (int i = 0; i < 300 && browser->evaluate("!!(window.Module && Module.calledRun)") != true; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_EQ(browser->evaluate("!!(window.Module && Module.calledRun)"), true) << "the client never started";
         std::this_thread::sleep_for(std::chrono::duration<double>(splash_seconds));
     }
 
@@ -143,7 +147,7 @@ TEST_F(WebSignInPage, DrawsTheScreenTheDesktopDraws)
     auto drawn = platform::decode_picture(file_bytes(dir.path() / "desktop.png"));
     ASSERT_TRUE(drawn);
 
-    open_client();
+    ASSERT_NO_FATAL_FAILURE(open_client());
     const auto shot = browser->call("Page.captureScreenshot", { { "format", "png" } });
     auto shown = platform::decode_picture(from_base64(shot.at("data").get<std::string>()));
     ASSERT_TRUE(shown);
@@ -155,7 +159,7 @@ TEST_F(WebSignInPage, DrawsTheScreenTheDesktopDraws)
 
 TEST_F(WebSignInPage, SignsInThroughTheServiceAndStaysSignedInAfterAReload)
 {
-    open_client();
+    ASSERT_NO_FATAL_FAILURE(open_client());
     // The sign-in screen's mobile field, password field and button, where the layout puts them at this size.
     tap(*browser, 195, 252);
     type_keys(*browser, "9876543210");

@@ -269,6 +269,19 @@ double percentile(std::vector<double> values, double share)
     return values[std::min(values.size() - 1, static_cast<std::size_t>(share * static_cast<double>(values.size())))];
 }
 
+// Alternates which side goes first, so that neither always meets the machine warmed or disturbed.
+template<typename First, typename Second>
+void in_turn(int round, const First& first, const Second& second)
+{
+    if (round % 2 == 0) {
+        first();
+        second();
+    } else {
+        second();
+        first();
+    }
+}
+
 // Counts failures and spoilt rounds; true when the round is sound.
 bool sound(const Round& run, int round, int& failures)
 {
@@ -288,17 +301,10 @@ bool bench_load(const std::filesystem::path& dir, const Load& load)
     bool spoilt = false;
     int failures = 0;
     for (int round = 0; round < rounds; ++round) {
-        // Alternate which side goes first, so that neither always meets the machine warmed or disturbed.
         const auto take_service
             = [&] { service.push_back(service_round(dir, load.connections, 1, requests_per_round)); };
         const auto take_limit = [&] { limit.push_back(limit_round(dir, load.connections)); };
-        if (round % 2 == 0) {
-            take_limit();
-            take_service();
-        } else {
-            take_service();
-            take_limit();
-        }
+        in_turn(round, take_limit, take_service);
         if (load.connections == 1)
             bare.push_back(bare_round(load.connections));
         ratios.push_back(service.back().per_second / limit.back().per_second);
@@ -363,13 +369,7 @@ bool bench_worst_minute(const std::filesystem::path& dir)
             limit_per_second.push_back(run.per_second);
             spoilt = !sound(run, round, failures) | spoilt;
         };
-        if (round % 2 == 0) {
-            take_service();
-            take_limit();
-        } else {
-            take_limit();
-            take_service();
-        }
+        in_turn(round, take_service, take_limit);
     }
     const auto rate = refservice_bench::spread_of(per_second);
     const auto limit = refservice_bench::spread_of(limit_per_second);

@@ -4,6 +4,7 @@
 #include "refservice/Database.h"
 
 #include "refservice/Checkpointer.h"
+#include "refservice/Postgres.h"
 
 #include <csignal>
 #include <pthread.h>
@@ -30,18 +31,28 @@ void block_signals_on_this_thread()
 
 Statement::Statement(sqlite3* db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt) { }
 
-Statement::Statement(Statement&& other) noexcept : m_db(other.m_db), m_stmt(std::exchange(other.m_stmt, nullptr)) { }
+Statement::Statement(PostgresQuery* query) : m_query(query) { }
+
+Statement::Statement(Statement&& other) noexcept
+    : m_db(other.m_db), m_stmt(std::exchange(other.m_stmt, nullptr)), m_query(std::exchange(other.m_query, nullptr))
+{ }
 
 Statement::~Statement()
 {
     if (m_stmt) {
         sqlite3_reset(m_stmt);
         sqlite3_clear_bindings(m_stmt);
+    } else if (m_query) {
+        m_query->reset();
     }
 }
 
 Statement& Statement::bind(int index, std::int64_t value)
 {
+    if (m_query) {
+        m_query->bind(index, std::to_string(value), true);
+        return *this;
+    }
     if (sqlite3_bind_int64(m_stmt, index, value) != SQLITE_OK)
         fail(m_db, "bind");
     return *this;
@@ -49,6 +60,10 @@ Statement& Statement::bind(int index, std::int64_t value)
 
 Statement& Statement::bind(int index, std::string_view value)
 {
+    if (m_query) {
+        m_query->bind(index, std::string(value), false);
+        return *this;
+    }
     if (sqlite3_bind_text(m_stmt, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT) != SQLITE_OK)
         fail(m_db, "bind");
     return *this;
@@ -56,6 +71,10 @@ Statement& Statement::bind(int index, std::string_view value)
 
 Statement& Statement::bind(int index, std::nullptr_t)
 {
+    if (m_query) {
+        m_query->bind_null(index);
+        return *this;
+    }
     if (sqlite3_bind_null(m_stmt, index) != SQLITE_OK)
         fail(m_db, "bind");
     return *this;
@@ -63,6 +82,8 @@ Statement& Statement::bind(int index, std::nullptr_t)
 
 bool Statement::step()
 {
+    if (m_query)
+        return m_query->step();
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -73,28 +94,47 @@ bool Statement::step()
 
 std::int64_t Statement::integer(int column) const
 {
+    if (m_query)
+        return m_query->integer(column);
     return sqlite3_column_int64(m_stmt, column);
 }
 
 std::string Statement::text(int column) const
 {
+    if (m_query)
+        return m_query->text(column);
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
     return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column))) : std::string();
 }
 
 bool Statement::is_null(int column) const
 {
+    if (m_query)
+        return m_query->is_null(column);
     return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
+
+Statement Transaction::prepare(std::string_view sql)
+{
+    return m_postgres->prepare(sql);
 }
 
 std::int64_t Transaction::last_insert_id() const
 {
-    return sqlite3_last_insert_rowid(m_connection.handle());
+    if (m_postgres) {
+        // The id the last insert of this session drew from its table's sequence.
+        Statement statement = m_postgres->prepare("SELECT lastval()");
+        statement.step();
+        return statement.integer(0);
+    }
+    return sqlite3_last_insert_rowid(m_connection->handle());
 }
 
 int Transaction::changes() const
 {
-    return sqlite3_changes(m_connection.handle());
+    if (m_postgres)
+        return m_postgres->changes();
+    return sqlite3_changes(m_connection->handle());
 }
 
 Connection::Connection(const std::filesystem::path& file, Access access)
@@ -141,22 +181,31 @@ Statement Connection::prepare(std::string_view sql)
     return Statement(m_db, found->second);
 }
 
-Database::Database(const std::filesystem::path& file) : m_file(file), m_writer(file, Connection::Access::read_write)
+Database::Database(const std::filesystem::path& file) : m_file(file)
 {
-    m_writer.execute("PRAGMA journal_mode=WAL");
+    m_writer.emplace(file, Connection::Access::read_write);
+    m_writer->execute("PRAGMA journal_mode=WAL");
     // Every group's log is synced at its COMMIT, before any of its callers returns: a reply that says money moved
     // is never undone by a power cut. The group commit pays for one sync per group, not per request.
-    m_writer.execute("PRAGMA synchronous=FULL");
-    m_writer.execute("PRAGMA foreign_keys=ON");
+    m_writer->execute("PRAGMA synchronous=FULL");
+    m_writer->execute("PRAGMA foreign_keys=ON");
     // Each request's savepoint keeps the pages it changes in a statement journal; on disk that journal cost two
     // writes for every page of every request, nine in ten of the writer's writes. In memory it costs a copy.
-    m_writer.execute("PRAGMA temp_store=MEMORY");
-    m_checkpointer = std::make_unique<Checkpointer>(file, m_writer.handle());
+    m_writer->execute("PRAGMA temp_store=MEMORY");
+    m_checkpointer = std::make_unique<Checkpointer>(file, m_writer->handle());
     m_writer_thread = std::thread([this] { write_groups(); });
+}
+
+Database::Database(const PostgresStore& store) : m_postgres(store)
+{
+    // One connection at once, so that a store that cannot be reached stops the start.
+    m_pool.push_back(std::make_unique<PostgresConnection>(store.uri));
 }
 
 Database::~Database()
 {
+    if (m_postgres)
+        return;
     {
         const std::lock_guard lock(m_queue_mutex);
         m_stopping = true;
@@ -186,6 +235,10 @@ Database::Reader::~Reader()
 
 void Database::submit(Job& job)
 {
+    if (m_postgres) {
+        run_postgres(job.body, Connection::Access::read_write);
+        return;
+    }
     std::future<void> committed = job.committed.get_future();
     bool wake = false;
     {
@@ -235,31 +288,78 @@ void Database::write_groups()
 void Database::run_group(const std::vector<Job*>& group)
 {
     try {
-        m_writer.execute("BEGIN IMMEDIATE");
+        m_writer->execute("BEGIN IMMEDIATE");
     } catch (...) {
         for (Job* job : group)
             job->error = std::current_exception();
         return;
     }
-    Transaction transaction(m_writer);
+    Transaction transaction(*m_writer);
     for (Job* job : group) {
         try {
-            m_writer.execute("SAVEPOINT request");
+            m_writer->execute("SAVEPOINT request");
             job->body(transaction);
-            m_writer.execute("RELEASE request");
+            m_writer->execute("RELEASE request");
         } catch (...) {
             job->error = std::current_exception();
-            m_writer.execute_quietly("ROLLBACK TO request");
-            m_writer.execute_quietly("RELEASE request");
+            m_writer->execute_quietly("ROLLBACK TO request");
+            m_writer->execute_quietly("RELEASE request");
         }
     }
     try {
-        m_writer.execute("COMMIT");
+        m_writer->execute("COMMIT");
     } catch (...) {
-        m_writer.execute_quietly("ROLLBACK");
+        m_writer->execute_quietly("ROLLBACK");
         for (Job* job : group)
             if (!job->error)
                 job->error = std::current_exception();
+    }
+}
+
+} // namespace refservice
+
+namespace refservice {
+
+void Database::run_postgres(const std::function<void(Transaction&)>& body, Connection::Access access)
+{
+    std::unique_ptr<PostgresConnection> connection;
+    {
+        const std::lock_guard lock(m_pool_mutex);
+        if (!m_pool.empty()) {
+            connection = std::move(m_pool.back());
+            m_pool.pop_back();
+        }
+    }
+    if (!connection)
+        connection = std::make_unique<PostgresConnection>(m_postgres->uri);
+    // Serialisable writes behave as if they ran one after another, as on SQLite's one writer, so the routines
+    // that read a row before they change it need no locks of their own. A read sees one moment of the store.
+    const char* begin = access == Connection::Access::read_write ? "BEGIN ISOLATION LEVEL SERIALIZABLE"
+                                                                 : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
+    constexpr int attempts = 100;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            connection->execute(begin);
+            Transaction transaction(*connection);
+            body(transaction);
+            connection->execute("COMMIT");
+            break;
+        } catch (const ConflictError&) {
+            connection->execute_quietly("ROLLBACK");
+            if (attempt == attempts || !connection->healthy())
+                throw;
+        } catch (...) {
+            connection->execute_quietly("ROLLBACK");
+            if (connection->healthy()) {
+                const std::lock_guard lock(m_pool_mutex);
+                m_pool.push_back(std::move(connection));
+            }
+            throw;
+        }
+    }
+    if (connection->healthy()) {
+        const std::lock_guard lock(m_pool_mutex);
+        m_pool.push_back(std::move(connection));
     }
 }
 

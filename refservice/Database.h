@@ -30,6 +30,9 @@ namespace refservice {
 class PostgresConnection;
 class PostgresQuery;
 
+// Which store the service keeps its data in: the few statements that the two write differently ask this.
+enum class StoreKind { sqlite, postgresql };
+
 // The store's own threads call this first: they never take the process's signals, which the program waits for on
 // a thread of its own to stop cleanly.
 void block_signals_on_this_thread();
@@ -134,6 +137,7 @@ public:
 
     std::int64_t last_insert_id() const;
     int changes() const;
+    StoreKind kind() const { return m_postgres ? StoreKind::postgresql : StoreKind::sqlite; }
 
 private:
     Statement prepare(std::string_view sql);
@@ -161,6 +165,8 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
     ~Database();
+
+    StoreKind kind() const { return m_postgres ? StoreKind::postgresql : StoreKind::sqlite; }
 
     // BEGIN IMMEDIATE: the write lock is taken up front, so money moves never meet a busy upgrade.
     template<typename Body>

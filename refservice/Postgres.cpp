@@ -4,6 +4,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -42,7 +43,8 @@ NumberedStatement numbered_placeholders(std::string_view sql)
     out.reserve(sql.size() + 16);
     int& number = numbered.parameters;
     char quote = 0;
-    for (const char c : sql) {
+    for (std::size_t i = 0; i < sql.size(); ++i) {
+        const char c = sql[i];
         if (quote) {
             if (c == quote)
                 quote = 0;
@@ -51,7 +53,16 @@ NumberedStatement numbered_placeholders(std::string_view sql)
             quote = c;
             out += c;
         } else if (c == '?') {
-            out += '$' + std::to_string(++number);
+            // ?N names its parameter; a bare ? is the one after the highest named so far, as SQLite counts.
+            std::size_t digits = i + 1;
+            while (digits < sql.size() && sql[digits] >= '0' && sql[digits] <= '9')
+                ++digits;
+            int named = 0;
+            std::from_chars(sql.data() + i + 1, sql.data() + digits, named);
+            const int index = digits > i + 1 ? named : number + 1;
+            number = std::max(number, index);
+            out += '$' + std::to_string(index);
+            i = digits - 1;
         } else {
             out += c;
         }
@@ -162,8 +173,10 @@ PostgresConnection::PostgresConnection(const std::string& uri) : m_connection(PQ
         PQfinish(m_connection);
         throw DatabaseError("cannot connect to the PostgreSQL store: " + message);
     }
-    // The store's replies and texts are UTF-8 whatever the server's default.
+    // The store's replies and texts are UTF-8 whatever the server's default. The server's notices (a table that
+    // exists already) would go to standard error past the service's log.
     execute("SET client_encoding = 'UTF8'");
+    execute("SET client_min_messages = warning");
 }
 
 PostgresConnection::~PostgresConnection()

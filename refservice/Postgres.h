@@ -16,8 +16,8 @@ struct pg_result;
 
 namespace refservice {
 
-// The statement's text with each ? placeholder numbered as PostgreSQL writes them ($1, $2, ...), and how many there
-// are; a ? inside a quoted text or name stays as it is.
+// The statement's text with each ? or ?N placeholder numbered as PostgreSQL writes them ($1, $2, ...), and how many
+// there are; a ? inside a quoted text or name stays as it is.
 struct NumberedStatement {
     std::string sql;
     int parameters = 0;

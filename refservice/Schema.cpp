@@ -79,6 +79,10 @@ void keep_places(Transaction& tx, const HistoryList& list)
 
 void create_schema(Database& database)
 {
+    if (database.kind() == StoreKind::postgresql) {
+        database.write(create_postgres_schema);
+        return;
+    }
     database.write([](Transaction& tx) {
         tx.exec(R"(CREATE TABLE IF NOT EXISTS accounts(
             id INTEGER PRIMARY KEY,

@@ -17,7 +17,7 @@
 
 namespace refservice_test {
 
-enum class StoreKind { sqlite, postgresql };
+using refservice::StoreKind;
 
 inline const auto both_stores = testing::Values(StoreKind::sqlite, StoreKind::postgresql);
 

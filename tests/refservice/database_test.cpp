@@ -148,6 +148,9 @@ TEST(PostgresStore, NumbersEveryPlaceholderOutsideQuotes)
     } cases[] = {
         { "SELECT 1", "SELECT 1", 0 },
         { "SELECT ? + ?", "SELECT $1 + $2", 2 },
+        { "UPDATE a SET b = b + ?1 WHERE id = ?2 AND b + ?1 >= 0",
+            "UPDATE a SET b = b + $1 WHERE id = $2 AND b + $1 >= 0", 2 },
+        { "SELECT ?2, ?, ?1", "SELECT $2, $3, $1", 3 },
         { "UPDATE a SET b = ? WHERE c = '?' AND d = ?", "UPDATE a SET b = $1 WHERE c = '?' AND d = $2", 2 },
         { "SELECT \"odd?name\", ? FROM t WHERE x = 'it''s ?'", "SELECT \"odd?name\", $1 FROM t WHERE x = 'it''s ?'",
             1 },

@@ -13,6 +13,7 @@ namespace {
 
 // Sent with an integer value, so that the server never has to guess a bigint from its context.
 constexpr Oid bigint_type = 20;
+constexpr Oid boolean_type = 16;
 
 bool is_conflict(const char* sqlstate)
 {
@@ -139,8 +140,11 @@ bool PostgresQuery::step()
 
 std::int64_t PostgresQuery::integer(int column) const
 {
-    std::int64_t value = 0;
     const char* text = PQgetvalue(m_result, m_row, column);
+    // A comparison is a boolean here and a number on SQLite; the routines read it as 1 or 0 on both.
+    if (PQftype(m_result, column) == boolean_type)
+        return text[0] == 't' ? 1 : 0;
+    std::int64_t value = 0;
     std::from_chars(text, text + PQgetlength(m_result, m_row, column), value);
     return value;
 }

@@ -30,7 +30,7 @@ inline std::string store_name(const testing::TestParamInfo<StoreKind>& info)
 inline std::unique_ptr<refservice::Database> open_store(StoreKind kind, const test_support::TempDir& dir)
 {
     if (kind == StoreKind::sqlite)
-        return std::make_unique<refservice::Database>(dir.path() / "store.db");
+        return std::make_unique<refservice::Database>(dir.path() / "service.db");
     auto* cluster = test_support::PostgresCluster::shared();
     if (!cluster)
         return nullptr;

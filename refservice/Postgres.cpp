@@ -175,7 +175,7 @@ PostgresConnection::PostgresConnection(const std::string& uri) : m_connection(PQ
         while (!message.empty() && message.back() == '\n')
             message.pop_back();
         PQfinish(m_connection);
-        throw DatabaseError("cannot connect to the PostgreSQL store: " + message);
+        throw DatabaseError("cannot connect: " + message);
     }
     // The store's replies and texts are UTF-8 whatever the server's default. The server's notices (a table that
     // exists already) would go to standard error past the service's log.

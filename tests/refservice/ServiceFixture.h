@@ -80,6 +80,28 @@ protected:
         if (GetParam() == StoreKind::postgresql && !test_support::PostgresCluster::shared())
             GTEST_SKIP() << test_support::PostgresCluster::absent_reason();
     }
+
+    // What puts the program on this test's store: nothing on SQLite (the data directory's file), and on PostgreSQL
+    // --store with a database of this test's own, the same one at every call.
+    std::vector<std::string> store_flags()
+    {
+        if (GetParam() == StoreKind::sqlite)
+            return {};
+        if (m_store_uri.empty())
+            m_store_uri = test_support::PostgresCluster::shared()->create_database();
+        return { "--store", m_store_uri };
+    }
+
+    // The arguments with the store flags put in front.
+    std::vector<std::string> on_store(std::vector<std::string> args)
+    {
+        std::vector<std::string> flags = store_flags();
+        args.insert(args.begin(), flags.begin(), flags.end());
+        return args;
+    }
+
+private:
+    std::string m_store_uri;
 };
 
 struct Reply {

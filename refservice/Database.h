@@ -82,6 +82,12 @@ private:
     PostgresQuery* m_query = nullptr;
 };
 
+// Hashes a statement's text for the caches of prepared statements, which look it up without copying it.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view> {}(text); }
+};
+
 // One SQLite connection with its cache of prepared statements. The cache is looked up by the statement's text
 // without copying it, since every request runs the same few statements.
 class Connection {
@@ -99,11 +105,6 @@ public:
     sqlite3* handle() const { return m_db; }
 
 private:
-    struct TextHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view> {}(text); }
-    };
-
     sqlite3* m_db = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*, TextHash, std::equal_to<>> m_cache;
 };

@@ -75,11 +75,6 @@ public:
     void set_changes(int changes) { m_changes = changes; }
 
 private:
-    struct TextHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view> {}(text); }
-    };
-
     pg_conn* m_connection = nullptr;
     std::unordered_map<std::string, std::unique_ptr<PostgresQuery>, TextHash, std::equal_to<>> m_cache;
     int m_changes = 0;

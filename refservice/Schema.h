@@ -7,7 +7,4 @@ namespace refservice {
 
 void create_schema(Database& database);
 
-// The same tables on PostgreSQL (refservice/PostgresSchema.cpp), where a store has no older forms to upgrade.
-void create_postgres_schema(Transaction& tx);
-
 } // namespace refservice

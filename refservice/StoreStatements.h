@@ -1,6 +1,6 @@
 // The statements that SQLite and PostgreSQL write differently, each with both forms side by side. Every other
 // statement of the service is written once, in words both stores accept (? placeholders, ON CONFLICT upserts);
-// the tables are made by refservice/Schema.cpp on SQLite and refservice/PostgresSchema.cpp on PostgreSQL.
+// the tables are written once in refservice/Schema.cpp, which reads them in PostgreSQL's words there.
 #pragma once
 
 #include "refservice/Database.h"

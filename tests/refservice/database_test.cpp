@@ -18,24 +18,7 @@
 
 namespace {
 
-using refservice_test::StoreKind;
-
-class StoreOnBoth : public testing::TestWithParam<StoreKind> {
-protected:
-    void SetUp() override
-    {
-        m_database = refservice_test::open_store(GetParam(), m_dir);
-        if (!m_database)
-            GTEST_SKIP() << test_support::PostgresCluster::absent_reason();
-    }
-
-    refservice::Database& database() { return *m_database; }
-    std::string id_column() const { return refservice_test::id_column(GetParam()); }
-
-private:
-    test_support::TempDir m_dir;
-    std::unique_ptr<refservice::Database> m_database;
-};
+using StoreOnBoth = refservice_test::StoreTest;
 
 INSTANTIATE_TEST_SUITE_P(BothStores, StoreOnBoth, refservice_test::both_stores, refservice_test::store_name);
 

@@ -11,23 +11,8 @@
 namespace {
 
 using refservice::Transaction;
-using refservice_test::StoreKind;
 
-class SchemaOnBoth : public testing::TestWithParam<StoreKind> {
-protected:
-    void SetUp() override
-    {
-        m_database = refservice_test::open_store(GetParam(), m_dir);
-        if (!m_database)
-            GTEST_SKIP() << test_support::PostgresCluster::absent_reason();
-    }
-
-    refservice::Database& database() { return *m_database; }
-
-private:
-    test_support::TempDir m_dir;
-    std::unique_ptr<refservice::Database> m_database;
-};
+using SchemaOnBoth = refservice_test::StoreTest;
 
 INSTANTIATE_TEST_SUITE_P(BothStores, SchemaOnBoth, refservice_test::both_stores, refservice_test::store_name);
 

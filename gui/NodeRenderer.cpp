@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace gui {
@@ -558,6 +559,11 @@ void NodeRenderer::draw_focus_ring(const Rect& px, float radius, float alpha)
         top_left(px), bottom_right(px), rgba(focus_border, alpha), radius, 0, std::max(1.0f, 2 * m_canvas->scale()));
 }
 
+bool NodeRenderer::is_focused_control(const Node& node) const
+{
+    return &node == m_focused_control && node.serial() == m_focused_control_serial;
+}
+
 void NodeRenderer::draw_node(Node& node, const Rect& px, const Walk& walk)
 {
     if (node.kind() == NodeKind::button || node.kind() == NodeKind::toggle) {
@@ -565,11 +571,12 @@ void NodeRenderer::draw_node(Node& node, const Rect& px, const Walk& walk)
             // The field being edited, if any, lets the keys go.
             m_focus_request = nullptr;
             m_focused_control = &node;
+            m_focused_control_serial = node.serial();
             ImGui::ClearActiveID();
             m_focused_node = nullptr;
             m_focused_input.reset();
         }
-        if (&node == m_focused_control)
+        if (is_focused_control(node))
             m_focused_control_drawn = true;
     }
     Look look = Look::plain;
@@ -600,7 +607,7 @@ void NodeRenderer::draw_node(Node& node, const Rect& px, const Walk& walk)
     case NodeKind::item_template:
         break;
     }
-    if (&node == m_focused_control) {
+    if (is_focused_control(node)) {
         float radius = node.style.role == "pill" ? px.h / 2 : node.style.radius * m_canvas->scale();
         draw_focus_ring(px, radius, walk.alpha);
     }
@@ -663,12 +670,46 @@ void NodeRenderer::draw_picture(const Node& node, const Rect& px, float alpha)
         turn(px.x, px.bottom()), { 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 1 }, tint);
 }
 
+void NodeRenderer::fit_runs(std::vector<TextRun>& runs, float width_px)
+{
+    // Faces come in whole pixels, so a size is tried a pixel smaller until the line fits, down to a floor that
+    // stays readable.
+    constexpr float smallest_share = 0.6f;
+    float scale = m_canvas->scale();
+    auto line_width = [&](float factor) {
+        float width = 0;
+        for (const TextRun& run : runs) {
+            ImFont* font = m_fonts.pick(run.bold, run.size * factor * scale, run.text);
+            std::string codes;
+            std::string_view text = m_fonts.drawn_text(font, run.text, codes);
+            width += font->CalcTextSizeA(font->FontSize, FLT_MAX, 0, text.data(), text.data() + text.size()).x;
+        }
+        return width;
+    };
+    float largest = 0;
+    for (const TextRun& run : runs)
+        largest = std::max(largest, run.size * scale);
+    if (largest <= 0)
+        return;
+    float full = line_width(1);
+    if (full <= width_px + 0.5f)
+        return;
+    // From the share the line is too wide by, so that few faces are made on the way.
+    float factor = std::max(smallest_share, width_px / full);
+    while (factor > smallest_share && line_width(factor) > width_px + 0.5f)
+        factor -= 1 / largest;
+    for (TextRun& run : runs)
+        run.size *= std::max(factor, smallest_share);
+}
+
 void NodeRenderer::draw_label(const Node& node, const Rect& px, float alpha)
 {
     if (node.text().empty())
         return;
     float scale = m_canvas->scale();
     std::vector<TextRun> runs = label_runs(node);
+    if (node.style.fit && node.text().find('\n') == std::string::npos)
+        fit_runs(runs, px.w);
 
     // Words placed on lines no wider than the label; a word wider than a line stays whole.
     struct Piece {
@@ -806,7 +847,8 @@ void NodeRenderer::draw_input(Node& node, const Rect& px, const Walk& walk)
     platform::Color border = node.style.border.a > 0 ? node.style.border : input_border;
 
     ImGuiIO& io = ImGui::GetIO();
-    ImGui::PushID(&node);
+    // By serial, not address: a field made where a focused one was freed must not inherit its focus and keys.
+    ImGui::PushID(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(node.serial())));
     // A press on something drawn over this field is not a press on the field, and it ends the editing.
     bool covered = io.MouseClicked[0] && m_hover_handler != &node;
     if (covered && ImGui::GetActiveID() == ImGui::GetID("##input"))

@@ -16,10 +16,12 @@
 
 #include "gui/Fonts.h"
 #include "gui/Geometry.h"
+#include "gui/RichText.h"
 #include "gui/SolidFills.h"
 #include "gui/Textures.h"
 #include "platform/ui/Node.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -94,6 +96,9 @@ private:
     void visit_children(platform::Node& node, const Rect& units, const Walk& walk, Stage stage);
     void track_pointer(Pass pass);
     void draw_node(platform::Node& node, const Rect& px, const Walk& walk);
+    bool is_focused_control(const platform::Node& node) const;
+    // Shrinks the runs of a one-line label that asks to fit, so that the line is no wider than the label.
+    void fit_runs(std::vector<TextRun>& runs, float width_px);
     enum class Look { plain, hovered, pressed };
     void draw_surface(const platform::Node& node, const Rect& px, float alpha, Look look);
     // A scrolling list or panel as the last build placed it; node and outer are compared, never followed.
@@ -162,6 +167,7 @@ private:
     const platform::Node* m_focused_node = nullptr;
     // The button or toggle Tab moved to; dropped when a build does not draw it.
     const platform::Node* m_focused_control = nullptr;
+    std::uint64_t m_focused_control_serial = 0;
     bool m_focused_control_drawn = false;
     const platform::Node* m_focus_request = nullptr;
     const platform::Node* m_reveal = nullptr;

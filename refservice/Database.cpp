@@ -4,6 +4,7 @@
 #include "refservice/Database.h"
 
 #include "refservice/Checkpointer.h"
+#include "refservice/LogSyncer.h"
 #include "refservice/Postgres.h"
 
 #include <csignal>
@@ -185,13 +186,15 @@ Database::Database(const std::filesystem::path& file) : m_file(file)
 {
     m_writer.emplace(file, Connection::Access::read_write);
     m_writer->execute("PRAGMA journal_mode=WAL");
-    // Every group's log is synced at its COMMIT, before any of its callers returns: a reply that says money moved
-    // is never undone by a power cut. The group commit pays for one sync per group, not per request.
-    m_writer->execute("PRAGMA synchronous=FULL");
+    // A group's COMMIT writes its log without syncing it; the log syncer syncs it before any of the group's
+    // callers returns, so a reply that says money moved is never undone by a power cut, while the writer goes on
+    // with the next group. Checkpoints still sync the log and the store before the log is started over.
+    m_writer->execute("PRAGMA synchronous=NORMAL");
     m_writer->execute("PRAGMA foreign_keys=ON");
     // Each request's savepoint keeps the pages it changes in a statement journal; on disk that journal cost two
     // writes for every page of every request, nine in ten of the writer's writes. In memory it costs a copy.
     m_writer->execute("PRAGMA temp_store=MEMORY");
+    m_log_syncer = std::make_unique<LogSyncer>(file);
     m_checkpointer = std::make_unique<Checkpointer>(file, m_writer->handle());
     m_writer_thread = std::thread([this] { write_groups(); });
 }
@@ -212,6 +215,8 @@ Database::~Database()
     }
     m_queued.notify_one();
     m_writer_thread.join();
+    // The last groups are released once their log is synced, before the store's connections close.
+    m_log_syncer.reset();
 }
 
 Database::Reader::Reader(Database& owner) : database(owner)
@@ -271,18 +276,29 @@ void Database::write_groups()
             m_writer_waiting = false;
             continue;
         }
-        const std::vector<Job*> group = std::exchange(m_queue, {});
+        std::vector<Job*> group = std::exchange(m_queue, {});
         lock.unlock();
         run_group(group);
-        // The group as a binary tree in its own order: the caller at i wakes those at 2i+1 and 2i+2.
-        for (std::size_t i = 0; i < group.size(); ++i)
-            for (std::size_t k = 0; k < 2; ++k)
-                if (const std::size_t next = 2 * i + 1 + k; next < group.size())
-                    group[i]->wakes_next[k] = group[next];
-        group.front()->committed.set_value();
+        m_log_syncer->hand_over(
+            [group = std::move(group)](std::exception_ptr failure) { release_group(group, failure); });
         m_checkpointer->restart_log_if_due();
         lock.lock();
     }
+}
+
+void Database::release_group(const std::vector<Job*>& group, std::exception_ptr sync_failure)
+{
+    // A write whose log could not be synced is not known to be durable, so it is not reported as done.
+    if (sync_failure)
+        for (Job* job : group)
+            if (!job->error)
+                job->error = sync_failure;
+    // The group as a binary tree in its own order: the caller at i wakes those at 2i+1 and 2i+2.
+    for (std::size_t i = 0; i < group.size(); ++i)
+        for (std::size_t k = 0; k < 2; ++k)
+            if (const std::size_t next = 2 * i + 1 + k; next < group.size())
+                group[i]->wakes_next[k] = group[next];
+    group.front()->committed.set_value();
 }
 
 void Database::run_group(const std::vector<Job*>& group)

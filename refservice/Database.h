@@ -244,6 +244,8 @@ private:
     void run_postgres(const std::function<void(Transaction&)>& body, Connection::Access access);
     void write_groups();
     void run_group(const std::vector<Job*>& group);
+    // Wakes the group's callers once its log is synced (or with the sync's failure).
+    static void release_group(const std::vector<Job*>& group, std::exception_ptr sync_failure);
 
     std::filesystem::path m_file;
     std::optional<Connection> m_writer;
@@ -263,6 +265,7 @@ private:
     std::vector<std::unique_ptr<Connection>> m_readers;
 
     // Last, so that they stop before the writer's connection closes.
+    std::unique_ptr<class LogSyncer> m_log_syncer;
     std::unique_ptr<class Checkpointer> m_checkpointer;
     std::thread m_writer_thread;
 };

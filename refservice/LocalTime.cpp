@@ -119,7 +119,7 @@ std::string hours_text(int open_minute, int close_minute)
 {
     if (open_minute == 0 && close_minute == 24 * 60)
         return "at any time";
-    return clock_text(open_minute) + " to " + clock_text(close_minute % (24 * 60));
+    return clock_text(open_minute) + " to " + (close_minute == 24 * 60 ? "midnight" : clock_text(close_minute));
 }
 
 bool valid_date(const std::string& text)

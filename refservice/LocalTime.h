@@ -43,7 +43,7 @@ int parse_clock(const std::string& text);
 // after their last; false when the text is not such hours or they end before they start.
 bool parse_hours(const std::string& text, int& open_minute, int& close_minute);
 
-// "10:00 AM to 10:00 PM", or "at any time" for the whole day.
+// "10:00 AM to 10:00 PM", "10:00 AM to midnight", or "at any time" for the whole day.
 std::string hours_text(int open_minute, int close_minute);
 
 // Is the text a real calendar day written YYYY-MM-DD?

@@ -251,9 +251,10 @@ void Server::add_routes()
         pattern_of("/api/getway/index.php"), [this](const httplib::Request& request, httplib::Response& response) {
             send_page(request, response, payment_page(m_context, query_of(request)));
         });
-    m_http->Post(
-        pattern_of("/api/getway/index.php"), [this](const httplib::Request& request, httplib::Response& response) {
-            send_page(request, response, pay(m_context, request.body));
+    m_http->Post(pattern_of("/api/getway/index.php"),
+        [this](const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& content) {
+            if (const auto body = read_body(content, response))
+                send_page(request, response, pay(m_context, *body));
         });
     m_http->Get(R"(/upi/(\d{1,9})\.png)", [this](const httplib::Request& request, httplib::Response& response) {
         const std::int64_t id = std::stoll(request.matches[1].str());
@@ -273,6 +274,17 @@ void Server::add_routes()
     m_http->Get("/", [](const httplib::Request&, httplib::Response& response) {
         response.set_content("matka-service: the API is under /api/\n", "text/plain; charset=utf-8");
     });
+    // Any other path or method: the library would read a chunked body whole before answering 404, so the body is
+    // read here, to the limit.
+    const auto unknown
+        = [](const httplib::Request&, httplib::Response& response, const httplib::ContentReader& content) {
+              if (read_body(content, response))
+                  response.status = 404;
+          };
+    m_http->Post(".*", unknown);
+    m_http->Put(".*", unknown);
+    m_http->Patch(".*", unknown);
+    m_http->Delete(".*", unknown);
     m_http->set_exception_handler([](const httplib::Request& request, httplib::Response& response, std::exception_ptr) {
         log::error("unexpected failure on " + request.path);
         response.status = 400;

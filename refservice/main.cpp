@@ -41,9 +41,9 @@ bool is_postgres_uri(const std::string& store)
 }
 
 // The store is private to the operator: the directory 0700, the database files 0600. A new store is made only
-// where no file exists: an empty or damaged file is refused with its name, since starting over on it would
-// answer as if every account were gone. A PostgreSQL store is named by its URI, which may hold a password, so
-// its errors never repeat it.
+// where no file exists: an empty or damaged file, or another program's database, is refused with its name, since
+// starting over on it would answer as if every account were gone. A PostgreSQL store is named by its URI, which
+// may hold a password, so its errors never repeat it.
 std::unique_ptr<Database> open_store(const std::filesystem::path& dir, const std::string& store)
 {
     std::filesystem::create_directories(dir);
@@ -63,6 +63,16 @@ std::unique_ptr<Database> open_store(const std::filesystem::path& dir, const std
     if (std::filesystem::file_size(file, missing) == 0 && !missing)
         throw std::runtime_error("the store " + file.string() + " is empty; move it away to start a new store");
     try {
+        // A file there must be a store already: the schema made in another program's database would answer as a
+        // store with no accounts, and change that program's file.
+        if (!missing) {
+            Connection probe(file, Connection::Access::read_write);
+            Statement tables
+                = probe.prepare("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'accounts'");
+            if (!tables.step() || tables.integer(0) == 0)
+                throw std::runtime_error("the store " + file.string()
+                    + " is not a store of matka-service; move it away to start a new store");
+        }
         auto database = std::make_unique<Database>(file);
         create_schema(*database);
         return database;
@@ -86,6 +96,15 @@ bool split_listen(const std::string& listen, std::string& host, int& port)
     } catch (const std::exception&) {
         return false;
     }
+}
+
+// The most a minimum amount may be, far above any real one, so that its paise stay exact in the store's integers.
+constexpr double largest_minimum_rupees = 1e9;
+
+// A minimum amount the store can hold: a number (not NaN or infinite) from 0 to the largest.
+bool usable_minimum(double rupees)
+{
+    return rupees >= 0 && rupees <= largest_minimum_rupees;
 }
 
 bool loopback(const std::string& host)
@@ -113,8 +132,11 @@ int serve(Context& context, const std::string& host, int port, bool tls, bool de
 
     Server server(context, certificate);
     const int bound = server.bind(host, port);
-    std::cout << "listening " << host << ":" << bound << "\n";
-    std::cout << "api " << (tls ? "https" : "http") << "://" << host << ":" << bound << "/api/\n";
+    // An IPv6 host is bracketed, as an address must hold it, so that the printed API address can be used as it is.
+    const std::string address
+        = (host.find(':') == std::string::npos ? host : "[" + host + "]") + ":" + std::to_string(bound);
+    std::cout << "listening " << address << "\n";
+    std::cout << "api " << (tls ? "https" : "http") << "://" << address << "/api/\n";
     if (certificate)
         std::cout << "tls certificate " << certificate->certificate.string() << "\n";
     std::cout << seeded;
@@ -175,11 +197,11 @@ int main(int argc, char** argv)
     app.add_option("--wrong-passwords-per-address", settings.wrong_passwords_per_address,
            "wrong passwords from one client address within 15 minutes before its sign-ins are refused")
         ->capture_default_str()
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Range(1, 1000000));
     app.add_option(
            "--guests-per-address", settings.guests_per_address, "guest accounts one client address may make in an hour")
         ->capture_default_str()
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Range(1, 1000000));
     app.add_flag("--no-sandbox-payments", no_sandbox, "turn the sandbox payment page off");
     app.add_option("--app-link", settings.app_link, "where the payment page's link back to the app leads")
         ->capture_default_str();
@@ -245,7 +267,11 @@ int main(int argc, char** argv)
     if (!split_listen(listen, host, port))
         return usage_error("--listen takes HOST:PORT, for example 127.0.0.1:8088");
     if (!parse_hours(withdrawal_hours, settings.withdrawal_open_minute, settings.withdrawal_close_minute))
-        return usage_error("--withdrawal-hours takes HH:MM-HH:MM, for example 10:00-22:00");
+        return usage_error("--withdrawal-hours takes HH:MM-HH:MM, opening before closing, for example 10:00-22:00");
+    if (!usable_minimum(min_deposit))
+        return usage_error("--min-deposit takes rupees from 0 to 1000000000");
+    if (!usable_minimum(min_withdrawal))
+        return usage_error("--min-withdrawal takes rupees from 0 to 1000000000");
     settings.withdrawal_rules = withdrawal_rules.value_or(
         hours_text(settings.withdrawal_open_minute, settings.withdrawal_close_minute) + ", every day");
     settings.data_dir = data_dir;

@@ -215,6 +215,7 @@ struct Reader {
         style.spacing = value.value("spacing", style.spacing);
         style.main = value.value("main", false);
         style.max_length = std::max(0, value.value("max_length", 0));
+        style.fit = value.value("fit", false);
         for (auto& op : list_at(value, "ops"))
             node->operations.push_back(operation(op));
         for (auto& controller : list_at(value, "controllers"))

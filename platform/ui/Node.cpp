@@ -1,6 +1,8 @@
 // UI nodes.
 #include "platform/ui/Node.h"
 
+#include <atomic>
+
 namespace platform {
 
 std::string_view kind_name(NodeKind kind)
@@ -28,7 +30,17 @@ std::string_view kind_name(NodeKind kind)
     return "panel";
 }
 
-Node::Node(NodeKind kind, std::string name) : m_kind(kind), m_name(std::move(name)) { }
+namespace {
+
+std::uint64_t next_serial()
+{
+    static std::atomic<std::uint64_t> last { 0 };
+    return ++last;
+}
+
+}
+
+Node::Node(NodeKind kind, std::string name) : m_kind(kind), m_name(std::move(name)), m_serial(next_serial()) { }
 
 bool Node::shown() const
 {

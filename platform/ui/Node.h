@@ -66,6 +66,7 @@ struct Style {
     float spacing = 8;   // a list container: gap between its rows and columns, in layout units
     bool main = false;   // a button: what Enter runs in the panel that holds it
     int max_length = 0;  // an input: at most this many characters typed (0: no limit)
+    bool fit = false;    // a label of one line: drawn smaller rather than past its right edge
 };
 
 // What a walk over the tree does after a node: goes on into its children, passes over them, or ends.
@@ -135,6 +136,8 @@ public:
     std::vector<std::unique_ptr<Node>> remove_children();
     // The node's place among its parent's children, kept with the node so that no look-up walks its siblings.
     std::size_t index() const { return m_index; }
+    // A number no other node of this run has had: it tells a node from one made later at the same address.
+    std::uint64_t serial() const { return m_serial; }
     // The first descendant with the name, depth first, or null.
     Node* find(std::string_view name);
     // The text labels (rich-text kind) of this subtree in tree order: the labels a row's controllers address by
@@ -189,6 +192,7 @@ private:
     std::string m_name;
     Node* m_parent = nullptr;
     std::size_t m_index = 0;
+    std::uint64_t m_serial;
     bool m_active = true;
     bool m_on = false;
     bool m_interactable = true;

@@ -97,6 +97,39 @@ TEST(GuiText, ShownFirstAtRuntimeIsDrawnFromItsOwnFaceInThatVeryFrame)
     }
 }
 
+TEST(GuiText, ALongBalanceStaysWithinItsPlaceInTheBalanceChip)
+{
+    // Each row: a deposit balance as the chip shows it. Amounts keep their paise, so a large one is longer than
+    // the chip's place for it and, drawn at its own size, ran into the winnings beside it.
+    const char* balances[] = { "5790", "12345.67", "1005607.99" };
+    for (const char* balance : balances) {
+        Screen lobby(R"({ "root": { "name": "Root", "children": [] } })");
+        lobby.app->screen().load("Lobby");
+        lobby.loop->run_frames(2);
+        lobby.node("HomeLiveWalletChip").set_active(false);
+        platform::Node& amount = lobby.node("HomeMainWallet");
+        amount.set_text(balance);
+        lobby.loop->run_frames(2);
+        auto shot = lobby.shot("chip");
+        auto rect = lobby.window->renderer().drawn_rect(amount);
+        ASSERT_TRUE(shot && rect) << balance;
+        // Nothing amber to the right of the label, where the winnings would be.
+        int amber_outside = 0;
+        int amber_inside = 0;
+        for (int y = static_cast<int>(rect->y); y < static_cast<int>(rect->bottom()); ++y) {
+            for (int x = static_cast<int>(rect->x); x < std::min(shot->width, static_cast<int>(rect->right()) + 60);
+                 ++x) {
+                Pixel p = pixel(*shot, x, y);
+                bool amber = p.r > 180 && p.g > 120 && p.b < 110;
+                if (amber)
+                    ++(x < static_cast<int>(rect->right()) + 1 ? amber_inside : amber_outside);
+            }
+        }
+        EXPECT_GT(amber_inside, 0) << balance;
+        EXPECT_EQ(amber_outside, 0) << balance;
+    }
+}
+
 TEST(GuiSurfaces, ShowWhatIsOnTopWhetherFilledBySdlOrSkippedAsCovered)
 {
     Screen screen(R"({ "root": { "name": "Root", "background": "#FF0000", "children": [

@@ -233,6 +233,26 @@ TEST(GuiKeyboard, TabScrollsTheNumberGridToTheRowItFocusesAndTheKeysFollow)
     }
 }
 
+TEST(GuiKeyboard, ARebuiltGridLeavesTheFocusOnNoRowThePlayerDidNotChoose)
+{
+    // The grid is built again after a bet; its new rows may sit where the old ones were in memory, and none of
+    // them was chosen, so what is typed next must not land in one of them (often a row out of view).
+    Lobby lobby;
+    for (std::size_t chosen : { 0, 3, 7, 8, 9 }) {
+        lobby.play(3);
+        platform::Node& grid = lobby.node("BetInputcontainer");
+        lobby.click(*grid.children().at(chosen)->find("BetAmount"));
+        lobby.type("5");
+        ASSERT_EQ(grid.children().at(chosen)->find("BetAmount")->text(), "5");
+        lobby.play(3);
+        lobby.type("7");
+        lobby.loop->run_frames(3);
+        for (auto& row : grid.children())
+            EXPECT_EQ(row->find("BetAmount")->text(), "") << "chosen " << chosen << ", row " << row->index();
+        EXPECT_EQ(lobby.window->renderer().focused_node(), nullptr) << "chosen " << chosen;
+    }
+}
+
 TEST(GuiKeyboard, EnterInEachLobbyFormRunsItsMainAction)
 {
     Lobby lobby;

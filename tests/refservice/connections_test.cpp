@@ -257,24 +257,38 @@ TEST(Connections, ChunkedBodiesStopAtTheBodyLimit)
     }
 }
 
+// Every route, the unknown ones and the payment page's form too, holds an upload to the body limit: the library
+// itself reads a chunked body whole wherever no handler of the service reads it.
 TEST(Connections, LargeUploadsOnManyConnectionsAtOnceKeepMemoryBounded)
 {
     Service service;
-    constexpr int uploads = 8;
-    PeakMemory memory;
-    std::vector<std::thread> threads;
-    std::atomic<int> refused { 0 };
-    for (int i = 0; i < uploads; ++i)
-        threads.emplace_back([&] {
-            const std::string reply = send_chunked(service.port(), "POST", "/api/betplace.php", 32 * 1024 * 1024);
-            refused += reply.rfind("HTTP/1.1 413", 0) == 0;
-        });
-    for (auto& thread : threads)
-        thread.join();
-    EXPECT_EQ(refused, uploads);
-    // Each upload is held to the 2 MiB limit; read whole they would take 256 MiB.
-    if (memory_is_measured) {
-        EXPECT_LT(memory.grown_mib(), 64);
+    const struct {
+        const char* method;
+        const char* path;
+    } cases[] = {
+        { "POST", "/api/betplace.php" },
+        { "POST", "/api/getway/index.php" },
+        { "POST", "/api/nosuch.php" },
+        { "PUT", "/api/market.php" },
+        { "PATCH", "/health" },
+    };
+    for (const auto& c : cases) {
+        constexpr int uploads = 8;
+        PeakMemory memory;
+        std::vector<std::thread> threads;
+        std::atomic<int> refused { 0 };
+        for (int i = 0; i < uploads; ++i)
+            threads.emplace_back([&] {
+                const std::string reply = send_chunked(service.port(), c.method, c.path, 32 * 1024 * 1024);
+                refused += reply.rfind("HTTP/1.1 413", 0) == 0;
+            });
+        for (auto& thread : threads)
+            thread.join();
+        EXPECT_EQ(refused, uploads) << c.method << " " << c.path;
+        // Each upload is held to the 2 MiB limit; read whole they would take 256 MiB.
+        if (memory_is_measured) {
+            EXPECT_LT(memory.grown_mib(), 64) << c.method << " " << c.path;
+        }
     }
 }
 

@@ -4,6 +4,8 @@
 #include "tests/support/Processes.h"
 
 #include <fstream>
+#include <iterator>
+#include <sqlite3.h>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -160,6 +162,23 @@ TEST_P(ProgramOnBothStores, OperatorCommandsPrintWhatTheyDid)
     EXPECT_EQ(out, "ledger consistent: 1 accounts, 6 ledger rows\n");
 }
 
+// The API address printed at start is one a client can use as it is, an IPv6 one too.
+TEST(Program, PrintsAnApiAddressThatAnswers)
+{
+    for (const char* listen : { "127.0.0.1:0", "[::1]:0" }) {
+        test_support::ServiceProcess service({ "--quiet", "--listen", listen });
+        std::string api;
+        for (const std::string& line : service.output())
+            if (line.rfind("api ", 0) == 0)
+                api = line.substr(4);
+        ASSERT_EQ(api.substr(api.size() - 5), "/api/") << listen << ": " << api;
+        httplib::Client http(api.substr(0, api.size() - 5));
+        const auto reply = http.Get("/health");
+        ASSERT_TRUE(reply) << listen << ": " << api;
+        EXPECT_EQ(reply->status, 200) << listen << ": " << api;
+    }
+}
+
 TEST(Program, TellsItsVersionAndHealth)
 {
     std::string out;
@@ -177,15 +196,45 @@ TEST(Program, TellsItsVersionAndHealth)
 
 TEST(Program, UsageErrorsExitTwoWithTheUsage)
 {
-    for (const char* arguments :
-        { "--bogus", "--listen 8088", "--withdrawal-hours 22:00-10:00", "--guests-per-address 0" }) {
+    // Each wrong value is named with what the flag takes; an amount that is no number must not reach the store's
+    // paise as a garbage figure.
+    const struct {
+        const char* arguments;
+        const char* says;
+    } cases[] = {
+        { "--bogus", "--bogus" },
+        { "--listen 8088", "--listen takes HOST:PORT" },
+        { "--withdrawal-hours 22:00-10:00", "opening before closing" },
+        { "--guests-per-address 0", "not in range 1 to 1000000" },
+        { "--wrong-passwords-per-address -3", "not in range 1 to 1000000" },
+        { "--min-deposit nan", "--min-deposit takes rupees from 0 to 1000000000" },
+        { "--min-deposit -5", "--min-deposit takes rupees from 0 to 1000000000" },
+        { "--min-withdrawal inf", "--min-withdrawal takes rupees from 0 to 1000000000" },
+    };
+    for (const auto& c : cases) {
         std::string printed;
-        EXPECT_EQ(run_program(arguments, printed), 2) << arguments << "\n" << printed;
-        EXPECT_NE(printed.find("Usage:"), std::string::npos) << arguments << "\n" << printed;
+        EXPECT_EQ(run_program(c.arguments, printed), 2) << c.arguments << "\n" << printed;
+        EXPECT_NE(printed.find("Usage:"), std::string::npos) << c.arguments << "\n" << printed;
+        EXPECT_NE(printed.find(c.says), std::string::npos) << c.arguments << "\n" << printed;
     }
 }
 
-// A new store is made only where no file is: an empty or damaged file stops the start, named with what is wrong.
+// The bytes of a database of another program: one table of its own, none of the store's.
+std::string foreign_database()
+{
+    test_support::TempDir made;
+    const auto file = made.path() / "other.db";
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_exec(db, "CREATE TABLE prefs(key TEXT, value TEXT); INSERT INTO prefs VALUES('Token', 'x')", nullptr,
+        nullptr, nullptr);
+    sqlite3_close(db);
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A new store is made only where no file is: an empty or damaged file, or another program's database, stops the
+// start, named with what is wrong, and is left as it was.
 TEST(Program, RefusesToStartOnAnEmptyOrDamagedStore)
 {
     const struct {
@@ -194,6 +243,7 @@ TEST(Program, RefusesToStartOnAnEmptyOrDamagedStore)
     } cases[] = {
         { "", " is empty" },
         { std::string(8192, 'x'), " cannot be used: " },
+        { foreign_database(), " is not a store of matka-service" },
     };
     for (const auto& c : cases) {
         test_support::TempDir data;
@@ -205,7 +255,8 @@ TEST(Program, RefusesToStartOnAnEmptyOrDamagedStore)
             EXPECT_EQ(run_program("--data-dir " + data.path().string() + " " + command, printed), 1) << printed;
             EXPECT_NE(printed.find("error: the store " + store.string() + c.reason), std::string::npos) << printed;
         }
-        EXPECT_EQ(std::filesystem::file_size(store), c.content.size());
+        std::ifstream in(store, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.content) << c.reason;
     }
 }
 
@@ -224,12 +275,23 @@ TEST(Program, RefusesToStartOnAnUnreachablePostgresqlStoreWithoutShowingItsPassw
     EXPECT_EQ(printed.find("hunter2secret"), std::string::npos) << printed;
 }
 
+// Hours that end at the day's end say midnight: "12:00 AM" as an end could be read as the day's first minute.
 TEST(Program, StatesTheWithdrawalHoursItTakes)
 {
-    test_support::ServiceProcess service({ "--quiet", "--withdrawal-hours", "09:30-17:00" });
-    const Json profile = post_to(service.port(), "registerpass.php",
-        { { "mobile", "9000000821" }, { "password", "secret1" }, { "promocode", "" } });
-    EXPECT_EQ(profile[0]["withdrawal_rules"], "09:30 AM to 05:00 PM, every day") << profile.dump();
+    const struct {
+        const char* hours;
+        const char* rules;
+    } cases[] = {
+        { "09:30-17:00", "09:30 AM to 05:00 PM, every day" },
+        { "10:00-24:00", "10:00 AM to midnight, every day" },
+        { "00:00-24:00", "at any time, every day" },
+    };
+    for (const auto& c : cases) {
+        test_support::ServiceProcess service({ "--quiet", "--withdrawal-hours", c.hours });
+        const Json profile = post_to(service.port(), "registerpass.php",
+            { { "mobile", "9000000821" }, { "password", "secret1" }, { "promocode", "" } });
+        EXPECT_EQ(profile[0]["withdrawal_rules"], c.rules) << profile.dump();
+    }
 }
 
 // One line per request with its method, path, status and time, and never a form value or a query.

@@ -68,8 +68,9 @@ ServiceProcess::ServiceProcess(const std::filesystem::path& data_dir, std::vecto
 
 void ServiceProcess::start(std::vector<std::string> extra_args)
 {
-    std::vector<std::string> args
-        = { (binary_dir() / "matka-service").string(), "--listen", "127.0.0.1:0", "--data-dir", m_data_dir.string() };
+    std::vector<std::string> args = { (binary_dir() / "matka-service").string(), "--data-dir", m_data_dir.string() };
+    if (std::find(extra_args.begin(), extra_args.end(), "--listen") == extra_args.end())
+        args.insert(args.end(), { "--listen", "127.0.0.1:0" });
     args.insert(args.end(), extra_args.begin(), extra_args.end());
     bool demo = std::find(extra_args.begin(), extra_args.end(), "--demo") != extra_args.end();
     int out[2];

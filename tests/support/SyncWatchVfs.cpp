@@ -9,7 +9,8 @@
 
 namespace test_support {
 
-std::atomic<int> SyncWatchVfs::s_unsynced_log_writes { 0 };
+std::atomic<long> SyncWatchVfs::s_log_writes { 0 };
+std::atomic<long> SyncWatchVfs::s_log_writes_synced { 0 };
 std::atomic<int> SyncWatchVfs::s_log_syncs { 0 };
 
 namespace {
@@ -21,7 +22,6 @@ sqlite3_vfs watch_vfs;
 struct WatchedFile {
     sqlite3_file file;
     bool is_log;
-    bool unsynced;
     sqlite3_file* base() { return reinterpret_cast<sqlite3_file*>(this + 1); }
 };
 
@@ -30,20 +30,10 @@ WatchedFile* watched(sqlite3_file* file)
     return reinterpret_cast<WatchedFile*>(file);
 }
 
-void mark_synced(WatchedFile* file)
-{
-    if (file->unsynced) {
-        file->unsynced = false;
-        --SyncWatchVfs::s_unsynced_log_writes;
-    }
-}
-
 int watch_close(sqlite3_file* file)
 {
     WatchedFile* self = watched(file);
-    mark_synced(self);
-    const int rc = self->base()->pMethods ? self->base()->pMethods->xClose(self->base()) : SQLITE_OK;
-    return rc;
+    return self->base()->pMethods ? self->base()->pMethods->xClose(self->base()) : SQLITE_OK;
 }
 
 int watch_read(sqlite3_file* file, void* out, int amount, sqlite3_int64 offset)
@@ -55,10 +45,8 @@ int watch_write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 
 {
     WatchedFile* self = watched(file);
     const int rc = self->base()->pMethods->xWrite(self->base(), data, amount, offset);
-    if (rc == SQLITE_OK && self->is_log && !self->unsynced) {
-        self->unsynced = true;
-        ++SyncWatchVfs::s_unsynced_log_writes;
-    }
+    if (rc == SQLITE_OK && self->is_log)
+        ++SyncWatchVfs::s_log_writes;
     return rc;
 }
 
@@ -70,9 +58,12 @@ int watch_truncate(sqlite3_file* file, sqlite3_int64 size)
 int watch_sync(sqlite3_file* file, int flags)
 {
     WatchedFile* self = watched(file);
+    // What was written before the sync began is on disk once it returns; what is written meanwhile may not be.
+    const long written = SyncWatchVfs::s_log_writes.load();
     const int rc = self->base()->pMethods->xSync(self->base(), flags);
     if (rc == SQLITE_OK && self->is_log) {
-        mark_synced(self);
+        long synced = SyncWatchVfs::s_log_writes_synced.load();
+        while (synced < written && !SyncWatchVfs::s_log_writes_synced.compare_exchange_weak(synced, written)) { }
         ++SyncWatchVfs::s_log_syncs;
     }
     return rc;
@@ -170,7 +161,6 @@ int watch_open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flag
     WatchedFile* self = watched(file);
     self->file.pMethods = nullptr;
     self->is_log = (flags & SQLITE_OPEN_WAL) != 0;
-    self->unsynced = false;
     const int rc = base_vfs->xOpen(base_vfs, name, self->base(), flags, out_flags);
     if (rc == SQLITE_OK)
         self->file.pMethods = &watch_methods;
@@ -189,7 +179,8 @@ SyncWatchVfs::SyncWatchVfs()
     watch_vfs.szOsFile = static_cast<int>(sizeof(WatchedFile)) + base_vfs->szOsFile;
     watch_vfs.xOpen = watch_open;
     watch_vfs.pNext = nullptr;
-    s_unsynced_log_writes = 0;
+    s_log_writes = 0;
+    s_log_writes_synced = 0;
     s_log_syncs = 0;
     if (sqlite3_vfs_register(&watch_vfs, 1) != SQLITE_OK)
         throw std::runtime_error("cannot register the watching file layer");

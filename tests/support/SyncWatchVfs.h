@@ -14,11 +14,13 @@ public:
     SyncWatchVfs& operator=(const SyncWatchVfs&) = delete;
     ~SyncWatchVfs();
 
-    // Whether a write to a log file has not been followed by a sync of that file yet.
-    bool log_has_unsynced_writes() const { return s_unsynced_log_writes.load() > 0; }
+    // Whether a write to the log has not been followed by a sync of it yet, through any handle: a sync of one
+    // handle makes the whole file durable.
+    bool log_has_unsynced_writes() const { return s_log_writes_synced.load() < s_log_writes.load(); }
     int log_syncs() const { return s_log_syncs.load(); }
 
-    static std::atomic<int> s_unsynced_log_writes;
+    static std::atomic<long> s_log_writes;
+    static std::atomic<long> s_log_writes_synced;
     static std::atomic<int> s_log_syncs;
 };
 

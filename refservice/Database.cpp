@@ -350,22 +350,42 @@ void Database::run_postgres(const std::function<void(Transaction&)>& body, Conne
         connection = std::make_unique<PostgresConnection>(m_postgres->uri);
     // Serialisable writes behave as if they ran one after another, as on SQLite's one writer, so the routines
     // that read a row before they change it need no locks of their own. A read sees one moment of the store.
-    const char* begin = access == Connection::Access::read_write ? "BEGIN ISOLATION LEVEL SERIALIZABLE"
-                                                                 : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
+    // A write that touches many rows (the operator's) would meet the players' writes at every try, so after a few
+    // it runs alone: every write holds the writers' lock shared, and that one waits for it whole before it begins,
+    // so that its snapshot follows every other write and none can meet it. The lock is the store's, so it holds
+    // across instances.
+    const bool writing = access == Connection::Access::read_write;
+    constexpr int attempts_beside_others = 3;
     constexpr int attempts = 100;
     for (int attempt = 1;; ++attempt) {
+        const bool alone = writing && attempt > attempts_beside_others;
+        const auto finish = [&](const char* end) {
+            if (*end)
+                connection->execute_quietly(end);
+            if (alone)
+                connection->execute_quietly("SELECT pg_advisory_unlock(7170258274)");
+        };
         try {
-            connection->execute(begin);
+            if (alone)
+                connection->execute("SELECT pg_advisory_lock(7170258274)");
+            if (!writing)
+                connection->execute("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+            else if (alone)
+                connection->execute("BEGIN ISOLATION LEVEL SERIALIZABLE");
+            else
+                connection->execute(
+                    "BEGIN ISOLATION LEVEL SERIALIZABLE; SELECT pg_advisory_xact_lock_shared(7170258274)");
             Transaction transaction(*connection);
             body(transaction);
             connection->execute("COMMIT");
+            finish("");
             break;
         } catch (const ConflictError&) {
-            connection->execute_quietly("ROLLBACK");
+            finish("ROLLBACK");
             if (attempt == attempts || !connection->healthy())
                 throw;
         } catch (...) {
-            connection->execute_quietly("ROLLBACK");
+            finish("ROLLBACK");
             if (connection->healthy()) {
                 const std::lock_guard lock(m_pool_mutex);
                 m_pool.push_back(std::move(connection));

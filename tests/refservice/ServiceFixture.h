@@ -92,6 +92,14 @@ protected:
         return { "--store", m_store_uri };
     }
 
+    // The same store opened by the test itself, beside a program that runs on the data directory.
+    std::unique_ptr<refservice::Database> open_this_store(const std::filesystem::path& data_dir)
+    {
+        if (GetParam() == StoreKind::sqlite)
+            return std::make_unique<refservice::Database>(data_dir / "service.db");
+        return std::make_unique<refservice::Database>(refservice::PostgresStore { store_flags()[1] });
+    }
+
     // The arguments with the store flags put in front.
     std::vector<std::string> on_store(std::vector<std::string> args)
     {

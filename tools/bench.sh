@@ -14,7 +14,7 @@ benches=(
 )
 
 # The service's figures depend on the cores it has; CI machines have two, so on a larger machine they are also
-# taken on two of its cores.
+# taken with the service on two of its cores and its HTTP clients on the others, as players are not on the server.
 pinned=(
   build/bench/refservice_bench
 )
@@ -29,10 +29,10 @@ for bench in "${benches[@]}"; do
   fi
   "$bench" || failed=1
 done
-if [ "$(nproc)" -gt 2 ] && command -v taskset >/dev/null; then
+if [ "$(nproc)" -gt 2 ]; then
   for bench in "${pinned[@]}"; do
-    echo "== ${bench#build/bench/} on 2 cores"
-    [ -x "$bench" ] && { taskset -c 0,1 "$bench" || failed=1; }
+    echo "== ${bench#build/bench/} with the service on 2 cores, its clients on the others"
+    [ -x "$bench" ] && { "$bench" --server-cores 2 || failed=1; }
   done
 fi
 exit $failed

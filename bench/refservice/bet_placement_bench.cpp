@@ -61,6 +61,14 @@ constexpr double worst_minute_p99_budget_ms = 50;
 // At one connection the service may take the bare handler's time plus the limit's, and this much more.
 constexpr double latency_allowance = 1.2;
 
+// With --server-cores N the service (its threads, or the limit's direct callers) runs on the first N cores and the
+// clients that talk HTTP to it on the others, as a player's phone is not the server; empty when not asked for.
+cpu_set_t g_client_cores;
+bool g_clients_apart = false;
+
+// Who sends: a client over HTTP (kept off the service's cores when asked), or a caller inside the service.
+enum class Sender { client, in_service };
+
 struct Round {
     double per_second = 0;
     double connect_seconds = 0;
@@ -84,7 +92,7 @@ using Send = std::function<bool()>;
 
 // Each connection's thread opens its connection and gets one reply, then all start together; the clock runs from
 // that start until the last connection has done its share. Every request's time is kept for the percentiles.
-Round drive(int connections, int requests, const std::function<Send(int)>& open_connection)
+Round drive(int connections, int requests, Sender sender, const std::function<Send(int)>& open_connection)
 {
     const int each = requests / connections;
     std::atomic<int> failures { 0 };
@@ -96,6 +104,8 @@ Round drive(int connections, int requests, const std::function<Send(int)>& open_
     for (int c = 0; c < connections; ++c) {
         threads.emplace_back([&, c] {
             pthread_setname_np(pthread_self(), "bench-client");
+            if (sender == Sender::client && g_clients_apart)
+                pthread_setaffinity_np(pthread_self(), sizeof g_client_cores, &g_client_cores);
             const Send send = open_connection(c);
             if (!send())
                 ++failures;
@@ -128,7 +138,7 @@ Round drive(int connections, int requests, const std::function<Send(int)>& open_
 
 Round over_http(int port, const std::vector<std::string>& bodies, int connections, int requests)
 {
-    return drive(connections, requests, [&](int c) -> Send {
+    return drive(connections, requests, Sender::client, [&](int c) -> Send {
         auto http = std::make_shared<httplib::Client>("127.0.0.1", port);
         http->set_keep_alive(true);
         http->set_tcp_nodelay(true);
@@ -189,7 +199,7 @@ public:
     {
         const refservice::Endpoint& endpoint = *std::find_if(refservice::endpoints().begin(),
             refservice::endpoints().end(), [](const refservice::Endpoint& e) { return e.name == "betplace.php"; });
-        return drive(connections, requests, [&](int c) -> Send {
+        return drive(connections, requests, Sender::in_service, [&](int c) -> Send {
             const std::string& body = m_bodies[c % m_bodies.size()];
             return [this, &endpoint, &body] {
                 const refservice::Form form = refservice::Form::parse(body);
@@ -259,6 +269,19 @@ double percentile(std::vector<double> values, double share)
     return values[std::min(values.size() - 1, static_cast<std::size_t>(share * static_cast<double>(values.size())))];
 }
 
+// Alternates which side goes first, so that neither always meets the machine warmed or disturbed.
+template<typename First, typename Second>
+void in_turn(int round, const First& first, const Second& second)
+{
+    if (round % 2 == 0) {
+        first();
+        second();
+    } else {
+        second();
+        first();
+    }
+}
+
 // Counts failures and spoilt rounds; true when the round is sound.
 bool sound(const Round& run, int round, int& failures)
 {
@@ -278,17 +301,10 @@ bool bench_load(const std::filesystem::path& dir, const Load& load)
     bool spoilt = false;
     int failures = 0;
     for (int round = 0; round < rounds; ++round) {
-        // Alternate which side goes first, so that neither always meets the machine warmed or disturbed.
         const auto take_service
             = [&] { service.push_back(service_round(dir, load.connections, 1, requests_per_round)); };
         const auto take_limit = [&] { limit.push_back(limit_round(dir, load.connections)); };
-        if (round % 2 == 0) {
-            take_limit();
-            take_service();
-        } else {
-            take_service();
-            take_limit();
-        }
+        in_turn(round, take_limit, take_service);
         if (load.connections == 1)
             bare.push_back(bare_round(load.connections));
         ratios.push_back(service.back().per_second / limit.back().per_second);
@@ -353,13 +369,7 @@ bool bench_worst_minute(const std::filesystem::path& dir)
             limit_per_second.push_back(run.per_second);
             spoilt = !sound(run, round, failures) | spoilt;
         };
-        if (round % 2 == 0) {
-            take_service();
-            take_limit();
-        } else {
-            take_limit();
-            take_service();
-        }
+        in_turn(round, take_service, take_limit);
     }
     const auto rate = refservice_bench::spread_of(per_second);
     const auto limit = refservice_bench::spread_of(limit_per_second);
@@ -389,6 +399,8 @@ bool bench_first_replies(const std::filesystem::path& dir)
         std::vector<std::thread> threads;
         for (int c = 0; c < connections; ++c) {
             threads.emplace_back([&, c] {
+                if (g_clients_apart)
+                    pthread_setaffinity_np(pthread_self(), sizeof g_client_cores, &g_client_cores);
                 httplib::Client http("127.0.0.1", port);
                 http.set_keep_alive(true);
                 start.arrive_and_wait();
@@ -415,8 +427,43 @@ bool bench_first_replies(const std::filesystem::path& dir)
 
 } // namespace
 
-int main()
+// Takes the service's cores from `--server-cores N`: the process (and every thread it starts) keeps the first N
+// of the cores it may use, and the HTTP clients get the rest. False for anything else on the command line.
+bool place_on_cores(int argc, char** argv)
 {
+    if (argc == 1)
+        return true;
+    if (argc != 3 || std::string_view(argv[1]) != "--server-cores")
+        return false;
+    const int wanted = std::atoi(argv[2]);
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    sched_getaffinity(0, sizeof all, &all);
+    if (wanted < 1 || wanted >= CPU_COUNT(&all))
+        return true; // Not enough cores to keep the clients apart: all share them, as without the option.
+    cpu_set_t server;
+    CPU_ZERO(&server);
+    CPU_ZERO(&g_client_cores);
+    int taken = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &all))
+            continue;
+        if (taken++ < wanted)
+            CPU_SET(cpu, &server);
+        else
+            CPU_SET(cpu, &g_client_cores);
+    }
+    sched_setaffinity(0, sizeof server, &server);
+    g_clients_apart = true;
+    return true;
+}
+
+int main(int argc, char** argv)
+{
+    if (!place_on_cores(argc, argv)) {
+        std::fprintf(stderr, "usage: refservice_bench [--server-cores N]\n");
+        return 2;
+    }
     refservice::log::set_quiet(true);
     refservice::secrets::initialise();
     std::string pattern = (std::filesystem::temp_directory_path() / "matka-bench-XXXXXX").string();
@@ -429,7 +476,11 @@ int main()
     cpu_set_t cpus;
     CPU_ZERO(&cpus);
     sched_getaffinity(0, sizeof cpus, &cpus);
-    std::printf("cores this process may use: %d\n", CPU_COUNT(&cpus));
+    if (g_clients_apart)
+        std::printf("cores the service may use: %d; its HTTP clients run on %d others\n", CPU_COUNT(&cpus),
+            CPU_COUNT(&g_client_cores));
+    else
+        std::printf("cores this process may use: %d\n", CPU_COUNT(&cpus));
     bool met = true;
     for (const Load& load : loads)
         met = bench_load(store, load) && met;

@@ -260,6 +260,25 @@ TEST(Program, RefusesToStartOnAnEmptyOrDamagedStore)
     }
 }
 
+// --store names a SQLite file anywhere; the data directory then holds no store of its own.
+TEST(Program, KeepsASqliteStoreWhereStoreNamesIt)
+{
+    test_support::TempDir data;
+    test_support::TempDir elsewhere;
+    const std::string file = (elsewhere.path() / "matka.db").string();
+    const std::string dir = data.path().string();
+    std::string out;
+    ASSERT_EQ(test_support::run_service_program({ "--data-dir", dir, "--store", file, "add-market", "--name", "Kalyan",
+                                                    "--open", "10:00", "--close", "11:00" },
+                  out),
+        0)
+        << out;
+    ASSERT_EQ(test_support::run_service_program({ "--data-dir", dir, "--store", file, "markets" }, out), 0);
+    EXPECT_EQ(out.rfind("1  Kalyan  10:00 AM - 11:00 AM", 0), 0u) << out;
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_FALSE(std::filesystem::exists(data.path() / "service.db"));
+}
+
 // A PostgreSQL store that cannot be reached stops the start with the reason, and the password its URI carries is
 // never printed.
 TEST(Program, RefusesToStartOnAnUnreachablePostgresqlStoreWithoutShowingItsPassword)

@@ -5,6 +5,7 @@
 
 #include "refservice/Checkpointer.h"
 #include "refservice/LogSyncer.h"
+#include "refservice/Postgres.h"
 
 #include <csignal>
 #include <pthread.h>
@@ -31,18 +32,28 @@ void block_signals_on_this_thread()
 
 Statement::Statement(sqlite3* db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt) { }
 
-Statement::Statement(Statement&& other) noexcept : m_db(other.m_db), m_stmt(std::exchange(other.m_stmt, nullptr)) { }
+Statement::Statement(PostgresQuery* query) : m_query(query) { }
+
+Statement::Statement(Statement&& other) noexcept
+    : m_db(other.m_db), m_stmt(std::exchange(other.m_stmt, nullptr)), m_query(std::exchange(other.m_query, nullptr))
+{ }
 
 Statement::~Statement()
 {
     if (m_stmt) {
         sqlite3_reset(m_stmt);
         sqlite3_clear_bindings(m_stmt);
+    } else if (m_query) {
+        m_query->reset();
     }
 }
 
 Statement& Statement::bind(int index, std::int64_t value)
 {
+    if (m_query) {
+        m_query->bind(index, std::to_string(value), true);
+        return *this;
+    }
     if (sqlite3_bind_int64(m_stmt, index, value) != SQLITE_OK)
         fail(m_db, "bind");
     return *this;
@@ -50,6 +61,10 @@ Statement& Statement::bind(int index, std::int64_t value)
 
 Statement& Statement::bind(int index, std::string_view value)
 {
+    if (m_query) {
+        m_query->bind(index, std::string(value), false);
+        return *this;
+    }
     if (sqlite3_bind_text(m_stmt, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT) != SQLITE_OK)
         fail(m_db, "bind");
     return *this;
@@ -57,6 +72,10 @@ Statement& Statement::bind(int index, std::string_view value)
 
 Statement& Statement::bind(int index, std::nullptr_t)
 {
+    if (m_query) {
+        m_query->bind_null(index);
+        return *this;
+    }
     if (sqlite3_bind_null(m_stmt, index) != SQLITE_OK)
         fail(m_db, "bind");
     return *this;
@@ -64,6 +83,8 @@ Statement& Statement::bind(int index, std::nullptr_t)
 
 bool Statement::step()
 {
+    if (m_query)
+        return m_query->step();
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -74,28 +95,47 @@ bool Statement::step()
 
 std::int64_t Statement::integer(int column) const
 {
+    if (m_query)
+        return m_query->integer(column);
     return sqlite3_column_int64(m_stmt, column);
 }
 
 std::string Statement::text(int column) const
 {
+    if (m_query)
+        return m_query->text(column);
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
     return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column))) : std::string();
 }
 
 bool Statement::is_null(int column) const
 {
+    if (m_query)
+        return m_query->is_null(column);
     return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
+
+Statement Transaction::prepare(std::string_view sql)
+{
+    return m_postgres->prepare(sql);
 }
 
 std::int64_t Transaction::last_insert_id() const
 {
-    return sqlite3_last_insert_rowid(m_connection.handle());
+    if (m_postgres) {
+        // The id the last insert of this session drew from its table's sequence.
+        Statement statement = m_postgres->prepare("SELECT lastval()");
+        statement.step();
+        return statement.integer(0);
+    }
+    return sqlite3_last_insert_rowid(m_connection->handle());
 }
 
 int Transaction::changes() const
 {
-    return sqlite3_changes(m_connection.handle());
+    if (m_postgres)
+        return m_postgres->changes();
+    return sqlite3_changes(m_connection->handle());
 }
 
 Connection::Connection(const std::filesystem::path& file, Access access)
@@ -142,24 +182,33 @@ Statement Connection::prepare(std::string_view sql)
     return Statement(m_db, found->second);
 }
 
-Database::Database(const std::filesystem::path& file) : m_file(file), m_writer(file, Connection::Access::read_write)
+Database::Database(const std::filesystem::path& file) : m_file(file)
 {
-    m_writer.execute("PRAGMA journal_mode=WAL");
+    m_writer.emplace(file, Connection::Access::read_write);
+    m_writer->execute("PRAGMA journal_mode=WAL");
     // A group's COMMIT writes its log without syncing it; the log syncer syncs it before any of the group's
     // callers returns, so a reply that says money moved is never undone by a power cut, while the writer goes on
     // with the next group. Checkpoints still sync the log and the store before the log is started over.
-    m_writer.execute("PRAGMA synchronous=NORMAL");
-    m_writer.execute("PRAGMA foreign_keys=ON");
+    m_writer->execute("PRAGMA synchronous=NORMAL");
+    m_writer->execute("PRAGMA foreign_keys=ON");
     // Each request's savepoint keeps the pages it changes in a statement journal; on disk that journal cost two
     // writes for every page of every request, nine in ten of the writer's writes. In memory it costs a copy.
-    m_writer.execute("PRAGMA temp_store=MEMORY");
+    m_writer->execute("PRAGMA temp_store=MEMORY");
     m_log_syncer = std::make_unique<LogSyncer>(file);
-    m_checkpointer = std::make_unique<Checkpointer>(file, m_writer.handle());
+    m_checkpointer = std::make_unique<Checkpointer>(file, m_writer->handle());
     m_writer_thread = std::thread([this] { write_groups(); });
+}
+
+Database::Database(const PostgresStore& store) : m_postgres(store)
+{
+    // One connection at once, so that a store that cannot be reached stops the start.
+    m_pool.push_back(std::make_unique<PostgresConnection>(store.uri));
 }
 
 Database::~Database()
 {
+    if (m_postgres)
+        return;
     {
         const std::lock_guard lock(m_queue_mutex);
         m_stopping = true;
@@ -191,6 +240,10 @@ Database::Reader::~Reader()
 
 void Database::submit(Job& job)
 {
+    if (m_postgres) {
+        run_postgres(job.body, Connection::Access::read_write);
+        return;
+    }
     std::future<void> committed = job.committed.get_future();
     bool wake = false;
     {
@@ -251,31 +304,98 @@ void Database::release_group(const std::vector<Job*>& group, std::exception_ptr 
 void Database::run_group(const std::vector<Job*>& group)
 {
     try {
-        m_writer.execute("BEGIN IMMEDIATE");
+        m_writer->execute("BEGIN IMMEDIATE");
     } catch (...) {
         for (Job* job : group)
             job->error = std::current_exception();
         return;
     }
-    Transaction transaction(m_writer);
+    Transaction transaction(*m_writer);
     for (Job* job : group) {
         try {
-            m_writer.execute("SAVEPOINT request");
+            m_writer->execute("SAVEPOINT request");
             job->body(transaction);
-            m_writer.execute("RELEASE request");
+            m_writer->execute("RELEASE request");
         } catch (...) {
             job->error = std::current_exception();
-            m_writer.execute_quietly("ROLLBACK TO request");
-            m_writer.execute_quietly("RELEASE request");
+            m_writer->execute_quietly("ROLLBACK TO request");
+            m_writer->execute_quietly("RELEASE request");
         }
     }
     try {
-        m_writer.execute("COMMIT");
+        m_writer->execute("COMMIT");
     } catch (...) {
-        m_writer.execute_quietly("ROLLBACK");
+        m_writer->execute_quietly("ROLLBACK");
         for (Job* job : group)
             if (!job->error)
                 job->error = std::current_exception();
+    }
+}
+
+} // namespace refservice
+
+namespace refservice {
+
+void Database::run_postgres(const std::function<void(Transaction&)>& body, Connection::Access access)
+{
+    std::unique_ptr<PostgresConnection> connection;
+    {
+        const std::lock_guard lock(m_pool_mutex);
+        if (!m_pool.empty()) {
+            connection = std::move(m_pool.back());
+            m_pool.pop_back();
+        }
+    }
+    if (!connection)
+        connection = std::make_unique<PostgresConnection>(m_postgres->uri);
+    // Serialisable writes behave as if they ran one after another, as on SQLite's one writer, so the routines
+    // that read a row before they change it need no locks of their own. A read sees one moment of the store.
+    // A write that touches many rows (the operator's) would meet the players' writes at every try, so after a few
+    // it runs alone: every write holds the writers' lock shared, and that one waits for it whole before it begins,
+    // so that its snapshot follows every other write and none can meet it. The lock is the store's, so it holds
+    // across instances.
+    const bool writing = access == Connection::Access::read_write;
+    constexpr int attempts_beside_others = 3;
+    constexpr int attempts = 100;
+    for (int attempt = 1;; ++attempt) {
+        const bool alone = writing && attempt > attempts_beside_others;
+        const auto finish = [&](const char* end) {
+            if (*end)
+                connection->execute_quietly(end);
+            if (alone)
+                connection->execute_quietly("SELECT pg_advisory_unlock(7170258274)");
+        };
+        try {
+            if (alone)
+                connection->execute("SELECT pg_advisory_lock(7170258274)");
+            if (!writing)
+                connection->execute("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+            else if (alone)
+                connection->execute("BEGIN ISOLATION LEVEL SERIALIZABLE");
+            else
+                connection->execute(
+                    "BEGIN ISOLATION LEVEL SERIALIZABLE; SELECT pg_advisory_xact_lock_shared(7170258274)");
+            Transaction transaction(*connection);
+            body(transaction);
+            connection->execute("COMMIT");
+            finish("");
+            break;
+        } catch (const ConflictError&) {
+            finish("ROLLBACK");
+            if (attempt == attempts || !connection->healthy())
+                throw;
+        } catch (...) {
+            finish("ROLLBACK");
+            if (connection->healthy()) {
+                const std::lock_guard lock(m_pool_mutex);
+                m_pool.push_back(std::move(connection));
+            }
+            throw;
+        }
+    }
+    if (connection->healthy()) {
+        const std::lock_guard lock(m_pool_mutex);
+        m_pool.push_back(std::move(connection));
     }
 }
 

@@ -1,5 +1,6 @@
-// SQLite access for the service: one writing connection with group commit, a pool of reading connections,
-// cached parameterised statements, and transactions that roll back when their body throws.
+// The service's store: SQLite (one writing connection with group commit and a pool of reading connections) or
+// PostgreSQL (a pool of connections, each write its own serialisable transaction), behind the same cached
+// parameterised statements and transactions that roll back when their body throws.
 #pragma once
 
 #include <array>
@@ -26,6 +27,12 @@ struct sqlite3_stmt;
 
 namespace refservice {
 
+class PostgresConnection;
+class PostgresQuery;
+
+// Which store the service keeps its data in: the few statements that the two write differently ask this.
+enum class StoreKind { sqlite, postgresql };
+
 // The store's own threads call this first: they never take the process's signals, which the program waits for on
 // a thread of its own to stop cleanly.
 void block_signals_on_this_thread();
@@ -38,10 +45,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A PostgreSQL transaction that met a concurrent one (a serialisation failure or a deadlock); it is run again.
+class ConflictError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
 // A prepared statement borrowed from the connection's cache; it is reset when the holder lets go of it.
 class Statement {
 public:
     Statement(sqlite3* db, sqlite3_stmt* stmt);
+    explicit Statement(PostgresQuery* query);
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     Statement(Statement&& other) noexcept;
@@ -63,8 +77,15 @@ public:
     bool is_null(int column) const;
 
 private:
-    sqlite3* m_db;
-    sqlite3_stmt* m_stmt;
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+    PostgresQuery* m_query = nullptr;
+};
+
+// Hashes a statement's text for the caches of prepared statements, which look it up without copying it.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view> {}(text); }
 };
 
 // One SQLite connection with its cache of prepared statements. The cache is looked up by the statement's text
@@ -84,11 +105,6 @@ public:
     sqlite3* handle() const { return m_db; }
 
 private:
-    struct TextHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view> {}(text); }
-    };
-
     sqlite3* m_db = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*, TextHash, std::equal_to<>> m_cache;
 };
@@ -96,7 +112,8 @@ private:
 // The body of a transaction talks to the database through this.
 class Transaction {
 public:
-    explicit Transaction(Connection& connection) : m_connection(connection) { }
+    explicit Transaction(Connection& connection) : m_connection(&connection) { }
+    explicit Transaction(PostgresConnection& connection) : m_postgres(&connection) { }
 
     template<typename... Args>
     Statement query(std::string_view sql, const Args&... args);
@@ -121,9 +138,19 @@ public:
 
     std::int64_t last_insert_id() const;
     int changes() const;
+    StoreKind kind() const { return m_postgres ? StoreKind::postgresql : StoreKind::sqlite; }
 
 private:
-    Connection& m_connection;
+    Statement prepare(std::string_view sql);
+
+    // One of the two, by the store.
+    Connection* m_connection = nullptr;
+    PostgresConnection* m_postgres = nullptr;
+};
+
+// Where a PostgreSQL store is: a connection URI, postgresql://USER@HOST:PORT/DATABASE.
+struct PostgresStore {
+    std::string uri;
 };
 
 // Writes are committed in groups by one writer thread: it takes every body queued since its last group and runs
@@ -135,9 +162,12 @@ private:
 class Database {
 public:
     explicit Database(const std::filesystem::path& file);
+    explicit Database(const PostgresStore& store);
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
     ~Database();
+
+    StoreKind kind() const { return m_postgres ? StoreKind::postgresql : StoreKind::sqlite; }
 
     // BEGIN IMMEDIATE: the write lock is taken up front, so money moves never meet a busy upgrade.
     template<typename Body>
@@ -159,6 +189,16 @@ public:
     template<typename Body>
     auto read(Body&& body)
     {
+        if (m_postgres) {
+            if constexpr (std::is_void_v<decltype(body(std::declval<Transaction&>()))>) {
+                run_postgres([&](Transaction& tx) { body(tx); }, Connection::Access::read_only);
+                return;
+            } else {
+                std::optional<decltype(body(std::declval<Transaction&>()))> result;
+                run_postgres([&](Transaction& tx) { result.emplace(body(tx)); }, Connection::Access::read_only);
+                return std::move(*result);
+            }
+        }
         const Reader reader(*this);
         reader.connection->execute("BEGIN");
         Transaction transaction(*reader.connection);
@@ -199,13 +239,21 @@ private:
 
     // Queues the job and returns once a group that holds it has committed (or rethrows what the job threw).
     void submit(Job& job);
+    // On PostgreSQL: runs the body in a transaction of its own on a pooled connection, again while it meets a
+    // concurrent one, and returns once it has committed (or rethrows what the body threw).
+    void run_postgres(const std::function<void(Transaction&)>& body, Connection::Access access);
     void write_groups();
     void run_group(const std::vector<Job*>& group);
     // Wakes the group's callers once its log is synced (or with the sync's failure).
     static void release_group(const std::vector<Job*>& group, std::exception_ptr sync_failure);
 
     std::filesystem::path m_file;
-    Connection m_writer;
+    std::optional<Connection> m_writer;
+
+    // Set on a PostgreSQL store, whose connections are all alike.
+    std::optional<PostgresStore> m_postgres;
+    std::mutex m_pool_mutex;
+    std::vector<std::unique_ptr<PostgresConnection>> m_pool;
 
     std::mutex m_queue_mutex;
     std::condition_variable m_queued;
@@ -225,7 +273,7 @@ private:
 template<typename... Args>
 Statement Transaction::query(std::string_view sql, const Args&... args)
 {
-    Statement statement = m_connection.prepare(sql);
+    Statement statement = m_connection ? m_connection->prepare(sql) : prepare(sql);
     int index = 0;
     (statement.bind(++index, args), ...);
     return statement;

@@ -6,6 +6,7 @@
 #include "refservice/Ledger.h"
 #include "refservice/Markets.h"
 #include "refservice/Money.h"
+#include "refservice/StoreStatements.h"
 
 namespace refservice {
 namespace {
@@ -142,16 +143,21 @@ Json betplace(Context& context, const Form& form)
             throw Refusal("Insufficient balance");
         tx.exec("UPDATE accounts SET bet_count = bet_count + ? WHERE id = ?", static_cast<std::int64_t>(bets.size()),
             account);
-        // One statement inserts the whole list: each statement of a savepoint keeps a journal of its own.
         std::string rows = "[";
         for (const Bet& bet : bets)
             rows
                 += (rows.size() > 1 ? ",[" : "[") + std::to_string(bet.number) + "," + std::to_string(bet.points) + "]";
         rows += "]";
-        tx.exec(R"(INSERT INTO bets(account_id, market_id, draw_date, draw, panna, number, points, created_at, place)
-                SELECT ?, ?, ?, ?, ?, value->>0, value->>1, ?, ? + key + 1 FROM json_each(?))",
-            account, market.id, moment.date, draw, panna, now, place, rows);
-        const std::int64_t first_bet = tx.last_insert_id() - static_cast<std::int64_t>(bets.size()) + 1;
+        const std::int64_t first_bet = insert_bets(tx,
+            { .account = account,
+                .market = market.id,
+                .draw_date = moment.date,
+                .draw = draw,
+                .panna = panna,
+                .now = now,
+                .after_place = place,
+                .numbers_and_points = rows,
+                .count = bets.size() });
         // Deposits are spent before winnings, so winnings stay withdrawable as long as possible.
         const std::int64_t from_deposit = std::min(money.deposit, total);
         move_money(tx, account, WalletKind::deposit, -from_deposit, "bet", first_bet, now);

@@ -1,4 +1,4 @@
-// The service's tables, created on first start of a data directory.
+// The service's tables, created on first start of a store and brought up to date on every start.
 #pragma once
 
 #include "refservice/Database.h"

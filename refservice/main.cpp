@@ -35,15 +35,30 @@ std::filesystem::path default_data_dir()
     return "matka-service-data";
 }
 
+bool is_postgres_uri(const std::string& store)
+{
+    return store.rfind("postgresql://", 0) == 0 || store.rfind("postgres://", 0) == 0;
+}
+
 // The store is private to the operator: the directory 0700, the database files 0600. A new store is made only
 // where no file exists: an empty or damaged file, or another program's database, is refused with its name, since
-// starting over on it would answer as if every account were gone.
-std::unique_ptr<Database> open_store(const std::filesystem::path& dir)
+// starting over on it would answer as if every account were gone. A PostgreSQL store is named by its URI, which
+// may hold a password, so its errors never repeat it.
+std::unique_ptr<Database> open_store(const std::filesystem::path& dir, const std::string& store)
 {
     std::filesystem::create_directories(dir);
     std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
     umask(0077);
-    const std::filesystem::path file = dir / "service.db";
+    if (is_postgres_uri(store)) {
+        try {
+            auto database = std::make_unique<Database>(PostgresStore { store });
+            create_schema(*database);
+            return database;
+        } catch (const DatabaseError& failure) {
+            throw std::runtime_error(std::string("the PostgreSQL store cannot be used: ") + failure.what());
+        }
+    }
+    const std::filesystem::path file = store.empty() ? dir / "service.db" : std::filesystem::path(store);
     std::error_code missing;
     if (std::filesystem::file_size(file, missing) == 0 && !missing)
         throw std::runtime_error("the store " + file.string() + " is empty; move it away to start a new store");
@@ -160,6 +175,9 @@ int main(int argc, char** argv)
     bool no_sandbox = false;
 
     app.add_option("--data-dir", data_dir, "where the store (and the TLS certificate) live");
+    std::string store;
+    app.add_option("--store", store,
+        "the store: a SQLite file (DATA-DIR/service.db when left out) or postgresql://USER@HOST:PORT/DATABASE");
     app.add_option("--listen", listen, "HOST:PORT to serve on; port 0 picks a free one")->capture_default_str();
     app.add_flag("--tls", tls, "serve HTTPS with a self-signed certificate kept in the data directory");
     app.add_flag("--demo", demo, "seed the demo account and markets, and use one fixed OTP");
@@ -267,7 +285,7 @@ int main(int argc, char** argv)
 
     try {
         secrets::initialise();
-        auto database = open_store(settings.data_dir);
+        auto database = open_store(settings.data_dir, store);
         Context context { *database, settings, system_clock() };
         namespace commands = operator_commands;
         if (*markets)

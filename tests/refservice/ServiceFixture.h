@@ -13,6 +13,7 @@
 #include "refservice/Schema.h"
 #include "refservice/Secrets.h"
 #include "refservice/Server.h"
+#include "tests/refservice/TestStores.h"
 #include "tests/support/Processes.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,65 @@ inline std::string encode(const Fields& fields)
     return body;
 }
 
+// The store that the services of the running test keep their data in: SQLite unless the test is one of a suite on
+// both stores.
+inline StoreKind& store_of_this_test()
+{
+    static StoreKind kind = StoreKind::sqlite;
+    return kind;
+}
+
+// A suite whose every test runs once on each store, with the same expectations:
+//     using Betting = OnBothStores;
+//     INSTANTIATE_TEST_SUITE_P(BothStores, Betting, both_stores, store_name);
+//     TEST_P(Betting, ...) { Service service; ... }
+// The store is chosen when the fixture is made, so a fixture that holds a Service gets it too.
+class OnBothStores : public testing::TestWithParam<StoreKind> {
+protected:
+    OnBothStores()
+    {
+        const bool absent = GetParam() == StoreKind::postgresql && !test_support::PostgresCluster::shared();
+        store_of_this_test() = absent ? StoreKind::sqlite : GetParam();
+    }
+    ~OnBothStores() override { store_of_this_test() = StoreKind::sqlite; }
+
+    void SetUp() override
+    {
+        if (GetParam() == StoreKind::postgresql && !test_support::PostgresCluster::shared())
+            GTEST_SKIP() << test_support::PostgresCluster::absent_reason();
+    }
+
+    // What puts the program on this test's store: nothing on SQLite (the data directory's file), and on PostgreSQL
+    // --store with a database of this test's own, the same one at every call.
+    std::vector<std::string> store_flags()
+    {
+        if (GetParam() == StoreKind::sqlite)
+            return {};
+        if (m_store_uri.empty())
+            m_store_uri = test_support::PostgresCluster::shared()->create_database();
+        return { "--store", m_store_uri };
+    }
+
+    // The same store opened by the test itself, beside a program that runs on the data directory.
+    std::unique_ptr<refservice::Database> open_this_store(const std::filesystem::path& data_dir)
+    {
+        if (GetParam() == StoreKind::sqlite)
+            return std::make_unique<refservice::Database>(data_dir / "service.db");
+        return std::make_unique<refservice::Database>(refservice::PostgresStore { store_flags()[1] });
+    }
+
+    // The arguments with the store flags put in front.
+    std::vector<std::string> on_store(std::vector<std::string> args)
+    {
+        std::vector<std::string> flags = store_flags();
+        args.insert(args.begin(), flags.begin(), flags.end());
+        return args;
+    }
+
+private:
+    std::string m_store_uri;
+};
+
 struct Reply {
     int status = 0;
     Json json;
@@ -65,7 +125,7 @@ public:
         refservice::log::set_quiet(true);
         refservice::secrets::initialise();
         m_settings.data_dir = m_dir.path();
-        m_database = std::make_unique<refservice::Database>(m_dir.path() / "service.db");
+        m_database = open_store(store_of_this_test(), m_dir);
         refservice::create_schema(*m_database);
         m_context = std::make_unique<refservice::Context>(
             refservice::Context { *m_database, m_settings, [this] { return m_now.load(); } });

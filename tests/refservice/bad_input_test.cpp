@@ -7,6 +7,9 @@
 namespace refservice_test {
 namespace {
 
+using BadInput = OnBothStores;
+INSTANTIATE_TEST_SUITE_P(BothStores, BadInput, both_stores, store_name);
+
 // A plausible value for each form field, so that one field at a time can be spoiled.
 std::string plausible(const std::string& field, const std::string& token)
 {
@@ -74,7 +77,7 @@ Reply send(const Service& service, const refservice::Endpoint& endpoint, const s
     return service.post_raw(endpoint.name, body);
 }
 
-TEST(BadInput, EveryEndpointRefusesSpoiledFieldsWithoutAServerError)
+TEST_P(BadInput, EveryEndpointRefusesSpoiledFieldsWithoutAServerError)
 {
     Service service;
     service.add_market("Kalyan", "15:00", "17:00");
@@ -119,7 +122,7 @@ TEST(BadInput, EveryEndpointRefusesSpoiledFieldsWithoutAServerError)
     EXPECT_EQ(service.wallet(token)["status"], 1);
 }
 
-TEST(BadInput, OversizedBodiesAndUnknownPathsGetA4xx)
+TEST_P(BadInput, OversizedBodiesAndUnknownPathsGetA4xx)
 {
     Service service;
     EXPECT_EQ(service.post_raw("market.php", std::string(3 * 1024 * 1024, 'a')).status, 413);
@@ -129,7 +132,7 @@ TEST(BadInput, OversizedBodiesAndUnknownPathsGetA4xx)
     EXPECT_EQ(service.get("/upi/..%2F..%2Fservice.db").status, 404);
 }
 
-TEST(BadInput, ExtraAndRepeatedFieldsAreRefusedByName)
+TEST_P(BadInput, ExtraAndRepeatedFieldsAreRefusedByName)
 {
     Service service;
     const std::string token = service.player("9000000411");

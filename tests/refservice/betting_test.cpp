@@ -4,6 +4,9 @@
 namespace refservice_test {
 namespace {
 
+using Betting = OnBothStores;
+INSTANTIATE_TEST_SUITE_P(BothStores, Betting, both_stores, store_name);
+
 struct BetService : Service {
     std::string token;
     BetService()
@@ -21,7 +24,7 @@ struct BetService : Service {
     }
 };
 
-TEST(Betting, RefusalsLeaveTheWalletAlone)
+TEST_P(Betting, RefusalsLeaveTheWalletAlone)
 {
     BetService service;
     const struct {
@@ -61,7 +64,7 @@ TEST(Betting, RefusalsLeaveTheWalletAlone)
 }
 
 // The bet list of a full slip is far larger than the HTTP library's 8 KiB limit for form bodies.
-TEST(Betting, BetListsUpToTheLimitArePlacedWhole)
+TEST_P(Betting, BetListsUpToTheLimitArePlacedWhole)
 {
     BetService service;
     auto list_of = [](int count) {
@@ -86,7 +89,7 @@ TEST(Betting, BetListsUpToTheLimitArePlacedWhole)
     EXPECT_TRUE(refservice::operator_commands::audit(service.context()).consistent);
 }
 
-TEST(Betting, DrawsTakeBetsUntilTheirTimesAndResults)
+TEST_P(Betting, DrawsTakeBetsUntilTheirTimesAndResults)
 {
     BetService service;
     const std::string one = bets_json({ { 10, 3 } });
@@ -104,7 +107,7 @@ TEST(Betting, DrawsTakeBetsUntilTheirTimesAndResults)
     EXPECT_EQ(service.bet(one, "10", 1, 2)["status"], 1);
 }
 
-TEST(Betting, StakesComeFromTheDepositWalletBeforeTheWinnings)
+TEST_P(Betting, StakesComeFromTheDepositWalletBeforeTheWinnings)
 {
     BetService service;
     service.fund_winnings(service.token, "9000000101", 300);
@@ -118,7 +121,7 @@ TEST(Betting, StakesComeFromTheDepositWalletBeforeTheWinnings)
     EXPECT_TRUE(refservice::operator_commands::audit(service.context()).consistent);
 }
 
-TEST(Betting, ResultsSettleBetsIntoTheWinnings)
+TEST_P(Betting, ResultsSettleBetsIntoTheWinnings)
 {
     BetService service;
     // Open-draw bets on the ank 6 and the pana 123, a jodi 68, a losing ank and a close-draw pana 459.
@@ -149,7 +152,7 @@ TEST(Betting, ResultsSettleBetsIntoTheWinnings)
     EXPECT_TRUE(refservice::operator_commands::audit(service.context()).consistent);
 }
 
-TEST(Betting, CloseResultWaitsForTheOpenOne)
+TEST_P(Betting, CloseResultWaitsForTheOpenOne)
 {
     BetService service;
     EXPECT_THROW(refservice::operator_commands::declare_result(service.context(), 1, "close", 459, test_day),

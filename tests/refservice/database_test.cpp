@@ -1,6 +1,9 @@
-// Group commit: writes from many threads share transactions, yet each one commits or rolls back on its own.
+// The store: writes from many threads each commit or roll back on their own, on SQLite's group commit and on
+// PostgreSQL's transactions alike, and SQLite's log stays bounded and synced.
 #include "refservice/Checkpointer.h"
 #include "refservice/Database.h"
+#include "refservice/Postgres.h"
+#include "tests/refservice/TestStores.h"
 #include "tests/support/Processes.h"
 #include "tests/support/SyncWatchVfs.h"
 
@@ -15,12 +18,15 @@
 
 namespace {
 
-TEST(Database, ConcurrentWritesRollBackOnlyTheOneThatThrew)
+using StoreOnBoth = refservice_test::StoreTest;
+
+INSTANTIATE_TEST_SUITE_P(BothStores, StoreOnBoth, refservice_test::both_stores, refservice_test::store_name);
+
+TEST_P(StoreOnBoth, ConcurrentWritesRollBackOnlyTheOneThatThrew)
 {
-    test_support::TempDir dir;
-    refservice::Database database(dir.path() / "store.db");
+    refservice::Database& database = this->database();
     database.write(
-        [](refservice::Transaction& tx) { tx.exec("CREATE TABLE rows(id INTEGER PRIMARY KEY, value INTEGER)"); });
+        [&](refservice::Transaction& tx) { tx.exec("CREATE TABLE rows(" + id_column() + ", value INTEGER)"); });
 
     constexpr int threads = 8;
     constexpr int writes = 200;
@@ -57,6 +63,86 @@ TEST(Database, ConcurrentWritesRollBackOnlyTheOneThatThrew)
         EXPECT_EQ(tx.integer("SELECT COUNT(*) FROM rows"), total - expected_refused);
         EXPECT_EQ(tx.integer("SELECT COUNT(*) FROM rows WHERE value % 7 = 0"), 0);
     });
+}
+
+// The routines read a row and then write what they computed from it; no two writes may both read the same
+// balance. SQLite's one writer runs them one after another; PostgreSQL's serialisable transactions run one again
+// when it met another.
+TEST_P(StoreOnBoth, ReadThenWriteOfOneRowLosesNoUpdate)
+{
+    refservice::Database& database = this->database();
+    database.write([](refservice::Transaction& tx) {
+        tx.exec("CREATE TABLE wallets(account INTEGER PRIMARY KEY, paise INTEGER NOT NULL)");
+        tx.exec("INSERT INTO wallets VALUES(?, ?)", 1, 0);
+    });
+    constexpr int threads = 8;
+    constexpr int writes = 50;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&] {
+            for (int i = 0; i < writes; ++i) {
+                database.write([](refservice::Transaction& tx) {
+                    const std::int64_t paise = tx.integer("SELECT paise FROM wallets WHERE account = ?", 1).value();
+                    tx.exec("UPDATE wallets SET paise = ? WHERE account = ?", paise + 100, 1);
+                    EXPECT_EQ(tx.changes(), 1);
+                });
+            }
+        });
+    }
+    for (auto& worker : workers)
+        worker.join();
+    EXPECT_EQ(database.read([](refservice::Transaction& tx) { return tx.integer("SELECT paise FROM wallets"); }),
+        threads * writes * 100);
+}
+
+// What a statement is given comes back unchanged: large amounts, texts with quotes, question marks and rupee
+// signs, and NULL.
+TEST_P(StoreOnBoth, ValuesComeBackAsBound)
+{
+    refservice::Database& database = this->database();
+    const std::string text = "It's ₹5 ? \"quoted\"";
+    constexpr std::int64_t large = 9'000'000'000'000'123;
+    const auto id = database.write([&](refservice::Transaction& tx) {
+        // BIGINT is SQLite's INTEGER and PostgreSQL's 64-bit integer.
+        tx.exec("CREATE TABLE notes(" + id_column() + ", amount BIGINT, body TEXT, spare TEXT)");
+        tx.exec("INSERT INTO notes(amount, body, spare) VALUES(?, ?, ?)", large, text, nullptr);
+        return tx.last_insert_id();
+    });
+    EXPECT_EQ(id, 1);
+    database.read([&](refservice::Transaction& tx) {
+        auto row = tx.query("SELECT amount, body, spare, '?' FROM notes WHERE id = ? AND body = ?", id, text);
+        ASSERT_TRUE(row.step());
+        EXPECT_EQ(row.integer(0), large);
+        EXPECT_EQ(row.text(1), text);
+        EXPECT_TRUE(row.is_null(2));
+        EXPECT_FALSE(row.is_null(1));
+        EXPECT_EQ(row.text(3), "?");
+        EXPECT_FALSE(row.step());
+        EXPECT_EQ(tx.integer("SELECT amount FROM notes WHERE id = ?", id + 1), std::nullopt);
+    });
+}
+
+TEST(PostgresStore, NumbersEveryPlaceholderOutsideQuotes)
+{
+    const struct {
+        const char* sql;
+        const char* numbered;
+        int parameters;
+    } cases[] = {
+        { "SELECT 1", "SELECT 1", 0 },
+        { "SELECT ? + ?", "SELECT $1 + $2", 2 },
+        { "UPDATE a SET b = b + ?1 WHERE id = ?2 AND b + ?1 >= 0",
+            "UPDATE a SET b = b + $1 WHERE id = $2 AND b + $1 >= 0", 2 },
+        { "SELECT ?2, ?, ?1", "SELECT $2, $3, $1", 3 },
+        { "UPDATE a SET b = ? WHERE c = '?' AND d = ?", "UPDATE a SET b = $1 WHERE c = '?' AND d = $2", 2 },
+        { "SELECT \"odd?name\", ? FROM t WHERE x = 'it''s ?'", "SELECT \"odd?name\", $1 FROM t WHERE x = 'it''s ?'",
+            1 },
+    };
+    for (const auto& c : cases) {
+        const refservice::NumberedStatement numbered = refservice::numbered_placeholders(c.sql);
+        EXPECT_EQ(numbered.sql, c.numbered) << c.sql;
+        EXPECT_EQ(numbered.parameters, c.parameters) << c.sql;
+    }
 }
 
 // Writers that never pause leave the log no moment at which it is all copied back; it must still be started over

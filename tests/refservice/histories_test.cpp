@@ -4,7 +4,10 @@
 namespace refservice_test {
 namespace {
 
-TEST(Histories, TenRecordsAPageNewestFirst)
+using Histories = OnBothStores;
+INSTANTIATE_TEST_SUITE_P(BothStores, Histories, both_stores, store_name);
+
+TEST_P(Histories, TenRecordsAPageNewestFirst)
 {
     Service service;
     const std::string token = service.player("9000000301");
@@ -40,7 +43,7 @@ TEST(Histories, TenRecordsAPageNewestFirst)
 
 // Pages are found by each row's place in its player's list; a store made before places existed has them
 // numbered when the service starts on it.
-TEST(Histories, BetPagesFollowEachPlayersOwnOrderAlsoInAnOlderStore)
+TEST(HistoriesOnSqlite, BetPagesFollowEachPlayersOwnOrderAlsoInAnOlderStore)
 {
     Service service;
     service.add_market("Kalyan", "15:00", "17:00");
@@ -101,7 +104,7 @@ TEST(Histories, BetPagesFollowEachPlayersOwnOrderAlsoInAnOlderStore)
     expect_newest_first("after numbering an older store");
 }
 
-TEST(Histories, ChartRowsAreWeeksWithEachDaysResult)
+TEST_P(Histories, ChartRowsAreWeeksWithEachDaysResult)
 {
     Service service;
     service.add_market("Kalyan", "15:00", "17:00");

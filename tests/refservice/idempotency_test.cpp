@@ -32,7 +32,7 @@ Reply post_with_key(const Service& service, const std::string& endpoint, const F
         encode(fields), "application/x-www-form-urlencoded"));
 }
 
-class Keys : public testing::Test {
+class Keys : public OnBothStores {
 protected:
     Keys()
     {
@@ -51,7 +51,9 @@ protected:
     std::string token;
 };
 
-TEST_F(Keys, ARequestSentAgainWithItsKeyGetsTheFirstReplyAndChangesNothingMore)
+INSTANTIATE_TEST_SUITE_P(BothStores, Keys, both_stores, store_name);
+
+TEST_P(Keys, ARequestSentAgainWithItsKeyGetsTheFirstReplyAndChangesNothingMore)
 {
     struct Case {
         const char* endpoint;
@@ -84,7 +86,7 @@ TEST_F(Keys, ARequestSentAgainWithItsKeyGetsTheFirstReplyAndChangesNothingMore)
     EXPECT_TRUE(refservice::operator_commands::audit(service.context()).consistent);
 }
 
-TEST_F(Keys, AKeyIsThePlayersOwnForOneEndpointAndADay)
+TEST_P(Keys, AKeyIsThePlayersOwnForOneEndpointAndADay)
 {
     const std::string other = service.player("9000001002");
     service.fund(other, 1000);
@@ -119,7 +121,7 @@ TEST_F(Keys, AKeyIsThePlayersOwnForOneEndpointAndADay)
     EXPECT_EQ(bets(), before + 3) << "a day later it is a new request";
 }
 
-TEST_F(Keys, ARefusalIsNotKeptSoTheSameKeyMayStillSucceed)
+TEST_P(Keys, ARefusalIsNotKeptSoTheSameKeyMayStillSucceed)
 {
     const Fields transfer { { "verToken", token }, { "amount", "300" } };
     const Reply refused = post_with_key(service, "transferequest.php", transfer, "k2");

@@ -41,19 +41,22 @@ void operator_pass_retrying(refservice::Database& store, int pass)
     }
 }
 
-TEST(Kill, SigkillMidLoadLeavesTheLedgerConsistent)
+using Kill = OnBothStores;
+INSTANTIATE_TEST_SUITE_P(BothStores, Kill, both_stores, store_name);
+
+TEST_P(Kill, SigkillMidLoadLeavesTheLedgerConsistent)
 {
     constexpr int players = 8;
     test_support::TempDir data;
     std::string output;
-    ASSERT_EQ(test_support::run_service_program({ "--data-dir", data.path().string(), "add-market", "--name", "Kalyan",
-                                                    "--open", "23:58", "--close", "23:59" },
+    ASSERT_EQ(test_support::run_service_program(on_store({ "--data-dir", data.path().string(), "add-market", "--name",
+                                                    "Kalyan", "--open", "23:58", "--close", "23:59" }),
                   output),
         0)
         << output;
     std::vector<std::string> tokens;
     {
-        test_support::ServiceProcess service(data.path(), { "--quiet" });
+        test_support::ServiceProcess service(data.path(), on_store({ "--quiet" }));
         httplib::Client http("127.0.0.1", service.port());
         for (int i = 0; i < players; ++i) {
             const std::string mobile = "90000006" + std::to_string(10 + i);
@@ -71,11 +74,12 @@ TEST(Kill, SigkillMidLoadLeavesTheLedgerConsistent)
                 "application/x-www-form-urlencoded");
         }
     }
-    refservice::Database store(data.path() / "service.db");
+    const std::unique_ptr<refservice::Database> opened = open_this_store(data.path());
+    refservice::Database& store = *opened;
 
     for (int round = 0; round < 3; ++round) {
         // Withdrawals are part of the load whatever the time of day the test runs at.
-        test_support::ServiceProcess service(data.path(), { "--quiet", "--withdrawal-hours", "00:00-24:00" });
+        test_support::ServiceProcess service(data.path(), on_store({ "--quiet", "--withdrawal-hours", "00:00-24:00" }));
         LoadCounts counts;
         PlayerThreads players_playing;
         for (int i = 0; i < players; ++i)
@@ -92,8 +96,9 @@ TEST(Kill, SigkillMidLoadLeavesTheLedgerConsistent)
         EXPECT_EQ(counts.server_errors, 0) << "round " << round;
         EXPECT_GT(counts.answered, 0) << "round " << round;
 
-        test_support::ServiceProcess restarted(data.path(), { "--quiet" });
-        ASSERT_EQ(test_support::run_service_program({ "--data-dir", data.path().string(), "audit" }, output), 0)
+        test_support::ServiceProcess restarted(data.path(), on_store({ "--quiet" }));
+        ASSERT_EQ(
+            test_support::run_service_program(on_store({ "--data-dir", data.path().string(), "audit" }), output), 0)
             << output;
         EXPECT_NE(output.find("ledger consistent"), std::string::npos) << output;
         EXPECT_EQ(unexplained_paise(store), 0) << "round " << round;

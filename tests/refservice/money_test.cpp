@@ -7,6 +7,9 @@
 namespace refservice_test {
 namespace {
 
+using Money = OnBothStores;
+INSTANTIATE_TEST_SUITE_P(BothStores, Money, both_stores, store_name);
+
 using refservice::operator_commands::Verdict;
 
 std::int64_t last_id(Service& service, const char* table)
@@ -16,7 +19,7 @@ std::int64_t last_id(Service& service, const char* table)
     });
 }
 
-TEST(Money, DepositRequestsWaitForTheOperator)
+TEST_P(Money, DepositRequestsWaitForTheOperator)
 {
     Service service;
     const std::string token = service.player("9000000201");
@@ -62,7 +65,7 @@ TEST(Money, DepositRequestsWaitForTheOperator)
     EXPECT_EQ(history["Depositehistory"][1]["Amount"], 250.5);
 }
 
-TEST(Money, OneTransactionReferenceIsTakenOnceHoweverItIsWritten)
+TEST_P(Money, OneTransactionReferenceIsTakenOnceHoweverItIsWritten)
 {
     Service service;
     const std::string token = service.player("9000000202");
@@ -93,7 +96,7 @@ TEST(Money, OneTransactionReferenceIsTakenOnceHoweverItIsWritten)
 }
 
 // Player text never holds a character that steers a terminal, and what an older store holds is shown escaped.
-TEST(Money, HiddenControlsAreRefusedInPlayerTextAndEscapedForTheOperator)
+TEST_P(Money, HiddenControlsAreRefusedInPlayerTextAndEscapedForTheOperator)
 {
     Service service;
     const std::string token = service.player("9000000203");
@@ -117,7 +120,7 @@ TEST(Money, HiddenControlsAreRefusedInPlayerTextAndEscapedForTheOperator)
         << pending;
 }
 
-TEST(Money, WithdrawalsAreTakenOnlyInTheStatedHours)
+TEST_P(Money, WithdrawalsAreTakenOnlyInTheStatedHours)
 {
     Service service;
     const std::string token = service.player("9000000222");
@@ -145,7 +148,7 @@ TEST(Money, WithdrawalsAreTakenOnlyInTheStatedHours)
         "10:00 AM to 10:00 PM, every day");
 }
 
-TEST(Money, ThePaymentPageCreditsOncePerPayment)
+TEST_P(Money, ThePaymentPageCreditsOncePerPayment)
 {
     Service service;
     const std::string token = service.player("9000000211");
@@ -182,7 +185,7 @@ TEST(Money, ThePaymentPageCreditsOncePerPayment)
     EXPECT_EQ(result.body.find("<form"), std::string::npos) << "a paid payment offers no button";
 }
 
-TEST(Money, ThePaymentPageSpeaksToThePlayer)
+TEST_P(Money, ThePaymentPageSpeaksToThePlayer)
 {
     Service service;
     const std::string token = service.player("9000000212");
@@ -220,7 +223,7 @@ TEST(Money, ThePaymentPageSpeaksToThePlayer)
     EXPECT_EQ(service.wallet(token)["wallet"], 0);
 }
 
-TEST(Money, ThePaymentPageRefusesFramingAndSniffing)
+TEST_P(Money, ThePaymentPageRefusesFramingAndSniffing)
 {
     for (bool tls : { false, true }) {
         SCOPED_TRACE(tls ? "https" : "http");
@@ -248,7 +251,7 @@ TEST(Money, ThePaymentPageRefusesFramingAndSniffing)
     }
 }
 
-TEST(Money, WithdrawalsComeFromWinningsAndAreRefundedWhenRejected)
+TEST_P(Money, WithdrawalsComeFromWinningsAndAreRefundedWhenRejected)
 {
     Service service;
     const std::string token = service.player("9000000221");
@@ -295,7 +298,7 @@ TEST(Money, WithdrawalsComeFromWinningsAndAreRefundedWhenRejected)
 
 // A store whose ledger checked wallets against a list gets the same check by comparison, with every row, id and
 // balance kept, and still refuses a wallet that is not one of the three.
-TEST(Money, AnOlderLedgerKeepsItsRowsAndItsWalletCheck)
+TEST(MoneyOnSqlite, AnOlderLedgerKeepsItsRowsAndItsWalletCheck)
 {
     Service service;
     const std::string token = service.player("9000000231");
@@ -343,7 +346,7 @@ TEST(Money, AnOlderLedgerKeepsItsRowsAndItsWalletCheck)
     EXPECT_TRUE(refservice::operator_commands::audit(service.context()).consistent);
 }
 
-TEST(Money, PayoutDetailsAreCheckedAndShownInTheProfile)
+TEST_P(Money, PayoutDetailsAreCheckedAndShownInTheProfile)
 {
     Service service;
     const std::string token = service.player("9000000231");
@@ -382,7 +385,7 @@ TEST(Money, PayoutDetailsAreCheckedAndShownInTheProfile)
     EXPECT_EQ(profile["bankname"], "SBI");
 }
 
-TEST(Money, UnclearEntriesAreListedPerMarketAndMovedToTheWinnings)
+TEST_P(Money, UnclearEntriesAreListedPerMarketAndMovedToTheWinnings)
 {
     Service service;
     service.add_market("Kalyan", "15:00", "17:00");
@@ -411,7 +414,7 @@ TEST(Money, UnclearEntriesAreListedPerMarketAndMovedToTheWinnings)
     EXPECT_EQ(moved["winamoiunt"], 100.0);
 }
 
-TEST(Money, UpiRecordsComeWithTheirQrPictures)
+TEST_P(Money, UpiRecordsComeWithTheirQrPictures)
 {
     Service service;
     refservice::operator_commands::add_upi(service.context(), "pay.matka@upi", "Matka Pay");

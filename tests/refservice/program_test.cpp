@@ -12,6 +12,9 @@
 namespace refservice_test {
 namespace {
 
+using ProgramOnBothStores = OnBothStores;
+INSTANTIATE_TEST_SUITE_P(BothStores, ProgramOnBothStores, both_stores, store_name);
+
 Json post_to(int port, const std::string& endpoint, const Fields& fields)
 {
     httplib::Client http("127.0.0.1", port);
@@ -19,11 +22,11 @@ Json post_to(int port, const std::string& endpoint, const Fields& fields)
     return reply ? Json::parse(reply->body, nullptr, false) : Json();
 }
 
-TEST(Program, DemoPrintsItsPortFirstAndCredentialsThatSignIn)
+TEST_P(ProgramOnBothStores, DemoPrintsItsPortFirstAndCredentialsThatSignIn)
 {
     test_support::TempDir data;
     test_support::ServiceProcess service(
-        data.path(), { "--quiet", "--demo", "--demo-password", "demo4321", "--demo-otp", "2468" });
+        data.path(), on_store({ "--quiet", "--demo", "--demo-password", "demo4321", "--demo-otp", "2468" }));
     const auto lines = service.output();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0].rfind("listening 127.0.0.1:", 0), 0u) << lines[0];
@@ -65,7 +68,7 @@ TEST(Program, DemoPrintsItsPortFirstAndCredentialsThatSignIn)
     EXPECT_EQ(service.stop(), 0);
 
     // A second start keeps the account and its history, and the printed password still works.
-    test_support::ServiceProcess again(data.path(), { "--quiet", "--demo", "--demo-password", "other99" });
+    test_support::ServiceProcess again(data.path(), on_store({ "--quiet", "--demo", "--demo-password", "other99" }));
     EXPECT_EQ(post_to(again.port(), "loginpass.php",
                   { { "tokenver", "9876543210" }, { "password", "other99" } })[0]["status"],
         1);
@@ -104,26 +107,25 @@ TEST(Program, TlsServesWithACertificateKeptInTheDataDirectory)
     }
 }
 
-TEST(Program, OperatorCommandsPrintWhatTheyDid)
+TEST_P(ProgramOnBothStores, OperatorCommandsPrintWhatTheyDid)
 {
     test_support::TempDir data;
     const std::string dir = data.path().string();
     std::string out;
-    ASSERT_EQ(test_support::run_service_program(
-                  { "--data-dir", dir, "add-market", "--name", "Kalyan", "--open", "23:58", "--close", "23:59" }, out),
-        0);
-    EXPECT_EQ(out, "added market 1 Kalyan, open draw until 11:58 PM, close draw until 11:59 PM\n");
-    EXPECT_EQ(test_support::run_service_program(
-                  { "--data-dir", dir, "add-market", "--name", "Late", "--open", "18:00", "--close", "09:00" }, out),
-        1);
+    const auto run = [&](const std::vector<std::string>& args, std::string& printed) {
+        return test_support::run_service_program(on_store(args), printed);
+    };
     ASSERT_EQ(
-        test_support::run_service_program({ "--data-dir", dir, "add-upi", "--id", "pay@upi", "--payee", "Matka" }, out),
-        0);
+        run({ "--data-dir", dir, "add-market", "--name", "Kalyan", "--open", "23:58", "--close", "23:59" }, out), 0);
+    EXPECT_EQ(out, "added market 1 Kalyan, open draw until 11:58 PM, close draw until 11:59 PM\n");
+    EXPECT_EQ(
+        run({ "--data-dir", dir, "add-market", "--name", "Late", "--open", "18:00", "--close", "09:00" }, out), 1);
+    ASSERT_EQ(run({ "--data-dir", dir, "add-upi", "--id", "pay@upi", "--payee", "Matka" }, out), 0);
     EXPECT_EQ(out, "added UPI record 1 pay@upi\n");
 
     std::string token;
     {
-        test_support::ServiceProcess service(data.path(), { "--quiet" });
+        test_support::ServiceProcess service(data.path(), on_store({ "--quiet" }));
         token = post_to(service.port(), "registerpass.php",
             { { "mobile", "9000000801" }, { "password", "secret1" }, { "promocode", "" } })[0]["vertoken"];
         post_to(service.port(), "depostierequest.php",
@@ -131,19 +133,18 @@ TEST(Program, OperatorCommandsPrintWhatTheyDid)
         post_to(service.port(), "changeupid.php",
             { { "verToken", token }, { "Upiholeder", "Asha Rao" }, { "UPiId", "asha@ok" } });
     }
-    ASSERT_EQ(test_support::run_service_program({ "--data-dir", dir, "pending" }, out), 0);
+    ASSERT_EQ(run({ "--data-dir", dir, "pending" }, out), 0);
     EXPECT_NE(out.find("deposit 1  9000000801  Rs 700.00  UPI UTR700700700"), std::string::npos) << out;
-    ASSERT_EQ(test_support::run_service_program({ "--data-dir", dir, "approve-deposit", "1" }, out), 0);
+    ASSERT_EQ(run({ "--data-dir", dir, "approve-deposit", "1" }, out), 0);
     EXPECT_EQ(out, "approved deposit 1 of Rs 700.00 for account 1, credited to the deposit wallet\n");
-    EXPECT_EQ(test_support::run_service_program({ "--data-dir", dir, "approve-deposit", "1" }, out), 1);
-    ASSERT_EQ(test_support::run_service_program(
-                  { "--data-dir", dir, "credit-unclear", "--mobile", "9000000801", "--market", "1", "--amount", "600",
+    EXPECT_EQ(run({ "--data-dir", dir, "approve-deposit", "1" }, out), 1);
+    ASSERT_EQ(run({ "--data-dir", dir, "credit-unclear", "--mobile", "9000000801", "--market", "1", "--amount", "600",
                       "--kind", "2", "--number", "68", "--draw", "open" },
                   out),
         0);
     EXPECT_EQ(out, "unclear entry 1: Rs 600.00 for 9000000801 in Kalyan\n");
     {
-        test_support::ServiceProcess service(data.path(), { "--quiet", "--withdrawal-hours", "00:00-24:00" });
+        test_support::ServiceProcess service(data.path(), on_store({ "--quiet", "--withdrawal-hours", "00:00-24:00" }));
         EXPECT_EQ(
             post_to(service.port(), "transferequest.php", { { "verToken", token }, { "amount", "600" } })[0]["status"],
             1);
@@ -151,15 +152,13 @@ TEST(Program, OperatorCommandsPrintWhatTheyDid)
                       { { "verToken", token }, { "WithAMount", "550" }, { "type", "1" } })[0]["status"],
             1);
     }
-    ASSERT_EQ(test_support::run_service_program({ "--data-dir", dir, "reject-withdrawal", "1" }, out), 0);
+    ASSERT_EQ(run({ "--data-dir", dir, "reject-withdrawal", "1" }, out), 0);
     EXPECT_EQ(out, "rejected withdrawal 1 of Rs 550.00 for account 1, refunded to the winnings wallet\n");
-    ASSERT_EQ(test_support::run_service_program(
-                  { "--data-dir", dir, "declare-result", "--market", "1", "--draw", "open", "--pana", "123" }, out),
-        0);
+    ASSERT_EQ(run({ "--data-dir", dir, "declare-result", "--market", "1", "--draw", "open", "--pana", "123" }, out), 0);
     EXPECT_NE(out.find("Kalyan open result 123 (ank 6) for "), std::string::npos) << out;
-    ASSERT_EQ(test_support::run_service_program({ "--data-dir", dir, "markets" }, out), 0);
+    ASSERT_EQ(run({ "--data-dir", dir, "markets" }, out), 0);
     EXPECT_EQ(out, "1  Kalyan  11:58 PM - 11:59 PM  123-6*-***\n");
-    ASSERT_EQ(test_support::run_service_program({ "--data-dir", dir, "audit" }, out), 0);
+    ASSERT_EQ(run({ "--data-dir", dir, "audit" }, out), 0);
     EXPECT_EQ(out, "ledger consistent: 1 accounts, 6 ledger rows\n");
 }
 
@@ -259,6 +258,40 @@ TEST(Program, RefusesToStartOnAnEmptyOrDamagedStore)
         std::ifstream in(store, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.content) << c.reason;
     }
+}
+
+// --store names a SQLite file anywhere; the data directory then holds no store of its own.
+TEST(Program, KeepsASqliteStoreWhereStoreNamesIt)
+{
+    test_support::TempDir data;
+    test_support::TempDir elsewhere;
+    const std::string file = (elsewhere.path() / "matka.db").string();
+    const std::string dir = data.path().string();
+    std::string out;
+    ASSERT_EQ(test_support::run_service_program({ "--data-dir", dir, "--store", file, "add-market", "--name", "Kalyan",
+                                                    "--open", "10:00", "--close", "11:00" },
+                  out),
+        0)
+        << out;
+    ASSERT_EQ(test_support::run_service_program({ "--data-dir", dir, "--store", file, "markets" }, out), 0);
+    EXPECT_EQ(out.rfind("1  Kalyan  10:00 AM - 11:00 AM", 0), 0u) << out;
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_FALSE(std::filesystem::exists(data.path() / "service.db"));
+}
+
+// A PostgreSQL store that cannot be reached stops the start with the reason, and the password its URI carries is
+// never printed.
+TEST(Program, RefusesToStartOnAnUnreachablePostgresqlStoreWithoutShowingItsPassword)
+{
+    test_support::TempDir data;
+    std::string printed;
+    EXPECT_EQ(run_program("--data-dir " + data.path().string()
+                      + " --store postgresql://matka:hunter2secret@127.0.0.1:1/matka audit",
+                  printed),
+        1);
+    EXPECT_NE(printed.find("error: the PostgreSQL store cannot be used: cannot connect: "), std::string::npos)
+        << printed;
+    EXPECT_EQ(printed.find("hunter2secret"), std::string::npos) << printed;
 }
 
 // Hours that end at the day's end say midnight: "12:00 AM" as an end could be read as the day's first minute.

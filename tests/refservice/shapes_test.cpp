@@ -5,7 +5,10 @@
 namespace refservice_test {
 namespace {
 
-TEST(ReplyShapes, EverySuccessfulReplyCarriesTheClientsKeys)
+using ReplyShapes = OnBothStores;
+INSTANTIATE_TEST_SUITE_P(BothStores, ReplyShapes, both_stores, store_name);
+
+TEST_P(ReplyShapes, EverySuccessfulReplyCarriesTheClientsKeys)
 {
     Service service;
     service.add_market("Kalyan", "15:00", "17:00");
@@ -93,7 +96,7 @@ TEST(ReplyShapes, EverySuccessfulReplyCarriesTheClientsKeys)
 }
 
 // A wrong token is refused by every endpoint that takes one, in that endpoint's own reply shape.
-TEST(ReplyShapes, AWrongTokenIsRefusedInEachEndpointsShape)
+TEST_P(ReplyShapes, AWrongTokenIsRefusedInEachEndpointsShape)
 {
     Service service;
     service.add_market("Kalyan", "15:00", "17:00");

@@ -5,6 +5,9 @@
 namespace refservice_test {
 namespace {
 
+using SignIn = OnBothStores;
+INSTANTIATE_TEST_SUITE_P(BothStores, SignIn, both_stores, store_name);
+
 refservice::Settings with_fixed_otp()
 {
     refservice::Settings settings;
@@ -12,7 +15,7 @@ refservice::Settings with_fixed_otp()
     return settings;
 }
 
-TEST(SignIn, RegistrationWithOtpSignsInAndWrongCodesSpendTheOtp)
+TEST_P(SignIn, RegistrationWithOtpSignsInAndWrongCodesSpendTheOtp)
 {
     Service service(with_fixed_otp());
     const Json sent = service.first(
@@ -39,7 +42,7 @@ TEST(SignIn, RegistrationWithOtpSignsInAndWrongCodesSpendTheOtp)
     EXPECT_EQ(service.first("registerotp.php", { { "otpver", "4321" }, { "tokenver", second } })["status"], 0);
 }
 
-TEST(SignIn, RefusalsOfTheWaysIn)
+TEST_P(SignIn, RefusalsOfTheWaysIn)
 {
     Service service(with_fixed_otp());
     service.player("9000000031");
@@ -76,7 +79,7 @@ TEST(SignIn, RefusalsOfTheWaysIn)
     }
 }
 
-TEST(SignIn, ReferralCountsAsAFriendOfThePromoCodesOwner)
+TEST_P(SignIn, ReferralCountsAsAFriendOfThePromoCodesOwner)
 {
     Service service;
     const std::string token = service.player("9000000041");
@@ -87,7 +90,7 @@ TEST(SignIn, ReferralCountsAsAFriendOfThePromoCodesOwner)
     EXPECT_EQ(service.first("validatetoken.php", { { "token", token } })["friends"], 1);
 }
 
-TEST(SignIn, ResetChangesThePasswordAndSignsOutEveryDevice)
+TEST_P(SignIn, ResetChangesThePasswordAndSignsOutEveryDevice)
 {
     Service service(with_fixed_otp());
     const std::string token = service.player("9000000051");
@@ -107,7 +110,7 @@ TEST(SignIn, ResetChangesThePasswordAndSignsOutEveryDevice)
     EXPECT_EQ(service.first("loginpass.php", { { "tokenver", "9000000051" }, { "password", "fresh12" } })["status"], 1);
 }
 
-TEST(SignIn, PasswordChangeKeepsThisDeviceAndSignsOutTheOthers)
+TEST_P(SignIn, PasswordChangeKeepsThisDeviceAndSignsOutTheOthers)
 {
     Service service;
     const std::string here = service.player("9000000061");
@@ -124,7 +127,7 @@ TEST(SignIn, PasswordChangeKeepsThisDeviceAndSignsOutTheOthers)
     EXPECT_EQ(service.first("loginpass.php", { { "tokenver", "9000000061" }, { "password", "fresh12" } })["status"], 1);
 }
 
-TEST(SignIn, GuestsPlayWithoutAMobileNumberAndCannotWithdraw)
+TEST_P(SignIn, GuestsPlayWithoutAMobileNumberAndCannotWithdraw)
 {
     Service service;
     const Reply guest = service.get("/api/playasguestlogin.php");
@@ -143,7 +146,7 @@ TEST(SignIn, GuestsPlayWithoutAMobileNumberAndCannotWithdraw)
     EXPECT_EQ(service.get("/api/playasguestlogin.php?x=1").json[0]["status"], 0);
 }
 
-TEST(SignIn, WrongPasswordsLockTheNumberAndThenTheAddressForAWhile)
+TEST_P(SignIn, WrongPasswordsLockTheNumberAndThenTheAddressForAWhile)
 {
     Service service;
     for (int i = 0; i < 6; ++i)
@@ -175,7 +178,7 @@ TEST(SignIn, WrongPasswordsLockTheNumberAndThenTheAddressForAWhile)
 }
 
 // Each hash takes 19 MiB while it runs; they run one per core, however many sign-ins come at once.
-TEST(SignIn, ManySignInsAtOnceHashOnePerCore)
+TEST_P(SignIn, ManySignInsAtOnceHashOnePerCore)
 {
     refservice::Settings settings;
     settings.wrong_passwords_per_address = 1000;
@@ -201,7 +204,7 @@ TEST(SignIn, ManySignInsAtOnceHashOnePerCore)
 
 // Codes sent and wrong codes tried are capped per number and hour and per number and day; nine wrong codes a day
 // against 10000 keep the chance of guessing below 1 in 1000.
-TEST(SignIn, ResetCodesAreCappedPerNumberAndHourAndDay)
+TEST_P(SignIn, ResetCodesAreCappedPerNumberAndHourAndDay)
 {
     Service service(with_fixed_otp());
     service.player("9000000911");
@@ -249,7 +252,7 @@ TEST(SignIn, ResetCodesAreCappedPerNumberAndHourAndDay)
     }
 }
 
-TEST(SignIn, GuestSignUpsAreLimitedPerAddressAndHour)
+TEST_P(SignIn, GuestSignUpsAreLimitedPerAddressAndHour)
 {
     Service service;
     for (int i = 0; i < 10; ++i)
@@ -261,7 +264,7 @@ TEST(SignIn, GuestSignUpsAreLimitedPerAddressAndHour)
     EXPECT_EQ(service.get("/api/playasguestlogin.php").json[0]["status"], 1);
 }
 
-TEST(SignIn, ExpiredTokensAreRefused)
+TEST_P(SignIn, ExpiredTokensAreRefused)
 {
     Service service;
     const std::string token = service.player("9000000071");

@@ -154,7 +154,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     text = planted(input, value, choices);
     redaction.longest = cut_for(text.size(), choices);
     output = platform::log::redact_secrets(text, redaction);
-    check(!holds(output, secret) && !holds(output, value));
+    // An input that already holds this spelling inside an escape of its own (a backslash before it makes it a
+    // literal "\u..." at every level read) shows the same bytes where no secret stands; only the plant is checked.
+    check(!holds(output, secret) && (holds(input, value) || !holds(output, value)));
 
     // A secret field's value, and elsewhere the same value spelled some way. Secret fields of the input itself
     // could hold the planted field inside their own hidden values, so only inputs without them are used.

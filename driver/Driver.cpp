@@ -5,6 +5,7 @@
 #include "platform/app/ClassValues.h"
 #include "platform/json/Record.h"
 #include "platform/store/PreferenceStore.h"
+#include "platform/sys/NumberText.h"
 #include "service/Secrets.h"
 
 #include <algorithm>
@@ -68,11 +69,7 @@ std::optional<platform::LocalTime> parse_clock_argument(std::string_view text)
 
 static std::optional<double> parse_number(std::string_view text)
 {
-    double value = 0;
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || ptr != text.data() + text.size())
-        return std::nullopt;
-    return value;
+    return platform::parse_double(text);
 }
 
 // A whole number that fits the store's 32-bit integers; anything else is refused rather than cut down.

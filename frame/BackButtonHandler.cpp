@@ -87,7 +87,7 @@ void BackButtonHandler::opened_over(
 
 void BackButtonHandler::back_to(platform::Node* panel)
 {
-    if (std::ranges::find(panelStack, panel) != panelStack.end()) {
+    if (std::find(panelStack.begin(), panelStack.end(), panel) != panelStack.end()) {
         while (panelStack.back() != panel) {
             panelStack.back()->set_active(false);
             panelStack.pop_back();

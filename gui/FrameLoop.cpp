@@ -1,33 +1,17 @@
 // The frame loop.
 #include "gui/FrameLoop.h"
 
-#include "gui/Keyboard.h"
 #include "platform/net/Http.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <functional>
-#include <malloc.h>
 
 namespace gui {
-
-using platform::Node;
 
 namespace {
 
 constexpr double busy_frame_seconds = 1.0 / 60.0;
 constexpr int network_slice_ms = 10;
-
-bool in_tree(const Node& root, const Node* wanted)
-{
-    bool found = false;
-    root.for_each([&](const Node& node) {
-        found = &node == wanted;
-        return found ? platform::Visit::stop : platform::Visit::children;
-    });
-    return found;
-}
 
 }
 
@@ -43,7 +27,8 @@ bool is_safe_picture_name(const std::string& name)
 
 FrameLoop::FrameLoop(platform::Application& app, Window& window, AdjustableClock& clock, Display display,
     std::filesystem::path screenshot_dir)
-    : m_app(app), m_window(window), m_clock(clock), m_display(display), m_screenshot_dir(std::move(screenshot_dir))
+    : m_app(app), m_window(window), m_step(app, window), m_clock(clock), m_display(display),
+      m_screenshot_dir(std::move(screenshot_dir))
 { }
 
 bool FrameLoop::ended() const
@@ -56,94 +41,7 @@ void FrameLoop::frame()
     double start = m_clock.now();
     double frame_seconds = m_last_frame_start < 0 ? busy_frame_seconds : start - m_last_frame_start;
     m_last_frame_start = start;
-
-    FrameInput input = m_window.take_events();
-    if (input.quit)
-        m_app.screen().request_quit();
-    bool delivered = false;
-    // The field being edited before this frame's keys: Tab and Enter start from it.
-    const Node* focused = m_window.renderer().focused_node();
-    if (Node* root = m_app.screen().root()) {
-        note_new_screen(*root);
-        m_window.begin_pass(frame_seconds);
-        m_window.renderer().build(*root, m_window.canvas(), Pass::input);
-        m_window.end_input_pass();
-        for (auto& event : m_window.renderer().take_events()) {
-            // An earlier event of this frame may have removed the node.
-            Node* live_root = m_app.screen().root();
-            if (!live_root || !in_tree(*live_root, event.node))
-                continue;
-            delivered = true;
-            if (event.kind == ControlEvent::Kind::tap)
-                m_app.screen().tap(*event.node);
-            else
-                event.node->set_text(event.text);
-        }
-    }
-    deliver_keys(input, focused);
-    for (int i = 0; i < input.back_presses; ++i)
-        m_app.screen().press_back();
-    m_app.frame(frame_seconds);
-    for (auto& link : input.links)
-        m_links.push_back(std::move(link));
-    if (m_open_link)
-        std::erase_if(m_links, [&](const std::string& link) { return m_open_link(link); });
-    draw();
-    m_busy = input.any || delivered || input.back_presses > 0 || m_app.busy();
-}
-
-void FrameLoop::deliver_keys(const FrameInput& input, const Node* focused)
-{
-    NodeRenderer& renderer = m_window.renderer();
-    Reachable reachable = [&renderer](const Node& node) { return renderer.reachable(node); };
-    for (int i = 0; i < input.enters; ++i) {
-        Node* root = m_app.screen().root();
-        if (Node* action = root ? main_action(*root, focused, reachable) : nullptr)
-            m_app.screen().tap(*action);
-    }
-    if (input.lines != 0 || input.pages != 0)
-        renderer.scroll_with_keys(focused, input.lines, input.pages);
-    if (input.tabs == 0)
-        return;
-    Node* root = m_app.screen().root();
-    if (!root)
-        return;
-    const Node* target = focused;
-    TabDirection direction = input.tabs > 0 ? TabDirection::forward : TabDirection::back;
-    for (int i = 0; i < std::abs(input.tabs); ++i)
-        target = next_control(*root, target, direction, reachable);
-    if (target)
-        renderer.request_focus(*target);
-}
-
-void FrameLoop::draw()
-{
-    // The input pass already took this frame's pointer and key edges; this pass only shows the result.
-    Node* root = m_app.screen().root();
-    if (root)
-        note_new_screen(*root);
-    m_window.begin_pass(0);
-    if (root)
-        m_window.renderer().build(*root, m_window.canvas(), Pass::draw);
-    // Text the font atlas lacked is drawn again once it is made, so that no presented frame shows a stand-in.
-    if (root && m_window.fonts_missing()) {
-        m_window.discard_pass();
-        m_window.begin_pass(0);
-        m_window.renderer().build(*root, m_window.canvas(), Pass::draw);
-    }
-    if (m_window.present())
-        ++m_frames_drawn;
-}
-
-void FrameLoop::note_new_screen(const Node& root)
-{
-    if (&root == m_noted_root)
-        return;
-    // The screen that went freed its tree and pictures: the heap gives those pages back to the system.
-    if (m_noted_root)
-        ::malloc_trim(0);
-    m_noted_root = &root;
-    m_window.renderer().note_text(root, m_window.canvas());
+    m_busy = m_step.run(frame_seconds);
 }
 
 std::optional<double> FrameLoop::earliest(std::optional<double> a, std::optional<double> b) const
@@ -185,7 +83,7 @@ void FrameLoop::run(std::optional<double> until)
 {
     until = earliest(until, m_deadline);
     // The first frame is drawn whatever the deadline, so that a run of --quit-after 0 shows the screen once.
-    if (m_frames_drawn == 0 && !m_app.screen().quit_requested())
+    if (m_step.frames_drawn() == 0 && !m_app.screen().quit_requested())
         frame();
     while (!m_app.screen().quit_requested() && !(until && m_clock.now() >= *until)) {
         wait_for_work(until);
@@ -217,7 +115,7 @@ std::optional<std::string> FrameLoop::screenshot(const std::string& name)
         return "a picture name is letters, digits, '.', '-' and '_', got \"" + name + "\"";
     // Drawn afresh, so that what the script changed since the last frame is in the picture.
     m_window.capture_next_frame();
-    draw();
+    m_step.draw();
     std::error_code ec;
     std::filesystem::create_directories(m_screenshot_dir, ec);
     std::filesystem::path file = m_screenshot_dir / (name + ".png");
@@ -225,5 +123,4 @@ std::optional<std::string> FrameLoop::screenshot(const std::string& name)
         return failure;
     return std::nullopt;
 }
-
 }

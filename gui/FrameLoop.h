@@ -1,9 +1,4 @@
-// The frame loop of the window and of offscreen runs.
-//
-// A frame, in this order: the SDL events of the frame reach Dear ImGui; an input pass over the node tree turns
-// them into taps and typed text, which are delivered to the controls, and the back key to the screen; the
-// application's frame runs (network pump, timers and delayed calls, next-frame waits, per-frame updates, a
-// screen switch); a second pass draws the tree as it now stands, and the frame is presented.
+// The frame loop of the window and of offscreen runs; each frame is a FrameStep.
 //
 // Idle means idle: when no event, timer, next-frame wait or request is pending, the loop sleeps until the next
 // timer is due, in SDL_WaitEventTimeout so that any event wakes it. While a request is in flight it sleeps in
@@ -12,9 +7,10 @@
 // frames (an animation) come at most 60 times a second.
 #pragma once
 
+#include "draw/FrameStep.h"
+#include "draw/Window.h"
 #include "driver/FrameRunner.h"
 #include "gui/AdjustableClock.h"
-#include "gui/Window.h"
 #include "platform/app/Application.h"
 
 #include <filesystem>
@@ -37,12 +33,12 @@ public:
     void set_deadline(std::optional<double> deadline) { m_deadline = deadline; }
     bool ended() const;
     // Frames drawn and shown; a frame that would show the same pixels again is not drawn.
-    long frames_drawn() const { return m_frames_drawn; }
+    long frames_drawn() const { return m_step.frames_drawn(); }
 
     // matka:// addresses: the one the program was started with and those later starts hand over. Each is given to
     // the opener every frame until it takes it (the lobby may not be there yet).
-    void set_link_opener(std::function<bool(const std::string& link)> open) { m_open_link = std::move(open); }
-    void receive_link(std::string link) { m_links.push_back(std::move(link)); }
+    void set_link_opener(std::function<bool(const std::string& link)> open) { m_step.set_link_opener(std::move(open)); }
+    void receive_link(std::string link) { m_step.receive_link(std::move(link)); }
 
     void run_for(double seconds) override;
     void run_frames(int count) override;
@@ -50,27 +46,19 @@ public:
     std::optional<std::string> screenshot(const std::string& name) override;
 
 private:
-    // Enter, Tab and the scrolling keys, from the control that had the focus.
-    void deliver_keys(const FrameInput& input, const platform::Node* focused);
-    void draw();
-    // The text of a screen not drawn before is noted up front, so that its faces are made in one build.
-    void note_new_screen(const platform::Node& root);
     // Sleeps until there is work for a frame, or until the given clock time.
     void wait_for_work(std::optional<double> until);
     std::optional<double> earliest(std::optional<double> a, std::optional<double> b) const;
 
     platform::Application& m_app;
     Window& m_window;
+    FrameStep m_step;
     AdjustableClock& m_clock;
     Display m_display;
     std::filesystem::path m_screenshot_dir;
     std::optional<double> m_deadline;
     double m_last_frame_start = -1;
     bool m_busy = true; // the first frame is always drawn
-    long m_frames_drawn = 0;
-    const platform::Node* m_noted_root = nullptr; // compared, never followed
-    std::function<bool(const std::string&)> m_open_link;
-    std::vector<std::string> m_links; // waiting for the opener to take them
 };
 
 // A screenshot name that stays inside the screenshot folder: letters, digits, '.', '-' and '_', not starting

@@ -1,10 +1,10 @@
 // Wiring of a window or offscreen run.
 #include "gui/Run.h"
 
+#include "draw/Window.h"
 #include "driver/Client.h"
 #include "gui/AdjustableClock.h"
 #include "gui/FrameLoop.h"
-#include "gui/Window.h"
 #include "platform/log/Log.h"
 #include "platform/sys/InstanceLink.h"
 #include "platform/sys/SystemServices.h"

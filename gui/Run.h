@@ -1,8 +1,8 @@
 // Runs the client in an SDL2 window, or drawn offscreen into memory.
 #pragma once
 
+#include "draw/Window.h"
 #include "driver/Driver.h"
-#include "gui/Window.h"
 #include "platform/app/Application.h"
 #include "platform/net/Http.h"
 #include "platform/store/PreferenceStore.h"

@@ -14,7 +14,9 @@ std::optional<std::string> market_name(int id)
     // By id rather than by place in the list, so that a list whose ids are not its positions does not title a
     // market's chart or entries with another market's name.
     if (auto markets = service::decode_array<Marketdata>(MarketGet::MarketsData)) {
-        if (auto found = std::ranges::find(*markets, id, &Marketdata::id); found != markets->end())
+        if (auto found
+            = std::find_if(markets->begin(), markets->end(), [id](const Marketdata& m) { return m.id == id; });
+            found != markets->end())
             return found->marketname;
     }
     platform::log::warning("No market with id " + std::to_string(id) + " in the market list");

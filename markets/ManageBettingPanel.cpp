@@ -154,7 +154,7 @@ static void collect_inputs(platform::Node& row, std::vector<platform::Node*>& in
 
 platform::Routine ManageBettingPanel::MarketShow(std::vector<std::int32_t>* data)
 {
-    std::ranges::sort(*data);
+    std::sort(data->begin(), data->end());
     m_slip_updates.clear();
     screen().remove_children(*BetInputcontainer);
     for (std::int32_t entry : *data) {

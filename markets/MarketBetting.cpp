@@ -45,7 +45,7 @@ void MarketBetting::OpenMaket(int idd, int /*enter*/)
     // The market is the row with that id, wherever it stands in the list: a list whose ids are not its positions
     // would otherwise title the menu, decide the draw and send the bets for another market.
     // Ids start at 1, as the bets' "market" field counts them.
-    auto found = std::ranges::find(*markets, idd, &Marketdata::id);
+    auto found = std::find_if(markets->begin(), markets->end(), [idd](const Marketdata& m) { return m.id == idd; });
     if (idd < 1 || found == markets->end()) {
         platform::log::warning("No market with id " + std::to_string(idd) + " in the market list");
         return;

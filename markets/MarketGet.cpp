@@ -105,7 +105,8 @@ static bool hides_parent(const platform::Node& node)
         return false;
     if (node.style.background.a >= 1)
         return true;
-    return std::ranges::any_of(node.children(), [](const auto& child) { return hides_parent(*child); });
+    return std::any_of(
+        node.children().begin(), node.children().end(), [](const auto& child) { return hides_parent(*child); });
 }
 
 // A later sibling of the node or of one of its ancestors that hides its parent is drawn over the node.
@@ -113,7 +114,8 @@ static bool under_a_sheet(const platform::Node& node)
 {
     for (const platform::Node* n = &node; n->parent(); n = n->parent()) {
         const auto& siblings = n->parent()->children();
-        auto later = std::ranges::find_if(siblings, [n](const auto& sibling) { return sibling.get() == n; });
+        auto later
+            = std::find_if(siblings.begin(), siblings.end(), [n](const auto& sibling) { return sibling.get() == n; });
         if (std::any_of(std::next(later), siblings.end(), [](const auto& sibling) { return hides_parent(*sibling); }))
             return true;
     }

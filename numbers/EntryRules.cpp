@@ -22,13 +22,13 @@ std::optional<std::string> trimmed(std::string_view text)
 bool in_single_pana_table(const std::string& trimmed_value, std::span<const std::int32_t> singlepanna)
 {
     const std::int64_t number = std::stoll(trimmed_value);
-    return std::ranges::find(singlepanna, number) != singlepanna.end();
+    return std::find(singlepanna.begin(), singlepanna.end(), number) != singlepanna.end();
 }
 
 // The number of characters of a text as typed: a byte that continues a UTF-8 sequence starts no character.
 std::size_t character_count(std::string_view text)
 {
-    return static_cast<std::size_t>(std::ranges::count_if(text, [](char c) { return (c & 0xC0) != 0x80; }));
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
 void show_error(bool& marker, EntryMarks& marks)
@@ -174,9 +174,8 @@ Generation generate_records(const DigitEntry& entry, const PanaTables& tables)
 
 std::vector<std::string> sorted_once(std::vector<std::string> numbers)
 {
-    std::ranges::sort(numbers);
-    const auto [first, last] = std::ranges::unique(numbers);
-    numbers.erase(first, last);
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
     return numbers;
 }
 

@@ -156,7 +156,7 @@ std::vector<std::string> jodi_family(std::string_view value)
 
     std::vector<std::string> once;
     for (std::string& text : list)
-        if (std::ranges::find(once, text) == once.end())
+        if (std::find(once.begin(), once.end(), text) == once.end())
             once.push_back(std::move(text));
 
     if (Q)

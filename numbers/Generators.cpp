@@ -36,7 +36,7 @@ std::vector<std::string> CroseNumbers(std::int32_t ANkNUmber, std::string_view v
 
 std::vector<std::string> FinalValueGenerate(std::string_view value)
 {
-    if (!std::ranges::all_of(value, [](char c) { return c >= '0' && c <= '9'; }))
+    if (!std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return {};
     return { std::string(value) };
 }

@@ -51,7 +51,7 @@ std::vector<std::string> motor_panas(std::string_view value, std::span<const std
     std::vector<std::string> result;
     for (std::int32_t entry : table) {
         const std::string text = std::to_string(entry);
-        if (std::ranges::all_of(text, [&](char c) { return value.find(c) != std::string_view::npos; }))
+        if (std::all_of(text.begin(), text.end(), [&](char c) { return value.find(c) != std::string_view::npos; }))
             result.push_back(text);
     }
     return result;

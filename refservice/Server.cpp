@@ -243,6 +243,22 @@ void Server::add_routes()
                         answer(m_context, endpoint, request, *body, request.get_header_value("Idempotency-Key")));
             });
     }
+    if (!m_context.settings.web_dir.empty()) {
+        // The library maps no type to WebAssembly, which browsers compile as it streams in only under its own.
+        m_http->set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
+        if (!m_http->set_mount_point("/play/", m_context.settings.web_dir.string()))
+            throw std::runtime_error("no folder of the web client at " + m_context.settings.web_dir.string());
+        // The page runs only its own scripts and WebAssembly, talks only to its own origin, and is framed by none.
+        m_http->set_file_request_handler([](const httplib::Request& request, httplib::Response& response) {
+            response.set_header("Content-Security-Policy",
+                "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; object-src 'none'; base-uri 'none'; "
+                "frame-ancestors 'none'");
+            response.set_header("X-Content-Type-Options", "nosniff");
+            response.set_header("Referrer-Policy", "no-referrer");
+            if (request.ssl)
+                response.set_header("Strict-Transport-Security", "max-age=31536000");
+        });
+    }
     m_http->Get("/health", [this](const httplib::Request&, httplib::Response& response) {
         m_context.database.read([](Transaction& tx) { tx.integer("SELECT COUNT(*) FROM markets"); });
         send_json(response, Json { { "status", "ok" }, { "version", service_version } });

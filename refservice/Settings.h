@@ -50,6 +50,9 @@ struct Settings {
     bool sandbox_payments = true;
     // Where the payment page's "Back to the app" link leads: the link the client's platform opens the app with.
     std::string app_link = "matka://funds";
+
+    // The web client's built files, served at /play/ on the API's own origin; empty serves none.
+    std::filesystem::path web_dir;
 };
 
 } // namespace refservice

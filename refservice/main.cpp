@@ -205,6 +205,7 @@ int main(int argc, char** argv)
     app.add_flag("--no-sandbox-payments", no_sandbox, "turn the sandbox payment page off");
     app.add_option("--app-link", settings.app_link, "where the payment page's link back to the app leads")
         ->capture_default_str();
+    app.add_option("--web-dir", settings.web_dir, "the web client's built files (build-web/play), served at /play/");
     app.add_flag("--quiet", quiet, "no log lines");
 
     std::int64_t market = 0;

@@ -2,7 +2,9 @@
 # The demo (./run demo builds first): matka-service with its demo data on a free loopback port, and the client
 # against it. With no display ($DISPLAY and $WAYLAND_DISPLAY unset) the client runs its built-in tour offscreen
 # and the paths of the pictures it drew are printed. Its temporary folder (stores, logs, pictures) is removed when
-# it ends, unless --keep is given. Other arguments go to the client.
+# it ends, unless --keep is given. With --web the service serves the web client (./run web builds it) at /play/
+# and the demo prints its address and waits, instead of opening the desktop client. Other arguments go to the
+# client.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,10 +17,23 @@ if [ ! -x "$client" ]; then
 fi
 
 keep=0
+web=0
 client_args=()
 for arg in "$@"; do
-  if [ "$arg" = "--keep" ]; then keep=1; else client_args+=("$arg"); fi
+  case "$arg" in
+    --keep) keep=1 ;;
+    --web) web=1 ;;
+    *) client_args+=("$arg") ;;
+  esac
 done
+web_args=()
+if [ "$web" -eq 1 ]; then
+  if [ ! -e build-web/play/matka.wasm ] || [ ! -x "$service" ]; then
+    echo "demo: the web demo needs build-web/play and $service; ./run demo --web builds both" >&2
+    exit 1
+  fi
+  web_args=(--web-dir build-web/play)
+fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/matka-demo.XXXXXX")
 service_pid=""
@@ -41,7 +56,8 @@ site_url=http://127.0.0.1:9/
 mobile=""
 password=""
 if [ -x "$service" ]; then
-  "$service" --demo --listen 127.0.0.1:0 --data-dir "$work/service" >"$work/service.out" 2>"$work/service.log" &
+  "$service" --demo --listen 127.0.0.1:0 --data-dir "$work/service" ${web_args[@]+"${web_args[@]}"} \
+    >"$work/service.out" 2>"$work/service.log" &
   service_pid=$!
   port=""
   for _ in $(seq 1 100); do
@@ -70,7 +86,10 @@ else
   echo "demo: the client opens anyway, against no service: signing in will fail with a connection error."
 fi
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+if [ "$web" -eq 1 ]; then
+  echo "demo: open http://127.0.0.1:$port/play/ in a browser on this machine; Ctrl-C ends the demo"
+  wait "$service_pid"
+elif [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   shots=${MATKA_DEMO_SHOTS:-$work/screens}
   echo "demo: no display; running the tour offscreen, pictures in $shots"
   if [ "$keep" -eq 0 ] && [ -z "${MATKA_DEMO_SHOTS:-}" ]; then

@@ -3,7 +3,7 @@
 // sleeps in SDL_WaitEventTimeout like an idle client until --quit-after SECONDS have passed. With --https URL
 // (and --ca-file FILE) it makes one HTTPS request through libcurl after its first frame, and with --screenshot FILE
 // it saves that frame as the client saves the tour's pictures: the fair floor of a networked client's memory.
-#include "gui/Png.h"
+#include "draw/Png.h"
 
 #include <SDL.h>
 #include <curl/curl.h>

@@ -8,8 +8,8 @@
 // Every side runs in rounds, the sides taking turns; min, median and max are printed, the ratio is of medians.
 // Exits non-zero when a budget is missed.
 #include "bench/Rounds.h"
+#include "draw/Window.h"
 #include "gui/FrameLoop.h"
-#include "gui/Window.h"
 #include "history/Calendar.h"
 #include "history/MarketdataResponse.h"
 #include "history/MyBirdsHistory.h"

@@ -16,8 +16,8 @@
 #pragma once
 
 #include "platform/money/Amount.h"
+#include "platform/sys/NumberText.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -297,12 +297,7 @@ T read(std::string_view text)
 // take an exponent.
 inline std::string float_text(float value)
 {
-    char buffer[64];
-    float magnitude = std::fabs(value);
-    bool plain = value == 0 || (magnitude >= 1e-5f && magnitude < 1e16f);
-    auto result = plain ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed)
-                        : std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    return platform::shortest_float_text(value);
 }
 
 template<class T>

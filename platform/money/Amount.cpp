@@ -1,8 +1,8 @@
 // Reading amounts from decimal text digit by digit, and writing them back.
 #include "platform/money/Amount.h"
 
-#include <charconv>
 #include <cmath>
+#include <fmt/format.h>
 
 namespace platform {
 namespace {
@@ -117,9 +117,9 @@ std::optional<Amount> Amount::nearest(double value)
 {
     if (!std::isfinite(value))
         return std::nullopt;
-    char buffer[64];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return read_nearest(std::string_view(buffer, written.ptr));
+    // The shortest text that reads back as the value ({fmt}'s, as every C++ library the client is built with has
+    // it), read by the same grammar as a service's text.
+    return read_nearest(fmt::format("{}", value));
 }
 
 std::string Amount::text() const

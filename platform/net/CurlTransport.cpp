@@ -89,9 +89,7 @@ public:
         RequestId id = ++m_last_id;
         UrlCheck check = check_url(request.url);
         if (!check.allowed) {
-            HttpOutcome outcome;
-            outcome.error = check.refusal;
-            m_refused.push_back({ id, std::move(outcome), std::move(on_done) });
+            m_refused.push_back({ id, refused_outcome(check), std::move(on_done) });
             return id;
         }
         CURLM* transfers = multi();

@@ -1,7 +1,5 @@
-// URL admission: the scheme and host rules, read with curl's own parser so that we judge the URL curl will fetch.
+// URL admission: the scheme and host rules, the same whichever parser read the URL.
 #include "platform/net/UrlPolicy.h"
-
-#include "platform/net/CurlLibrary.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -9,18 +7,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <memory>
 
 namespace platform::net {
 
 namespace {
-
-struct UrlDeleter {
-    void operator()(CURLU* url) const { curl_library().url_cleanup(url); }
-};
-struct PartDeleter {
-    void operator()(char* part) const { curl_library().free(part); }
-};
 
 std::string lower(std::string text)
 {
@@ -45,39 +35,20 @@ bool is_loopback_host(const std::string& host)
 
 }
 
-UrlCheck check_url(std::string_view url)
+std::string scheme_refusal(const std::string& scheme)
+{
+    std::string lowered = lower(scheme);
+    return lowered == "http" || lowered == "https" ? "" : "unsupported URL scheme: " + lowered;
+}
+
+UrlCheck judge_host(const std::string& scheme, const std::string& host)
 {
     UrlCheck check;
-    const CurlLibrary& curl = curl_library();
-    if (!curl.loaded) {
-        check.refusal = curl.error;
-        return check;
-    }
-    std::unique_ptr<CURLU, UrlDeleter> parsed(curl.url());
-    std::string text(url);
-    if (CURLUcode rc = curl.url_set(parsed.get(), CURLUPART_URL, text.c_str(), 0); rc != CURLUE_OK) {
-        check.refusal = std::string("invalid URL: ") + curl.url_strerror(rc);
-        return check;
-    }
-    char* raw_scheme = nullptr;
-    curl.url_get(parsed.get(), CURLUPART_SCHEME, &raw_scheme, 0);
-    std::unique_ptr<char, PartDeleter> scheme_part(raw_scheme);
-    std::string scheme = lower(raw_scheme ? raw_scheme : "");
-    if (scheme != "http" && scheme != "https") {
-        check.refusal = "unsupported URL scheme: " + scheme;
-        return check;
-    }
-    char* raw_host = nullptr;
-    if (curl.url_get(parsed.get(), CURLUPART_HOST, &raw_host, 0) != CURLUE_OK) {
-        check.refusal = "invalid URL: no host";
-        return check;
-    }
-    std::unique_ptr<char, PartDeleter> host_part(raw_host);
-    std::string host = lower(raw_host);
-    check.loopback = is_loopback_host(host);
-    check.allowed = scheme == "https" || check.loopback;
+    std::string lowered = lower(host);
+    check.loopback = is_loopback_host(lowered);
+    check.allowed = lower(scheme) == "https" || check.loopback;
     if (!check.allowed)
-        check.refusal = "plain http is only allowed to a loopback host; use https for " + host;
+        check.refusal = "plain http is only allowed to a loopback host; use https for " + lowered;
     return check;
 }
 

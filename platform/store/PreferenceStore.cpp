@@ -271,6 +271,8 @@ void PreferenceStore::save()
         throw;
     }
     m_pending.clear();
+    if (m_on_saved)
+        m_on_saved();
 }
 
 std::vector<PrefEntry> PreferenceStore::entries() const

@@ -55,6 +55,9 @@ public:
     // Commits everything written or removed since the last save in one transaction. Throws
     // std::runtime_error when the commit fails; the changes then stay pending.
     void save();
+    // Runs after each commit of a save: where the file lives in memory until it is copied out (the browser's
+    // IndexedDB), the copy follows every save.
+    void on_saved(std::function<void()> fn) { m_on_saved = std::move(fn); }
     // Every stored value (pending writes included), sorted by key.
     std::vector<PrefEntry> entries() const;
 
@@ -70,6 +73,7 @@ private:
     Database m_db;
     std::map<std::string, PrefEntry, std::less<>> m_values;
     std::set<std::string, std::less<>> m_pending;
+    std::function<void()> m_on_saved;
 };
 
 }

@@ -19,7 +19,7 @@ static void collect_controls(Node& root, const std::vector<std::string>& operati
         if (node.kind() == NodeKind::item_template)
             return Visit::skip_children;
         for (const OpBinding& binding : node.operations) {
-            if (std::ranges::find(operations, binding.qualified()) != operations.end()) {
+            if (std::find(operations.begin(), operations.end(), binding.qualified()) != operations.end()) {
                 found.push_back(&node);
                 break;
             }

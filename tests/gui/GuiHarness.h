@@ -2,8 +2,8 @@
 // choosing, with synthetic SDL input aimed at where the controls were drawn.
 #pragma once
 
+#include "draw/Window.h"
 #include "gui/FrameLoop.h"
-#include "gui/Window.h"
 #include "platform/app/Application.h"
 #include "platform/app/ClassValues.h"
 #include "platform/log/Log.h"

@@ -4,7 +4,7 @@
 // which only a few labels changed, drawn again only where they changed, shows what the whole frame shows.
 #include "tests/gui/GuiHarness.h"
 
-#include "gui/Png.h"
+#include "draw/Png.h"
 #include "platform/ui/Picture.h"
 #include "platform/ui/ScreenHost.h"
 

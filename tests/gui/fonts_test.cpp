@@ -1,5 +1,5 @@
 // The font atlas holds what text has drawn, and the faces of fields everything a player can type.
-#include "gui/Fonts.h"
+#include "draw/Fonts.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>

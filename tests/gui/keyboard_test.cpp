@@ -5,7 +5,7 @@
 // bar whose thumb drags.
 #include "tests/gui/GuiHarness.h"
 
-#include "gui/Png.h"
+#include "draw/Png.h"
 #include "platform/ui/Controller.h"
 #include "platform/ui/Picture.h"
 #include "platform/ui/ScreenHost.h"

@@ -1,6 +1,6 @@
 // Where nodes land and how rich text splits into runs.
-#include "gui/Geometry.h"
-#include "gui/RichText.h"
+#include "draw/Geometry.h"
+#include "draw/RichText.h"
 
 #include <gtest/gtest.h>
 

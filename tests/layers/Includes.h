@@ -14,11 +14,11 @@
 
 namespace layers {
 
-// A folder with one job: a platform module ("platform/ui"), service, a feature folder, the script driver, a host,
-// app, the reference service; or the toolkit headers that only the GUI and the HTTP client may name.
+// A folder with one job: a platform module ("platform/ui"), service, a feature folder, the script driver, the
+// drawing the window hosts share, a host, app, the reference service; or the toolkit headers that only the GUI and the HTTP client may name.
 struct Room {
     std::string name;
-    std::string layer; // platform, service, feature, driver, host, app, refservice, toolkit
+    std::string layer; // platform, service, feature, driver, drawing, host, app, refservice, toolkit
 };
 
 // The top folders of the client and the reference service. The feature folders are in their order of use: each
@@ -33,13 +33,15 @@ inline const std::vector<Room> top_folders = {
     { "markets", "feature" },
     { "history", "feature" },
     { "driver", "driver" },
+    { "draw", "drawing" },
     { "gui", "host" },
     { "headless", "host" },
+    { "web", "host" },
     { "app", "app" },
     { "refservice", "refservice" },
 };
 
-inline const Room toolkit { "SDL, ImGui or curl", "toolkit" };
+inline const Room toolkit { "SDL, ImGui, curl or emscripten", "toolkit" };
 
 struct Rule {
     std::vector<std::string> from;   // layers or rooms the rule is about
@@ -48,20 +50,25 @@ struct Rule {
     std::string text;
 };
 
-inline const std::vector<std::string> client_layers = { "platform", "service", "feature", "driver", "host", "app" };
+inline const std::vector<std::string> client_layers
+    = { "platform", "service", "feature", "driver", "drawing", "host", "app" };
 
 // The forbidden edges of the layer table. A feature folder reaching another is left to the cycle check.
 inline const std::vector<Rule> rules = {
-    { { "platform" }, {}, { "service", "feature", "driver", "host", "app" },
-        "platform/ reaches no service/, feature folder, script driver, host or app/" },
-    { { "service" }, {}, { "feature", "driver", "host", "app" },
-        "service/ reaches no feature folder, script driver, host or app/" },
-    { { "feature" }, {}, { "driver", "host", "app" }, "a feature folder reaches no script driver, host or app/" },
-    { { "driver" }, {}, { "host", "app" }, "the script driver reaches no host or app/" },
-    { { "gui" }, {}, { "headless" }, "gui/ and headless/ do not reach each other" },
-    { { "headless" }, {}, { "gui" }, "gui/ and headless/ do not reach each other" },
-    { { "platform", "service", "feature", "driver", "host", "app", "refservice" }, { "gui", "platform/net" },
-        { "toolkit" }, "only gui/ and platform/net name SDL, ImGui or curl headers" },
+    { { "platform" }, {}, { "service", "feature", "driver", "drawing", "host", "app" },
+        "platform/ reaches no service/, feature folder, script driver, draw/, host or app/" },
+    { { "service" }, {}, { "feature", "driver", "drawing", "host", "app" },
+        "service/ reaches no feature folder, script driver, draw/, host or app/" },
+    { { "feature" }, {}, { "driver", "drawing", "host", "app" },
+        "a feature folder reaches no script driver, draw/, host or app/" },
+    { { "driver" }, {}, { "drawing", "host", "app" }, "the script driver reaches no draw/, host or app/" },
+    { { "drawing" }, {}, { "service", "feature", "driver", "host", "app" },
+        "draw/ reaches only platform/: no service/, feature folder, script driver, host or app/" },
+    { { "gui", "headless", "web" }, {}, { "gui", "headless", "web" },
+        "gui/, headless/ and web/ do not reach each other" },
+    { { "platform", "service", "feature", "driver", "drawing", "host", "app", "refservice" },
+        { "draw", "gui", "web", "platform/net" }, { "toolkit" },
+        "only draw/, gui/, web/ and platform/net name SDL, ImGui, curl or emscripten headers" },
     { client_layers, {}, { "refservice" }, "the client and refservice/ do not reach each other" },
     { { "refservice" }, {}, client_layers, "the client and refservice/ do not reach each other" },
 };
@@ -109,7 +116,8 @@ inline std::optional<Room> room_of_include(const std::filesystem::path& root, co
     }
     if (auto room = room_of_path(include.target))
         return room;
-    static const std::regex toolkit_header(R"(^(SDL2/.*|curl/.*|(.*/)?SDL[^/]*\.h|(.*/)?imgui[^/]*\.h)$)");
+    static const std::regex toolkit_header(
+        R"(^(SDL2/.*|curl/.*|emscripten/.*|emscripten\.h|(.*/)?SDL[^/]*\.h|(.*/)?imgui[^/]*\.h)$)");
     if (std::regex_match(include.target, toolkit_header))
         return toolkit;
     return std::nullopt;

@@ -1,7 +1,7 @@
 // Comparing frames primitive by primitive.
-#include "gui/FrameDiff.h"
+#include "draw/FrameDiff.h"
 
-#include "gui/SolidFills.h"
+#include "draw/SolidFills.h"
 
 #include <imgui.h>
 

@@ -1,5 +1,5 @@
 // Node placement and canvas scaling.
-#include "gui/Geometry.h"
+#include "draw/Geometry.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // PNG writing with libpng.
-#include "gui/Png.h"
+#include "draw/Png.h"
 
 #include <png.h>
 

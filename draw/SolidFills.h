@@ -3,8 +3,8 @@
 // fill that a later one covers whole is skipped, and so is clearing the frame when a fill covers all of it.
 #pragma once
 
-#include "gui/FrameDiff.h"
-#include "gui/Geometry.h"
+#include "draw/FrameDiff.h"
+#include "draw/Geometry.h"
 
 #include <cstdint>
 #include <deque>

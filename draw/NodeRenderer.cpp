@@ -1,8 +1,8 @@
 // Drawing the node tree.
-#include "gui/NodeRenderer.h"
+#include "draw/NodeRenderer.h"
 
-#include "gui/RichText.h"
-#include "gui/RoundedFill.h"
+#include "draw/RichText.h"
+#include "draw/RoundedFill.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>

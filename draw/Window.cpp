@@ -1,7 +1,7 @@
 // SDL and Dear ImGui set-up, events and presenting.
-#include "gui/Window.h"
+#include "draw/Window.h"
 
-#include "gui/Png.h"
+#include "draw/Png.h"
 #include "platform/log/Log.h"
 #include "platform/ui/Picture.h"
 
@@ -15,7 +15,9 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#ifdef __GLIBC__
 #include <malloc.h>
+#endif
 #include <memory>
 #include <string_view>
 
@@ -147,9 +149,7 @@ void window_size(int& width, int& height)
 
 }
 
-Window::Window(Display display, std::filesystem::path assets_dir)
-    : m_display(display), m_assets_dir(std::move(assets_dir))
-{ }
+Window::Window(std::filesystem::path assets_dir) : m_assets_dir(std::move(assets_dir)) { }
 
 std::unique_ptr<Window> Window::open(
     Display display, const std::filesystem::path& assets_dir, std::optional<WindowSize> size, std::string& error)
@@ -163,7 +163,7 @@ std::unique_ptr<Window> Window::open(
         error = std::string("cannot start SDL video: ") + SDL_GetError();
         return nullptr;
     }
-    std::unique_ptr<Window> window(new Window(display, assets_dir));
+    std::unique_ptr<Window> window(new Window(assets_dir));
     // Without a display SDL falls back to drivers whose windows nobody sees; a player's window must be seen.
     std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if (display == Display::window && (driver == "offscreen" || driver == "dummy")) {
@@ -436,7 +436,10 @@ void Window::update_fonts()
     make_font_texture(atlas);
     // The texture holds the glyphs now; what built them is not needed again, and its pages go back.
     m_fonts.release_build_data(atlas);
+    // The browser's heap only grows, and has no trim.
+#ifdef __GLIBC__
     ::malloc_trim(0);
+#endif
     m_backend_ready = true;
 }
 

@@ -1,5 +1,5 @@
 // Solid fills run from the draw lists.
-#include "gui/SolidFills.h"
+#include "draw/SolidFills.h"
 
 #include <SDL.h>
 #include <imgui.h>

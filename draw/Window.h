@@ -7,11 +7,11 @@
 // focus has moved, so that what is typed after it goes to the control it moved to.
 #pragma once
 
-#include "gui/Fonts.h"
-#include "gui/FrameDiff.h"
-#include "gui/Geometry.h"
-#include "gui/NodeRenderer.h"
-#include "gui/Textures.h"
+#include "draw/Fonts.h"
+#include "draw/FrameDiff.h"
+#include "draw/Geometry.h"
+#include "draw/NodeRenderer.h"
+#include "draw/Textures.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -92,7 +92,7 @@ public:
     float pixels_per_point() const;
 
 private:
-    Window(Display display, std::filesystem::path assets_dir);
+    explicit Window(std::filesystem::path assets_dir);
     void update_fonts();
     void make_font_texture(ImFontAtlas& atlas);
     void update_text_input();
@@ -105,7 +105,6 @@ private:
     void aim_at_frame_texture(int output_w, int output_h);
     void show_frame_texture();
 
-    Display m_display;
     std::filesystem::path m_assets_dir;
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_sdl_renderer = nullptr;

@@ -1,5 +1,5 @@
 // Tab order and the main action, both in layout order.
-#include "gui/Keyboard.h"
+#include "draw/Keyboard.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,7 +1,7 @@
 // Rich-text tags into runs.
-#include "gui/RichText.h"
+#include "draw/RichText.h"
 
-#include <charconv>
+#include "platform/sys/NumberText.h"
 
 namespace gui {
 
@@ -11,9 +11,8 @@ std::optional<float> parse_size(std::string_view value)
 {
     if (value.size() > 2 && value.substr(value.size() - 2) == "px")
         value.remove_suffix(2);
-    float size = 0;
-    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), size);
-    if (ec != std::errc() || end != value.data() + value.size() || size <= 0 || size > 400)
+    std::optional<float> size = platform::parse_float(value);
+    if (!size || *size <= 0 || *size > 400)
         return std::nullopt;
     return size;
 }

@@ -1,5 +1,5 @@
 // The texture cache.
-#include "gui/Textures.h"
+#include "draw/Textures.h"
 
 #include "platform/log/Log.h"
 

@@ -8,7 +8,7 @@
 // atlas is built again before the next pass, and the nearest face made so far stands in meanwhile.
 #pragma once
 
-#include "gui/RichText.h"
+#include "draw/RichText.h"
 
 #include <array>
 #include <filesystem>

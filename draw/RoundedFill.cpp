@@ -1,5 +1,5 @@
 // Rounded rectangle fills in bands.
-#include "gui/RoundedFill.h"
+#include "draw/RoundedFill.h"
 
 #include <cmath>
 #include <vector>

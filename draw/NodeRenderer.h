@@ -14,11 +14,11 @@
 // focus is the one the keys reach.
 #pragma once
 
-#include "gui/Fonts.h"
-#include "gui/Geometry.h"
-#include "gui/RichText.h"
-#include "gui/SolidFills.h"
-#include "gui/Textures.h"
+#include "draw/Fonts.h"
+#include "draw/Geometry.h"
+#include "draw/RichText.h"
+#include "draw/SolidFills.h"
+#include "draw/Textures.h"
 #include "platform/ui/Node.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Font atlas building, on demand.
-#include "gui/Fonts.h"
+#include "draw/Fonts.h"
 
 #include <imgui.h>
 #include <imgui_freetype.h>

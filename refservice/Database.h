@@ -155,9 +155,10 @@ struct PostgresStore {
 
 // Writes are committed in groups by one writer thread: it takes every body queued since its last group and runs
 // them in one transaction, each inside its own savepoint. A body that throws rolls back alone; the others commit
-// together, and each caller returns only after that commit. While requests keep coming the writer never sleeps
-// between groups, and each caller is woken on its own once, when its group has committed: the writer wakes the
-// group's first caller, and each woken caller wakes two more, so the writer is back at work after one wake-up.
+// together, and each caller returns only after that commit and the sync of its log. The writer hands each
+// committed group to the log syncer (refservice/LogSyncer.h) and runs the next meanwhile; while requests keep
+// coming it never sleeps between groups. Each caller is woken on its own once, when its group's log is synced:
+// the syncer wakes the group's first caller, and each woken caller wakes two more.
 // Reads run on connections of their own, which in WAL mode never wait for the writer.
 class Database {
 public:

@@ -27,9 +27,8 @@ LogSyncer::~LogSyncer()
     }
     m_handed.notify_one();
     m_thread.join();
-    if (m_file) {
+    if (m_file)
         m_file->pMethods->xClose(m_file);
-    }
 }
 
 void LogSyncer::hand_over(Release release)

@@ -1,0 +1,334 @@
+// Several matka-service programs on one PostgreSQL store, serving the same players at once: what one instance
+// counts holds on the other, one killed in the middle of a burst loses no write it acknowledged, and a write run
+// again after meeting another is reported once.
+#include "tests/refservice/LoadClients.h"
+#include "tests/support/PostgresCluster.h"
+#include "tests/support/Processes.h"
+
+#include <libpq-fe.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace refservice_test {
+namespace {
+
+using refservice::Transaction;
+
+Reply post(int port, const std::string& endpoint, const Fields& fields, const std::string& key = {})
+{
+    httplib::Client http("127.0.0.1", port);
+    http.set_read_timeout(30);
+    httplib::Headers headers;
+    if (!key.empty())
+        headers.emplace("Idempotency-Key", key);
+    return Service::reply_of(
+        http.Post(("/api/" + endpoint).c_str(), headers, encode(fields), "application/x-www-form-urlencoded"));
+}
+
+Json first(int port, const std::string& endpoint, const Fields& fields)
+{
+    const Reply reply = post(port, endpoint, fields);
+    EXPECT_EQ(reply.status, 200) << endpoint << ": " << reply.body;
+    return reply.json.is_array() && !reply.json.empty() ? reply.json[0] : Json::object();
+}
+
+std::string register_player(int port, const std::string& mobile)
+{
+    const Json record
+        = first(port, "registerpass.php", { { "mobile", mobile }, { "password", "secret1" }, { "promocode", "" } });
+    EXPECT_EQ(record.value("status", 0), 1) << record.dump();
+    return record.value("vertoken", "");
+}
+
+// The guest sign-in, which the client sends as a GET.
+Json guest(int port)
+{
+    const Reply reply = Service::reply_of(httplib::Client("127.0.0.1", port).Get("/api/playasguestlogin.php"));
+    EXPECT_EQ(reply.status, 200) << reply.body;
+    return reply.json.is_array() && !reply.json.empty() ? reply.json[0] : Json::object();
+}
+
+// How often a text occurs in another.
+int occurrences(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+// Each test has a database of its own on the test program's cluster, and starts its instances on it.
+class OnePostgresStore : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_POSTGRES();
+        m_uri = test_support::PostgresCluster::shared()->create_database();
+    }
+
+    // An instance on a data directory of its own, listening on a loopback port of its own.
+    std::unique_ptr<test_support::ServiceProcess> start_instance(std::vector<std::string> args = { "--quiet" })
+    {
+        args.insert(args.begin(), { "--store", m_uri });
+        return std::make_unique<test_support::ServiceProcess>(args);
+    }
+
+    // The operator's command line on the store; returns what it printed.
+    std::string operator_command(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), { "--store", m_uri, "--data-dir", m_operator_dir.path().string() });
+        std::string printed;
+        EXPECT_EQ(test_support::run_service_program(args, printed), 0) << printed;
+        return printed;
+    }
+
+    std::unique_ptr<refservice::Database> open_store()
+    {
+        return std::make_unique<refservice::Database>(refservice::PostgresStore { m_uri });
+    }
+
+    const std::string& uri() const { return m_uri; }
+
+private:
+    std::string m_uri;
+    test_support::TempDir m_operator_dir;
+};
+
+TEST_F(OnePostgresStore, AGuessingLimitCountedOnOneInstanceHoldsOnTheOther)
+{
+    const auto a = start_instance();
+    const auto b = start_instance();
+    const std::array<int, 2> ports = { a->port(), b->port() };
+    register_player(ports[0], "9000000801");
+    const auto sign_in = [&](int instance, const std::string& password) {
+        return first(ports[instance % 2], "loginpass.php", { { "tokenver", "9000000801" }, { "password", password } })
+            .value("message", "");
+    };
+    // Five wrong passwords, taken in turn by the two instances, lock the number on both.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(sign_in(i, "wrong12"), "Invalid mobile number or password") << i;
+    for (int instance = 0; instance < 2; ++instance)
+        EXPECT_EQ(sign_in(instance, "secret1"),
+            "Too many wrong passwords for this number. Please try again in 15 minutes")
+            << instance;
+
+    // Ten guest accounts from one address, made in turn by the two instances, are the address's hour.
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(guest(ports[i % 2]).value("status", 0), 1) << i;
+    for (int instance = 0; instance < 2; ++instance)
+        EXPECT_EQ(guest(ports[instance]).value("message", ""),
+            "Too many guest accounts from this network. Please try again in an hour")
+            << instance;
+}
+
+// What one client thread saw of its player's requests, by endpoint: the writes acknowledged, and those whose reply
+// never came (they may or may not have been made).
+struct Seen {
+    static constexpr std::array<const char*, 4> endpoints
+        = { "betplace.php", "depostierequest.php", "withrequest.php", "transferequest.php" };
+    std::array<int, 4> acknowledged {};
+    std::array<int, 4> unanswered {};
+    std::vector<std::string> references;
+    int answered = 0;
+    int server_errors = 0;
+
+    static std::size_t index(const std::string& endpoint)
+    {
+        for (std::size_t i = 0; i < endpoints.size(); ++i)
+            if (endpoint == endpoints[i])
+                return i;
+        return endpoints.size();
+    }
+};
+
+// Posts the player's mixed requests to one instance until told to stop or until the instance is gone.
+void play(int port, const std::string& token, int client, const std::atomic<bool>& stop, Seen& seen)
+{
+    std::mt19937 random(static_cast<unsigned>(client * 7919 + 3));
+    httplib::Client http("127.0.0.1", port);
+    http.set_keep_alive(true);
+    http.set_read_timeout(20);
+    for (int step = 0; !stop; ++step) {
+        std::string endpoint;
+        const Fields fields = load_request(random, token, client, step, endpoint);
+        const std::size_t kind = Seen::index(endpoint);
+        const auto result = http.Post(("/api/" + endpoint).c_str(), encode(fields), "application/x-www-form-urlencoded");
+        if (!result) {
+            ++seen.unanswered[kind];
+            return;
+        }
+        ++seen.answered;
+        if (result->status >= 500)
+            ++seen.server_errors;
+        const Json reply = Json::parse(result->body, nullptr, false);
+        if (!reply.is_array() || reply.empty() || reply[0].value("status", 0) != 1)
+            continue;
+        ++seen.acknowledged[kind];
+        if (endpoint == "depostierequest.php")
+            for (const auto& [name, value] : fields)
+                if (name == "Trastiposn")
+                    seen.references.push_back(value);
+    }
+}
+
+TEST_F(OnePostgresStore, TwoInstancesServeTheSamePlayersAndOneKilledMidBurstLosesNothingAcknowledged)
+{
+    constexpr int players = 8;
+    operator_command({ "add-market", "--name", "Kalyan", "--open", "23:58", "--close", "23:59" });
+    const std::vector<std::string> args = { "--quiet", "--withdrawal-hours", "00:00-24:00" };
+    auto a = start_instance(args);
+    const auto b = start_instance(args);
+    const std::array<int, 2> ports = { a->port(), b->port() };
+    std::vector<std::string> mobiles;
+    std::vector<std::string> tokens;
+    for (int i = 0; i < players; ++i) {
+        mobiles.push_back("90000008" + std::to_string(10 + i));
+        tokens.push_back(register_player(ports[i % 2], mobiles.back()));
+        first(ports[i % 2], "changeupid.php",
+            { { "verToken", tokens.back() }, { "Upiholeder", "Both Player" }, { "UPiId", "both@upi" } });
+    }
+    const std::unique_ptr<refservice::Database> store = open_store();
+    operator_pass(*store, std::time(nullptr), 0);
+
+    // Every player plays through both instances at once while the operator decides what waits; the first
+    // instance dies without warning in the middle, and the second goes on serving the same players.
+    std::vector<Seen> seen(2 * players);
+    std::array<std::atomic<bool>, 2> stop { false, false };
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 2 * players; ++i)
+        clients.emplace_back(
+            [&, i] { play(ports[i % 2], tokens[i / 2], i, stop[i % 2], seen[static_cast<std::size_t>(i)]); });
+    std::atomic<bool> done { false };
+    std::thread operator_thread([&] {
+        for (int pass = 1; !done; ++pass) {
+            operator_pass(*store, std::time(nullptr), pass);
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    a->kill_hard();
+    stop[0] = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    stop[1] = true;
+    for (auto& client : clients)
+        client.join();
+    done = true;
+    operator_thread.join();
+
+    for (int instance = 0; instance < 2; ++instance) {
+        int answered = 0;
+        for (int i = instance; i < 2 * players; i += 2) {
+            answered += seen[static_cast<std::size_t>(i)].answered;
+            EXPECT_EQ(seen[static_cast<std::size_t>(i)].server_errors, 0) << "client " << i;
+        }
+        EXPECT_GT(answered, players) << "instance " << instance;
+    }
+    EXPECT_NE(operator_command({ "audit" }).find("ledger consistent"), std::string::npos);
+    EXPECT_EQ(unexplained_paise(*store), 0);
+
+    // Each player's writes in the store: every one acknowledged by either instance, and no more than those and
+    // the ones whose reply was lost with the killed instance.
+    store->read([&](Transaction& tx) {
+        EXPECT_EQ(tx.integer("SELECT COUNT(*) FROM accounts WHERE deposit_paise < 0 OR win_paise < 0 OR "
+                             "unclear_paise < 0"),
+            0);
+        for (int player = 0; player < players; ++player) {
+            const std::int64_t account = tx.integer("SELECT id FROM accounts WHERE mobile = ?", mobiles[player]).value();
+            const std::array<std::int64_t, 4> stored = {
+                tx.integer("SELECT COUNT(*) FROM bets WHERE account_id = ?", account).value(),
+                tx.integer("SELECT COUNT(*) FROM deposits WHERE account_id = ?", account).value(),
+                tx.integer("SELECT COUNT(*) FROM withdrawals WHERE account_id = ?", account).value(),
+                tx.integer("SELECT COUNT(*) FROM ledger WHERE account_id = ? AND kind = 'transfer' AND wallet = 'win'",
+                      account)
+                    .value(),
+            };
+            for (std::size_t kind = 0; kind < Seen::endpoints.size(); ++kind) {
+                int acknowledged = 0;
+                int unanswered = 0;
+                for (int instance = 0; instance < 2; ++instance) {
+                    const Seen& client = seen[static_cast<std::size_t>(2 * player + instance)];
+                    acknowledged += client.acknowledged[kind];
+                    unanswered += client.unanswered[kind];
+                }
+                EXPECT_GE(stored[kind], acknowledged) << Seen::endpoints[kind] << " of player " << player;
+                EXPECT_LE(stored[kind], acknowledged + unanswered) << Seen::endpoints[kind] << " of player " << player;
+            }
+            for (int instance = 0; instance < 2; ++instance)
+                for (const std::string& reference : seen[static_cast<std::size_t>(2 * player + instance)].references)
+                    EXPECT_EQ(tx.integer("SELECT account_id FROM deposits WHERE reference = ?", reference), account)
+                        << reference;
+        }
+    });
+}
+
+// A write that meets a concurrent one on PostgreSQL runs its body again; the request it made is logged once, by
+// the try that committed. The test's own transaction holds the player's old Idempotency-Key, which the request
+// lets go of after its work, so the request's first try waits for it and fails when it commits.
+TEST_F(OnePostgresStore, AWriteRunAgainAfterAConflictLogsItsRequestOnce)
+{
+    const auto service = start_instance({ "--withdrawal-hours", "00:00-24:00" });
+    const std::string token = register_player(service->port(), "9000000831");
+    first(service->port(), "changeupid.php",
+        { { "verToken", token }, { "Upiholeder", "Retry Player" }, { "UPiId", "retry@upi" } });
+    const std::unique_ptr<refservice::Database> store = open_store();
+    const std::int64_t account = store->read(
+        [](Transaction& tx) { return tx.integer("SELECT id FROM accounts WHERE mobile = '9000000831'").value(); });
+    store->write([&](Transaction& tx) {
+        refservice::move_money(tx, account, refservice::WalletKind::win, 100000, "test credit", 0, std::time(nullptr));
+    });
+
+    const struct {
+        const char* endpoint;
+        Fields fields;
+        const char* logged;
+        const char* table;
+    } cases[] = {
+        { "depostierequest.php", { { "verToken", token }, { "amount", "500" }, { "Trastiposn", "RETRY0000001" } },
+            "deposit request ", "deposits" },
+        { "withrequest.php", { { "verToken", token }, { "WithAMount", "500" }, { "type", "1" } }, "withdrawal request ",
+            "withdrawals" },
+    };
+    for (const auto& c : cases) {
+        store->write([&](Transaction& tx) {
+            tx.exec("INSERT INTO action_keys(account_id, idempotency_key, endpoint, reply, created_at) VALUES(?, "
+                    "'OLD-KEY', ?, '[]', 0)",
+                account, c.endpoint);
+        });
+        std::unique_ptr<PGconn, decltype(&PQfinish)> holder(PQconnectdb(uri().c_str()), &PQfinish);
+        ASSERT_EQ(PQstatus(holder.get()), CONNECTION_OK);
+        PQclear(PQexec(holder.get(), "BEGIN"));
+        PQclear(PQexec(holder.get(), "UPDATE action_keys SET reply = reply WHERE idempotency_key = 'OLD-KEY'"));
+
+        Reply reply;
+        std::thread request(
+            [&] { reply = post(service->port(), c.endpoint, c.fields, std::string("NEW-KEY-") + c.endpoint); });
+        const auto waiting = [&] {
+            return store->read([](Transaction& tx) {
+                return tx.integer("SELECT COUNT(*) FROM pg_locks WHERE NOT granted").value_or(0) > 0;
+            });
+        };
+        for (int i = 0; i < 500 && !waiting(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(waiting()) << c.endpoint;
+        PQclear(PQexec(holder.get(), "COMMIT"));
+        request.join();
+
+        ASSERT_EQ(reply.status, 200) << c.endpoint;
+        EXPECT_EQ(reply.json[0]["status"], 1) << reply.body;
+        EXPECT_EQ(occurrences(service->log(), c.logged), 1) << c.endpoint << ":\n" << service->log();
+        EXPECT_EQ(store->read([&](Transaction& tx) {
+            return tx.integer(std::string("SELECT COUNT(*) FROM ") + c.table + " WHERE account_id = ?", account);
+        }),
+            1)
+            << c.endpoint;
+    }
+}
+
+} // namespace
+} // namespace refservice_test

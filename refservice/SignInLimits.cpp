@@ -20,8 +20,8 @@ constexpr const char* guest_by_address = "guest by address";
 
 // Notes an event of the subject at `now`, unless `limit` of its events fall within the window already: nothing
 // then.
-std::optional<std::int64_t> take(Transaction& tx, const char* kind, const std::string& subject, std::int64_t now,
-    std::int64_t window, int limit)
+std::optional<std::int64_t> take(
+    Transaction& tx, const char* kind, const std::string& subject, std::int64_t now, std::int64_t window, int limit)
 {
     const std::int64_t recent
         = tx.integer("SELECT COUNT(*) FROM sign_in_events WHERE kind = ? AND subject = ? AND at > ?", kind, subject,
@@ -47,8 +47,8 @@ PasswordAttempt::PasswordAttempt(Context& context, const std::string& mobile, co
     context.database.write([&](Transaction& tx) {
         const std::int64_t now = context.now();
         forget_old_events(tx, now);
-        const auto by_address = take(
-            tx, password_by_address, address, now, sign_in_window_seconds, settings.wrong_passwords_per_address);
+        const auto by_address
+            = take(tx, password_by_address, address, now, sign_in_window_seconds, settings.wrong_passwords_per_address);
         if (!by_address)
             throw Refusal("Too many wrong passwords from this network. Please try again in 15 minutes");
         const auto by_number

@@ -114,8 +114,8 @@ TEST_F(OnePostgresStore, AGuessingLimitCountedOnOneInstanceHoldsOnTheOther)
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(sign_in(i, "wrong12"), "Invalid mobile number or password") << i;
     for (int instance = 0; instance < 2; ++instance)
-        EXPECT_EQ(sign_in(instance, "secret1"),
-            "Too many wrong passwords for this number. Please try again in 15 minutes")
+        EXPECT_EQ(
+            sign_in(instance, "secret1"), "Too many wrong passwords for this number. Please try again in 15 minutes")
             << instance;
 
     // Ten guest accounts from one address, made in turn by the two instances, are the address's hour.
@@ -153,12 +153,14 @@ void play(int port, const std::string& token, int client, const std::atomic<bool
     std::mt19937 random(static_cast<unsigned>(client * 7919 + 3));
     httplib::Client http("127.0.0.1", port);
     http.set_keep_alive(true);
+    http.set_tcp_nodelay(true);
     http.set_read_timeout(20);
     for (int step = 0; !stop; ++step) {
         std::string endpoint;
         const Fields fields = load_request(random, token, client, step, endpoint);
         const std::size_t kind = Seen::index(endpoint);
-        const auto result = http.Post(("/api/" + endpoint).c_str(), encode(fields), "application/x-www-form-urlencoded");
+        const auto result
+            = http.Post(("/api/" + endpoint).c_str(), encode(fields), "application/x-www-form-urlencoded");
         if (!result) {
             ++seen.unanswered[kind];
             return;
@@ -239,7 +241,8 @@ TEST_F(OnePostgresStore, TwoInstancesServeTheSamePlayersAndOneKilledMidBurstLose
                              "unclear_paise < 0"),
             0);
         for (int player = 0; player < players; ++player) {
-            const std::int64_t account = tx.integer("SELECT id FROM accounts WHERE mobile = ?", mobiles[player]).value();
+            const std::int64_t account
+                = tx.integer("SELECT id FROM accounts WHERE mobile = ?", mobiles[player]).value();
             const std::array<std::int64_t, 4> stored = {
                 tx.integer("SELECT COUNT(*) FROM bets WHERE account_id = ?", account).value(),
                 tx.integer("SELECT COUNT(*) FROM deposits WHERE account_id = ?", account).value(),

@@ -184,7 +184,7 @@ TEST_F(OnePostgresStore, TwoInstancesServeTheSamePlayersAndOneKilledMidBurstLose
     constexpr int players = 8;
     operator_command({ "add-market", "--name", "Kalyan", "--open", "23:58", "--close", "23:59" });
     const std::vector<std::string> args = { "--quiet", "--withdrawal-hours", "00:00-24:00" };
-    auto a = start_instance(args);
+    const auto a = start_instance(args);
     const auto b = start_instance(args);
     const std::array<int, 2> ports = { a->port(), b->port() };
     std::vector<std::string> mobiles;
@@ -231,6 +231,9 @@ TEST_F(OnePostgresStore, TwoInstancesServeTheSamePlayersAndOneKilledMidBurstLose
         }
         EXPECT_GT(answered, players) << "instance " << instance;
     }
+    // The writes that met each other were run again without a word from the server on the instances' logs.
+    for (const auto* instance : { a.get(), b.get() })
+        EXPECT_EQ(instance->log().find("WARNING"), std::string::npos) << instance->log();
     EXPECT_NE(operator_command({ "audit" }).find("ledger consistent"), std::string::npos);
     EXPECT_EQ(unexplained_paise(*store), 0);
 

@@ -10,8 +10,9 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -127,57 +128,32 @@ TEST_F(OnePostgresStore, AGuessingLimitCountedOnOneInstanceHoldsOnTheOther)
             << instance;
 }
 
-// What one client thread saw of its player's requests, by endpoint: the writes acknowledged, and those whose reply
-// never came (they may or may not have been made).
+// What one client thread saw of its player's writes, by endpoint: those acknowledged, and those whose reply never
+// came (they may or may not have been made).
 struct Seen {
     static constexpr std::array<const char*, 4> endpoints
         = { "betplace.php", "depostierequest.php", "withrequest.php", "transferequest.php" };
     std::array<int, 4> acknowledged {};
     std::array<int, 4> unanswered {};
     std::vector<std::string> references;
-    int answered = 0;
-    int server_errors = 0;
 
-    static std::size_t index(const std::string& endpoint)
+    void note(const std::string& endpoint, const Fields& fields, std::optional<bool> accepted)
     {
-        for (std::size_t i = 0; i < endpoints.size(); ++i)
-            if (endpoint == endpoints[i])
-                return i;
-        return endpoints.size();
-    }
-};
-
-// Posts the player's mixed requests to one instance until told to stop or until the instance is gone.
-void play(int port, const std::string& token, int client, const std::atomic<bool>& stop, Seen& seen)
-{
-    std::mt19937 random(static_cast<unsigned>(client * 7919 + 3));
-    httplib::Client http("127.0.0.1", port);
-    http.set_keep_alive(true);
-    http.set_tcp_nodelay(true);
-    http.set_read_timeout(20);
-    for (int step = 0; !stop; ++step) {
-        std::string endpoint;
-        const Fields fields = load_request(random, token, client, step, endpoint);
-        const std::size_t kind = Seen::index(endpoint);
-        const auto result
-            = http.Post(("/api/" + endpoint).c_str(), encode(fields), "application/x-www-form-urlencoded");
-        if (!result) {
-            ++seen.unanswered[kind];
+        std::size_t kind = 0;
+        while (kind < endpoints.size() && endpoint != endpoints[kind])
+            ++kind;
+        if (!accepted) {
+            ++unanswered[kind];
             return;
         }
-        ++seen.answered;
-        if (result->status >= 500)
-            ++seen.server_errors;
-        const Json reply = Json::parse(result->body, nullptr, false);
-        if (!reply.is_array() || reply.empty() || reply[0].value("status", 0) != 1)
-            continue;
-        ++seen.acknowledged[kind];
-        if (endpoint == "depostierequest.php")
-            for (const auto& [name, value] : fields)
-                if (name == "Trastiposn")
-                    seen.references.push_back(value);
+        if (!*accepted)
+            return;
+        ++acknowledged[kind];
+        for (const auto& [name, value] : fields)
+            if (name == "Trastiposn")
+                references.push_back(value);
     }
-}
+};
 
 TEST_F(OnePostgresStore, TwoInstancesServeTheSamePlayersAndOneKilledMidBurstLosesNothingAcknowledged)
 {
@@ -201,11 +177,17 @@ TEST_F(OnePostgresStore, TwoInstancesServeTheSamePlayersAndOneKilledMidBurstLose
     // Every player plays through both instances at once while the operator decides what waits; the first
     // instance dies without warning in the middle, and the second goes on serving the same players.
     std::vector<Seen> seen(2 * players);
+    std::array<LoadCounts, 2> counts;
     std::array<std::atomic<bool>, 2> stop { false, false };
     std::vector<std::thread> clients;
     for (int i = 0; i < 2 * players; ++i)
-        clients.emplace_back(
-            [&, i] { play(ports[i % 2], tokens[i / 2], i, stop[i % 2], seen[static_cast<std::size_t>(i)]); });
+        clients.emplace_back([&, i] {
+            Seen& mine = seen[static_cast<std::size_t>(i)];
+            run_player(ports[i % 2], tokens[i / 2], i, std::numeric_limits<int>::max(), counts[i % 2], stop[i % 2],
+                [&](const std::string& endpoint, const Fields& fields, std::optional<bool> accepted) {
+                    mine.note(endpoint, fields, accepted);
+                });
+        });
     std::atomic<bool> done { false };
     std::thread operator_thread([&] {
         for (int pass = 1; !done; ++pass) {
@@ -224,12 +206,8 @@ TEST_F(OnePostgresStore, TwoInstancesServeTheSamePlayersAndOneKilledMidBurstLose
     operator_thread.join();
 
     for (int instance = 0; instance < 2; ++instance) {
-        int answered = 0;
-        for (int i = instance; i < 2 * players; i += 2) {
-            answered += seen[static_cast<std::size_t>(i)].answered;
-            EXPECT_EQ(seen[static_cast<std::size_t>(i)].server_errors, 0) << "client " << i;
-        }
-        EXPECT_GT(answered, players) << "instance " << instance;
+        EXPECT_EQ(counts[instance].server_errors, 0) << "instance " << instance;
+        EXPECT_GT(counts[instance].answered, players) << "instance " << instance;
     }
     // The writes that met each other were run again without a word from the server on the instances' logs.
     for (const auto* instance : { a.get(), b.get() })

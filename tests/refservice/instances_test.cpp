@@ -191,7 +191,7 @@ TEST_F(OnePostgresStore, TwoInstancesServeTheSamePlayersAndOneKilledMidBurstLose
     std::atomic<bool> done { false };
     std::thread operator_thread([&] {
         for (int pass = 1; !done; ++pass) {
-            operator_pass(*store, std::time(nullptr), pass);
+            EXPECT_NO_THROW(operator_pass(*store, std::time(nullptr), pass)) << "pass " << pass;
             std::this_thread::sleep_for(std::chrono::milliseconds(40));
         }
     });

@@ -128,6 +128,59 @@ TEST_F(OnePostgresStore, AGuessingLimitCountedOnOneInstanceHoldsOnTheOther)
             << instance;
 }
 
+// The code the service's log names for a number, which stands in for the SMS the player would get.
+std::string logged_otp(const std::string& log, const std::string& mobile)
+{
+    const std::string tail = " for " + mobile + " (";
+    const std::size_t end = log.rfind(tail);
+    if (end == std::string::npos || end < 4)
+        return {};
+    return log.substr(end - 4, 4);
+}
+
+// What a player is handed by one instance, the other honours: a registration OTP, the session it opens, a
+// payment page's handle and an Idempotency-Key's kept reply.
+TEST_F(OnePostgresStore, WhatOneInstanceHandsOutTheOtherHonours)
+{
+    const auto a = start_instance({});
+    const auto b = start_instance({});
+    const int here = a->port();
+    const int there = b->port();
+
+    const Json sent = first(
+        here, "register.php", { { "usermobile", "9000000841" }, { "promocode", "" }, { "password", "secret1" } });
+    ASSERT_EQ(sent.value("status", 0), 1) << sent.dump();
+    const Json registered = first(there, "registerotp.php",
+        { { "otpver", logged_otp(a->log(), "9000000841") }, { "tokenver", sent.value("TokenOpt", "") } });
+    ASSERT_EQ(registered.value("status", 0), 1) << registered.dump();
+    const std::string token = registered.value("vertoken", "");
+    EXPECT_EQ(first(here, "livewalletdata.php", { { "verToken", token } }).value("status", 0), 1);
+
+    httplib::Client browser_here("127.0.0.1", here);
+    httplib::Client browser_there("127.0.0.1", there);
+    const auto opened = browser_here.Get(("/api/getway/index.php?amount=250&token=" + token).c_str());
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(opened->status, 303) << opened->body;
+    const std::string location = opened->get_header_value("Location");
+    const auto paid = browser_there.Post(
+        "/api/getway/index.php", location.substr(location.find('?') + 1), "application/x-www-form-urlencoded");
+    ASSERT_TRUE(paid);
+    EXPECT_EQ(paid->status, 303) << paid->body;
+    const auto shown = browser_here.Get(("/api/getway/" + location).c_str());
+    ASSERT_TRUE(shown);
+    EXPECT_NE(shown->body.find("was added to your deposit wallet"), std::string::npos) << shown->body;
+
+    const Fields deposit = { { "verToken", token }, { "amount", "500" }, { "Trastiposn", "BOTHWAYS0001" } };
+    const Reply made = post(here, "depostierequest.php", deposit, "one-request");
+    const Reply again = post(there, "depostierequest.php", deposit, "one-request");
+    EXPECT_EQ(made.json[0].value("status", 0), 1) << made.body;
+    EXPECT_EQ(again.body, made.body);
+    EXPECT_EQ(open_store()->read([](Transaction& tx) {
+        return tx.integer("SELECT COUNT(*) FROM deposits WHERE reference = 'BOTHWAYS0001'");
+    }),
+        1);
+}
+
 // What one client thread saw of its player's writes, by endpoint: those acknowledged, and those whose reply never
 // came (they may or may not have been made).
 struct Seen {

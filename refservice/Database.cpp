@@ -360,7 +360,9 @@ void Database::run_postgres(const std::function<void(Transaction&)>& body, Conne
     for (int attempt = 1;; ++attempt) {
         const bool alone = writing && attempt > attempts_beside_others;
         const auto finish = [&](const char* end) {
-            if (*end)
+            // A COMMIT that failed has ended its transaction already; rolling back then only earns a warning from
+            // the server on standard error, once for every try.
+            if (*end && !connection->healthy())
                 connection->execute_quietly(end);
             if (alone)
                 connection->execute_quietly("SELECT pg_advisory_unlock(7170258274)");

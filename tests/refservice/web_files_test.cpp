@@ -55,13 +55,18 @@ void expect_page_policy(const httplib::Response& reply, bool tls)
     EXPECT_FALSE(reply.has_header("Access-Control-Allow-Origin"));
 }
 
-TEST(WebFiles, ServedAtPlayUnderThePagesOwnPolicy)
-{
-    BuiltFolder built;
-    test_support::ServiceProcess service({ "--web-dir", built.files.string() });
-    httplib::Client client("127.0.0.1", service.port());
-    client.set_decompress(false);
+// The service on a built folder, and a client that keeps the bytes as they were sent.
+class WebFiles : public testing::Test {
+protected:
+    void SetUp() override { client.set_decompress(false); }
 
+    BuiltFolder built;
+    test_support::ServiceProcess service { std::vector<std::string> { "--web-dir", built.files.string() } };
+    httplib::Client client { "127.0.0.1", service.port() };
+};
+
+TEST_F(WebFiles, ServedAtPlayUnderThePagesOwnPolicy)
+{
     struct Case {
         std::string path;
         int status;
@@ -96,13 +101,8 @@ TEST(WebFiles, ServedAtPlayUnderThePagesOwnPolicy)
     }
 }
 
-TEST(WebFiles, SendsTheCompressedCopyTheBrowserTakes)
+TEST_F(WebFiles, SendsTheCompressedCopyTheBrowserTakes)
 {
-    BuiltFolder built;
-    test_support::ServiceProcess service({ "--web-dir", built.files.string() });
-    httplib::Client client("127.0.0.1", service.port());
-    client.set_decompress(false);
-
     struct Case {
         std::string path;
         const char* accept_encoding;
@@ -145,13 +145,8 @@ TEST(WebFiles, SendsTheCompressedCopyTheBrowserTakes)
     EXPECT_EQ(reply->body, module);
 }
 
-TEST(WebFiles, CachedForGoodByContentNameAndRevalidatedOtherwise)
+TEST_F(WebFiles, CachedForGoodByContentNameAndRevalidatedOtherwise)
 {
-    BuiltFolder built;
-    test_support::ServiceProcess service({ "--web-dir", built.files.string() });
-    httplib::Client client("127.0.0.1", service.port());
-    client.set_decompress(false);
-
     struct Case {
         std::string path;
         const char* cache_control;
@@ -210,7 +205,7 @@ TEST(WebFiles, CachedForGoodByContentNameAndRevalidatedOtherwise)
     EXPECT_EQ(crossed->body, "brotli copy of the module");
 }
 
-TEST(WebFiles, ServedOverTlsWithTheSameHeaders)
+TEST(WebFilesOverTls, ServedWithTheSameHeaders)
 {
     BuiltFolder built;
     test_support::ServiceProcess service({ "--tls", "--web-dir", built.files.string() });

@@ -2,8 +2,8 @@
 """Puts the web client's served files together in build-web/play: the script, WebAssembly and data emcc made,
 each renamed by its content so that a browser may keep it for good; the page's own files from web/page, the page
 told those names and the service worker the build's name and its files; and beside every file that compresses,
-its gzip copy and, where Debian's brotli is installed, its brotli copy, which the service sends to a browser that
-takes them.
+the copies the service sends to a browser that takes them: gzip (by Debian's zopfli where it is installed) and
+brotli (where Debian's brotli is).
 
     web-stage.py BUILT PAGE OUT   (BUILT: where emcc wrote matka.js/.wasm/.data; PAGE: web/page)"""
 
@@ -41,9 +41,14 @@ def replaced(text, old, new):
     return text.replace(old, new)
 
 
-def compress(path, brotli):
+def compress(path, zopfli, brotli):
+    """Zopfli's gzip is a twentieth smaller than zlib's best and any gzip reader takes it."""
     data = open(path, "rb").read()
-    copies = [(".gz", gzip.compress(data, 9, mtime=0))]
+    if zopfli:
+        gzipped = subprocess.run([zopfli, "--i1", "-c", path], check=True, capture_output=True).stdout
+    else:
+        gzipped = gzip.compress(data, 9, mtime=0)
+    copies = [(".gz", gzipped)]
     if brotli:
         copies.append((".br", subprocess.run([brotli, "-q", "11", "-c", path], check=True, capture_output=True).stdout))
     for suffix, copy in copies:
@@ -89,13 +94,15 @@ def main(built, page, out):
     worker += open(os.path.join(page, "service-worker.js"), encoding="utf-8").read()
     write(os.path.join(out, "service-worker.js"), worker.encode("utf-8"))
 
-    brotli = shutil.which("brotli")
-    if not brotli:
-        print("web-stage: brotli is not installed, so the files have gzip copies only")
+    zopfli, brotli = shutil.which("zopfli"), shutil.which("brotli")
+    for tool, without in ((zopfli, "zopfli is not installed, so the gzip copies are zlib's"),
+                          (brotli, "brotli is not installed, so the files have gzip copies only")):
+        if not tool:
+            print("web-stage: " + without)
     for name in sorted(os.listdir(out)):
         path = os.path.join(out, name)
         if os.path.isfile(path) and not name.endswith((".gz", ".br", ".part") + KEPT_AS_THEY_ARE):
-            compress(path, brotli)
+            compress(path, zopfli, brotli)
 
 
 if __name__ == "__main__":

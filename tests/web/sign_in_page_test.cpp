@@ -291,6 +291,19 @@ TEST_F(WebSignInPage, IsInstallableAndStartsAgainFromItsOwnFilesWithoutTheNetwor
     EXPECT_FALSE(received.empty());
     for (const auto& [url, from_worker] : received)
         EXPECT_TRUE(from_worker) << url;
+    // The payment page, a reply of the API, is fetched from the service each time and never kept.
+    const std::string payment = "fetch('/api/getway/index.php?amount=500&token=x')";
+    browser->call("Runtime.evaluate",
+        { { "expression", payment + ".then(() => " + payment + ").then(r => r.status)" }, { "awaitPromise", true } });
+    const std::string log = service->log();
+    std::size_t asked = 0;
+    for (std::size_t at = log.find("GET /api/getway/index.php "); at != std::string::npos;
+         at = log.find("GET /api/getway/index.php ", at + 1))
+        ++asked;
+    EXPECT_EQ(asked, 2u) << log;
+    EXPECT_TRUE(waits_for(*browser,
+        "caches.keys().then(n => caches.open(n[0])).then(c => c.keys()).then(k => !k.some(r => "
+        "r.url.includes('/api/')))"));
 
     // Without the service the page still opens, and signing in fails as the client says a failed request does.
     service->stop();

@@ -30,12 +30,12 @@ std::string_view copy_suffix(std::string_view coding)
     return coding == "br" ? ".br" : ".gz";
 }
 
-struct FileTypes {
+struct FileType {
     std::string_view extension;
     const char* type;
 };
 
-constexpr FileTypes file_types[] = {
+constexpr FileType file_types[] = {
     { ".html", "text/html; charset=utf-8" },
     { ".css", "text/css; charset=utf-8" },
     { ".js", "text/javascript; charset=utf-8" },
@@ -46,7 +46,7 @@ constexpr FileTypes file_types[] = {
 
 const char* type_of(std::string_view name)
 {
-    for (const FileTypes& entry : file_types) {
+    for (const FileType& entry : file_types) {
         if (name.ends_with(entry.extension))
             return entry.type;
     }

@@ -283,6 +283,7 @@ TEST_F(WebSignInPage, IsInstallableAndStartsAgainFromItsOwnFilesWithoutTheNetwor
         icons += icon.value("sizes", "") + " " + icon.value("purpose", "any") + ";";
     EXPECT_EQ(icons, "192x192 any;512x512 any;512x512 maskable;");
     ASSERT_TRUE(waits_for(*browser, "navigator.serviceWorker.controller !== null")) << console_lines(*browser);
+    EXPECT_EQ(browser->call("Page.getInstallabilityErrors").at("installabilityErrors"), nlohmann::json::array());
 
     // A second start downloads nothing: every file of the page comes from the worker.
     browser->forget_events();

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the client's own pictures into assets/pictures: the lobby banners, the game menu's icons, the draw
-buttons' two backgrounds, the refresh icon, the program's desktop icon and the web page's icons (in web/page). Flat geometric shapes in the palette of docs/architecture.md, anti-aliased
-from signed distances, written as PNG with the standard library only. Run from anywhere; it overwrites."""
+buttons' two backgrounds, the refresh icon and the program's desktop icon; and the web page's icons into web/page.
+Flat geometric shapes in the palette of docs/architecture.md, anti-aliased from signed distances, written as PNG
+with the standard library only. Run from anywhere; it overwrites."""
 
 import math
 import os

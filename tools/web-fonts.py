@@ -31,6 +31,8 @@ def main(out, font_dir, text_files):
     # Hinting stays: FreeType draws the subset exactly as it draws the whole face.
     options.hinting = True
     options.notdef_outline = True
+    # FontForge's timestamp table, which nothing reads and the subsetter cannot cut.
+    options.drop_tables += ["FFTM"]
     for face in FACES:
         font = subset.load_font(os.path.join(font_dir, face), options)
         subsetter = subset.Subsetter(options)

@@ -1,6 +1,8 @@
 // The web client in a real browser (Debian's Chromium, headless): its first screen against the same screen drawn
-// by the desktop offscreen at the same size (the browser build draws the very same layout, text and colours), and
-// a sign-in by taps and keys that talks to the service through the browser and is kept across a reload.
+// by the desktop offscreen at the same size (the browser build draws the very same layout, text and colours), a
+// sign-in by taps and keys that talks to the service through the browser and is kept across a reload, and the page
+// as a phone installs it: its manifest, and its service worker's files on a second start, without the network,
+// after a new build and over TLS.
 #include "platform/ui/Picture.h"
 #include "tests/support/Browser.h"
 #include "tests/support/Processes.h"

@@ -343,7 +343,8 @@ namespace refservice {
 Database::PostgresLease::PostgresLease(Database& owner) : database(owner)
 {
     std::unique_lock lock(database.m_pool_mutex);
-    const auto available = [&] { return !database.m_pool.empty() || database.m_pool_open < database.m_postgres->connections; };
+    const auto available
+        = [&] { return !database.m_pool.empty() || database.m_pool_open < database.m_postgres->connections; };
     // A request that waits longer than this would wait longer still behind those queued after it: it is better
     // told to try again than left hanging, and a refusal is what the client shows for any other busy moment.
     if (!database.m_pool_freed.wait_for(lock, database.m_postgres->wait, available))
@@ -393,8 +394,10 @@ void Database::run_postgres(const std::function<void(Transaction&)>& body, Conne
     constexpr int attempts = 100;
     for (int attempt = 1;; ++attempt) {
         const bool alone = writing && attempt > attempts_beside_others;
+        // A ROLLBACK after a COMMIT that met a concurrent transaction would only make the server warn that none
+        // is open.
         const auto finish = [&](const char* end) {
-            if (*end)
+            if (*end && connection->in_transaction())
                 connection->execute_quietly(end);
             if (alone)
                 connection->execute_quietly("SELECT pg_advisory_unlock(7170258274)");

@@ -58,8 +58,9 @@ private:
 class Instance {
 public:
     Instance(const std::string& uri, int connections, std::int64_t now)
-        : m_database(refservice::PostgresStore { uri, connections }),
-          m_context { m_database, m_settings, [now] { return now; } }, m_server(m_context, std::nullopt)
+        : m_database(refservice::PostgresStore { uri, connections }), m_context { m_database, m_settings,
+              [now] { return now; } },
+          m_server(m_context, std::nullopt)
     {
         m_port = m_server.bind("127.0.0.1", 0);
         m_thread = std::thread([this] { m_server.run(); });
@@ -132,8 +133,8 @@ TEST(StorePool, ManyMoreClientsThanTheServerAdmitsAreAllServedByTwoInstances)
                 { "market", "1" }, { "amount", "10" }, { "panna", "1" }, { "opneclose", "2" } });
             start.arrive_and_wait();
             for (int i = 0; i < bets_each; ++i) {
-                const Reply reply = Service::reply_of(
-                    http.Post("/api/betplace.php", body, "application/x-www-form-urlencoded"));
+                const Reply reply
+                    = Service::reply_of(http.Post("/api/betplace.php", body, "application/x-www-form-urlencoded"));
                 if (reply.status == 200 && reply.json.is_array() && reply.json[0].value("status", 0) == 1)
                     ++placed;
                 else
@@ -152,7 +153,8 @@ TEST(StorePool, ManyMoreClientsThanTheServerAdmitsAreAllServedByTwoInstances)
     EXPECT_GT(most_sessions, 0);
     const auto audit = refservice::operator_commands::audit(first.context());
     EXPECT_TRUE(audit.consistent) << audit.text;
-    EXPECT_EQ(first.database().read([](refservice::Transaction& tx) { return tx.integer("SELECT COUNT(*) FROM bets"); }),
+    EXPECT_EQ(
+        first.database().read([](refservice::Transaction& tx) { return tx.integer("SELECT COUNT(*) FROM bets"); }),
         clients * bets_each);
 }
 

@@ -394,10 +394,10 @@ void Database::run_postgres(const std::function<void(Transaction&)>& body, Conne
     constexpr int attempts = 100;
     for (int attempt = 1;; ++attempt) {
         const bool alone = writing && attempt > attempts_beside_others;
-        // A ROLLBACK after a COMMIT that met a concurrent transaction would only make the server warn that none
-        // is open.
         const auto finish = [&](const char* end) {
-            if (*end && connection->in_transaction())
+            // A COMMIT that failed has ended its transaction already; rolling back then only earns a warning from
+            // the server on standard error, once for every try.
+            if (*end && !connection->healthy())
                 connection->execute_quietly(end);
             if (alone)
                 connection->execute_quietly("SELECT pg_advisory_unlock(7170258274)");

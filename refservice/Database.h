@@ -180,7 +180,9 @@ public:
 
     StoreKind kind() const { return m_postgres ? StoreKind::postgresql : StoreKind::sqlite; }
 
-    // BEGIN IMMEDIATE: the write lock is taken up front, so money moves never meet a busy upgrade.
+    // BEGIN IMMEDIATE: the write lock is taken up front, so money moves never meet a busy upgrade. A body may run
+    // more than once (PostgreSQL runs it again after a conflict), and on SQLite its group may still fail to commit,
+    // so it changes nothing but the store: what it logs, its caller logs once write has returned.
     template<typename Body>
     auto write(Body&& body)
     {

@@ -219,10 +219,4 @@ bool PostgresConnection::healthy() const
     return PQstatus(m_connection) == CONNECTION_OK && PQtransactionStatus(m_connection) == PQTRANS_IDLE;
 }
 
-bool PostgresConnection::in_transaction() const
-{
-    const PGTransactionStatusType status = PQtransactionStatus(m_connection);
-    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
-}
-
 } // namespace refservice

@@ -70,8 +70,6 @@ public:
     Statement prepare(std::string_view sql);
     // Whether the server is still there: a connection that lost it is dropped instead of going back to the pool.
     bool healthy() const;
-    // Whether a transaction is open, or failed and not yet rolled back; one that failed at COMMIT has ended.
-    bool in_transaction() const;
     pg_conn* handle() const { return m_connection; }
     int changes() const { return m_changes; }
     void set_changes(int changes) { m_changes = changes; }

@@ -173,8 +173,7 @@ void window_size(int& width, int& height)
 
 Window::Window(std::filesystem::path assets_dir)
     : m_assets_dir(std::move(assets_dir)), m_entry(std::make_unique<SdlTextEntry>())
-{
-}
+{ }
 
 std::unique_ptr<Window> Window::open(
     Display display, const std::filesystem::path& assets_dir, std::optional<WindowSize> size, std::string& error)
@@ -534,8 +533,8 @@ void Window::update_text_input()
     std::optional<EditedField> field = m_renderer->focused_input();
     if (field) {
         float ratio = pixels_per_point();
-        field->place = { field->place.x / ratio, field->place.y / ratio, field->place.w / ratio,
-            field->place.h / ratio };
+        field->place
+            = { field->place.x / ratio, field->place.y / ratio, field->place.w / ratio, field->place.h / ratio };
     }
     if (field != m_edited) {
         if (field)

@@ -9,12 +9,13 @@ web::BackGesture* gesture = nullptr;
 
 // A reload finds the page's own entry on top already; it is pushed only when missing.
 EM_JS(void, hold_history_entry, (), {
-    if (!(history.state && history.state.matka === "back"))
-        history.pushState({ matka: "back" }, "");
+    if (!(history.state && history.state.matka == "back"))
+        history.pushState({ matka : "back" }, "");
     if (Module.backGestureHeard)
         return;
     Module.backGestureHeard = true;
-    window.addEventListener("popstate", function() { _matka_page_back(); });
+    window.addEventListener(
+        "popstate", function() { _matka_page_back(); });
 });
 
 EM_JS(void, leave_page, (), { history.back(); });

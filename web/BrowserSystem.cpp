@@ -11,7 +11,7 @@ namespace {
 // player's return from it is watched for (web/PaymentReturn.cpp).
 EM_JS(void, open_in_new_tab, (const char* url), {
     const address = new URL(UTF8ToString(url), location.href);
-    if (address.origin === location.origin)
+    if (address.origin == location.origin)
         Module.ownPageOpened = true;
     window.open(address.href, "_blank", "noopener");
 });

@@ -23,24 +23,37 @@ EM_JS(void, install_page_keyboard, (), {
     field.tabIndex = -1;
     document.body.appendChild(field);
     const canvas = Module.canvas;
-    const state = { field: field, seen: "", composing: false, place: null };
+    const state = { field : field, seen : "", composing : false, place : null };
     Module.pageKeyboard = state;
 
     // SDL's scancodes of the keys that edit or leave a field.
-    const keys = { Backspace: 42, Delete: 76, Enter: 40, Tab: 43, Escape: 41, ArrowLeft: 80, ArrowRight: 79,
-        ArrowUp: 82, ArrowDown: 81, Home: 74, End: 77 };
-    const typed = function(text) {
+    const keys = {
+        Backspace : 42,
+        Delete : 76,
+        Enter : 40,
+        Tab : 43,
+        Escape : 41,
+        ArrowLeft : 80,
+        ArrowRight : 79,
+        ArrowUp : 82,
+        ArrowDown : 81,
+        Home : 74,
+        End : 77
+    };
+    const typed = function(text)
+    {
         const size = lengthBytesUTF8(text) + 1;
         const utf8 = _malloc(size);
         stringToUTF8(text, utf8, size);
         _matka_page_text(utf8);
         _free(utf8);
     };
-    const changed = function() {
+    const changed = function()
+    {
         const before = Array.from(state.seen);
         const after = Array.from(field.value);
         let same = 0;
-        while (same < before.length && same < after.length && before[same] === after[same])
+        while (same < before.length && same < after.length && before[same] == after[same])
             ++same;
         for (let i = same; i < before.length; ++i)
             _matka_page_key(keys.Backspace, 0);
@@ -48,28 +61,35 @@ EM_JS(void, install_page_keyboard, (), {
             typed(after.slice(same).join(""));
         state.seen = field.value;
     };
-    field.addEventListener("compositionstart", function() { state.composing = true; });
-    field.addEventListener("compositionend", function() {
-        state.composing = false;
-        changed();
-    });
-    field.addEventListener("input", function(event) {
-        if (!state.composing && !event.isComposing)
+    field.addEventListener(
+        "compositionstart", function() { state.composing = true; });
+    field.addEventListener(
+        "compositionend", function() {
+            state.composing = false;
             changed();
-    });
+        });
+    field.addEventListener(
+        "input", function(event) {
+            if (!state.composing && !event.isComposing)
+                changed();
+        });
     // SDL listens for keys on the window, and would take the keyboard's typing from the element: none go past it.
-    field.addEventListener("keydown", function(event) {
-        event.stopPropagation();
-        if (event.isComposing || event.keyCode === 229 || !(event.key in keys))
-            return;
-        event.preventDefault();
-        _matka_page_key(keys[event.key], event.shiftKey ? 1 : 0);
-    });
-    field.addEventListener("keyup", function(event) { event.stopPropagation(); });
-    field.addEventListener("keypress", function(event) { event.stopPropagation(); });
+    field.addEventListener(
+        "keydown", function(event) {
+            event.stopPropagation();
+            if (event.isComposing || event.keyCode == 229 || !(event.key in keys))
+                return;
+            event.preventDefault();
+            _matka_page_key(keys[event.key], event.shiftKey ? 1 : 0);
+        });
+    field.addEventListener(
+        "keyup", function(event) { event.stopPropagation(); });
+    field.addEventListener(
+        "keypress", function(event) { event.stopPropagation(); });
 
     // The keyboard takes the bottom of the visual viewport: the canvas moves up just enough for the field.
-    state.keepInView = function() {
+    state.keepInView = function()
+    {
         const view = window.visualViewport;
         let shift = 0;
         if (state.place && view) {
@@ -94,19 +114,19 @@ EM_JS(void, edit_in_page, (float x, float y, float w, float h, int keypad, int s
     const state = Module.pageKeyboard;
     const field = state.field;
     const type = secret ? "password" : "text";
-    if (field.type !== type)
+    if (field.type != type)
         field.type = type;
-    field.inputMode = ["text", "numeric", "decimal"][keypad];
+    field.inputMode = [ "text", "numeric", "decimal" ][keypad];
     const held = UTF8ToString(text);
-    if (!state.composing && field.value !== held) {
+    if (!state.composing && field.value != held) {
         field.value = held;
         state.seen = held;
         field.setSelectionRange(held.length, held.length);
     }
-    state.place = { x: x, y: y, w: w, h: h };
+    state.place = { x : x, y : y, w : w, h : h };
     state.keepInView();
-    if (document.activeElement !== field)
-        field.focus({ preventScroll: true });
+    if (document.activeElement != field)
+        field.focus({ preventScroll : true });
 });
 
 EM_JS(void, stop_in_page, (), {
@@ -114,7 +134,7 @@ EM_JS(void, stop_in_page, (), {
     state.place = null;
     state.composing = false;
     state.keepInView();
-    if (document.activeElement === state.field)
+    if (document.activeElement == state.field)
         state.field.blur();
 });
 

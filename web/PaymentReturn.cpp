@@ -19,15 +19,16 @@ std::function<void(const std::string&)>& hand_over_link()
 // first time the client's tab is seen again, or gets the focus, the mark is taken. The address the page was opened
 // at says the same once, and is then put back to /play/ so that a reload does not say it again.
 EM_JS(void, watch_for_return, (), {
-    const back = function() {
-        if (!Module.ownPageOpened || document.visibilityState !== "visible")
+    const back = function()
+    {
+        if (!Module.ownPageOpened || document.visibilityState != "visible")
             return;
         Module.ownPageOpened = false;
         _matka_page_returned();
     };
     document.addEventListener("visibilitychange", back);
     window.addEventListener("focus", back);
-    if (location.hash === "#funds") {
+    if (location.hash == "#funds") {
         history.replaceState(history.state, "", location.pathname + location.search);
         _matka_page_returned();
     }

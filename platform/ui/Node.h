@@ -61,13 +61,14 @@ struct Style {
     std::string role; // the look of a control: "primary", "link", "card", "chip", "pill"...
     std::string placeholder;
     bool secret = false; // a password or OTP input: drawn masked, reported as <hidden:N>
-    bool decimal = false; // an input of an amount: a phone shows its keypad with a decimal point
     bool scroll = false; // a panel whose children scroll vertically
     int columns = 1;     // a list container: rows side by side per line (a grid when above 1)
     float spacing = 8;   // a list container: gap between its rows and columns, in layout units
     bool main = false;   // a button: what Enter runs in the panel that holds it
     int max_length = 0;  // an input: at most this many characters typed (0: no limit)
     bool fit = false;    // a label of one line: drawn smaller rather than past its right edge
+    // An input of an amount: a phone shows its keypad with a decimal point.
+    bool decimal = false;
 };
 
 // What a walk over the tree does after a node: goes on into its children, passes over them, or ends.

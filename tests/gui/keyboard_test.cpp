@@ -401,8 +401,9 @@ public:
     void edit(const gui::EditedField& field) override
     {
         const char* keypads[] = { "text", "digits", "decimal" };
-        m_told.push_back(std::string("edit ") + keypads[static_cast<int>(field.keypad)] + (field.secret ? " secret" : "")
-            + " \"" + field.text + "\" at " + std::to_string(static_cast<int>(field.place.y)));
+        m_told.push_back(std::string("edit ") + keypads[static_cast<int>(field.keypad)]
+            + (field.secret ? " secret" : "") + " \"" + field.text + "\" at "
+            + std::to_string(static_cast<int>(field.place.y)));
     }
     void stop() override { m_told.push_back("stop"); }
 
@@ -425,8 +426,7 @@ TEST(GuiKeyboard, TheTextEntryHearsWhichFieldIsEditedItsKeysAndItsText)
     };
     for (const Case& c : cases) {
         Screen screen(R"({ "root": { "name": "Root", "controllers": ["KeyLog"], "children": [ )"
-            + input("Field", 100, c.extra) + ", "
-            + button("Elsewhere", 300, "elsewhere") + " ] } }");
+            + input("Field", 100, c.extra) + ", " + button("Elsewhere", 300, "elsewhere") + " ] } }");
         std::vector<std::string> told;
         screen.window->set_text_entry(std::make_unique<RecordedEntry>(told));
         screen.click(screen.node("Field"));

@@ -7,10 +7,10 @@
 #include "platform/ui/Picture.h"
 #include "tests/support/Browser.h"
 #include "tests/support/Processes.h"
+#include "tests/web/ServedClient.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <openssl/evp.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -22,15 +22,11 @@
 
 namespace {
 
+using namespace web_test;
+
 using nlohmann::json;
 
-constexpr int width = 390;
-constexpr int height = 844;
 constexpr double ratio = 3;
-// The sign-in screen follows a short splash.
-constexpr double splash_seconds = 5;
-
-const std::filesystem::path page = MATKA_WEB_DIR;
 
 // Where the controls are on this screen (CSS pixels): the layouts' 412x915 units scaled by 844/915.
 struct Point {
@@ -54,15 +50,6 @@ constexpr Point reported_amount { 195, 686 };
 constexpr Point reported_reference { 195, 733 };
 constexpr Point report_deposit { 195, 782 };
 
-std::string from_base64(const std::string& text)
-{
-    std::string bytes(text.size() / 4 * 3, '\0');
-    const int length = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
-        reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-    bytes.resize(length < 0 ? 0 : static_cast<std::size_t>(length));
-    return bytes;
-}
-
 // The share of the pixels in a band of rows (CSS pixels) whose colour differs by more than a small step.
 double band_differs(const platform::Picture& a, const platform::Picture& b, int top, int bottom)
 {
@@ -81,56 +68,9 @@ double band_differs(const platform::Picture& a, const platform::Picture& b, int 
     return all ? double(differing) / double(all) : 0;
 }
 
-// How many requests of the endpoint the service has logged.
-std::size_t requests_to(const test_support::ServiceProcess& service, const std::string& endpoint)
-{
-    const std::string log = service.log();
-    const std::string line = "/api/" + endpoint + " ";
-    std::size_t count = 0;
-    for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
-        ++count;
-    return count;
-}
-
-// Waits up to ten seconds for the service to log a request of the endpoint beyond the given count.
-bool waits_for_request(const test_support::ServiceProcess& service, const std::string& endpoint, std::size_t beyond)
-{
-    for (int i = 0; i < 200; ++i) {
-        if (requests_to(service, endpoint) > beyond)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
-class Phone : public testing::Test {
+class Phone : public web_test::ServedClient {
 protected:
-    void SetUp() override
-    {
-        if (!std::filesystem::exists(page / "matka.wasm"))
-            GTEST_SKIP() << "the web client is not built (./run web builds it)";
-        browser = test_support::Browser::start();
-        if (!browser)
-            GTEST_SKIP() << "Chromium is not installed (./run test installs it)";
-        service.emplace(std::vector<std::string> { "--demo", "--web-dir", page.string() });
-        browser->open_page(width, height);
-        browser->emulate_phone(width, height, ratio);
-    }
-
-    // Opens the client and waits past its splash, timed from the client's start.
-    void open_client()
-    {
-        browser->call("Page.navigate", { { "url", service->site_url() + "play/" } });
-        browser->wait_event("Page.loadEventFired");
-        wait_for_client();
-        std::this_thread::sleep_for(std::chrono::duration<double>(splash_seconds));
-    }
-    void wait_for_client()
-    {
-        for (int i = 0; i < 300 && browser->evaluate("!!(window.Module && Module.calledRun)") != true; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ASSERT_EQ(browser->evaluate("!!(window.Module && Module.calledRun)"), true) << "the client never started";
-    }
+    void set_screen() override { browser->emulate_phone(width, height, ratio); }
 
     // A tap, and the frames that show what it did.
     void tap(Point at, double seconds = 0.4)
@@ -188,9 +128,6 @@ protected:
         return json::parse(wallet->body).at(0).at("wallet").get<double>();
     }
     std::string token;
-
-    std::unique_ptr<test_support::Browser> browser;
-    std::optional<test_support::ServiceProcess> service;
 };
 
 TEST_F(Phone, TheKeyboardComesUpWithTheFieldsKeypadAndTypesIntoTheField)

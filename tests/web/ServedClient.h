@@ -42,11 +42,11 @@ inline std::size_t requests_to(const test_support::ServiceProcess& service, cons
     return count;
 }
 
-// Waits up to ten seconds for the service to log a request of the endpoint beyond the given count.
+// Waits up to the seconds for the service to log a request of the endpoint beyond the given count.
 inline bool waits_for_request(
-    const test_support::ServiceProcess& service, const std::string& endpoint, std::size_t beyond)
+    const test_support::ServiceProcess& service, const std::string& endpoint, std::size_t beyond, int seconds = 10)
 {
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < seconds * 20; ++i) {
         if (requests_to(service, endpoint) > beyond)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

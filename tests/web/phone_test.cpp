@@ -262,11 +262,20 @@ TEST_F(Phone, PlaysTheWholeTourByTouch)
     EXPECT_EQ(deposit(), before_payment + 500);
     EXPECT_EQ(browser->evaluate("document.querySelector('a').getAttribute('href')"), "/play/#funds")
         << "the way back leads to the web client";
-    // Back in the client's tab, the balances are fetched afresh.
-    browser->call("Page.bringToFront", json::object());
+    // The link opens the client in the payment's tab, at the funds sheet with the balances fetched afresh (its
+    // splash first), and leaves the address at /play/ for a reload.
+    const json link = browser->evaluate("(function() { const r = document.querySelector('a').getBoundingClientRect();"
+                                        " return [r.x + r.width / 2, r.y + r.height / 2]; })()");
+    browser->tap(link[0].get<double>(), link[1].get<double>());
+    EXPECT_TRUE(waits_for_request(*service, "validatetoken.php", 0, 20)) << "the kept token checked";
+    EXPECT_TRUE(waits_for_request(*service, "livewallet.php", refreshes)) << "the balances fetched afresh";
+    EXPECT_EQ(browser->evaluate("location.pathname + location.hash"), "/play/");
+    browser->call("Page.close");
+    // Back in the client's own tab, the balances are fetched afresh there too.
+    const std::size_t returned = requests_to(*service, "livewallet.php");
     browser->switch_to(app);
     browser->call("Page.bringToFront", json::object());
-    EXPECT_TRUE(waits_for_request(*service, "livewallet.php", refreshes)) << "the balances fetched afresh";
+    EXPECT_TRUE(waits_for_request(*service, "livewallet.php", returned)) << "the balances fetched afresh";
 
     // The return shows the funds sheet as the side panel slides away; closed, it leaves the lobby.
     std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -297,10 +306,11 @@ TEST_F(Phone, PlaysTheWholeTourByTouch)
         browser->evaluate("location.pathname + ':' + JSON.stringify(history.state)"), "/play/:{\"matka\":\"back\"}");
 
     // A reload keeps the player signed in: the kept token is checked instead of a second sign-in.
+    const std::size_t validations = requests_to(*service, "validatetoken.php");
     browser->forget_events();
     browser->call("Page.reload");
     browser->wait_event("Page.loadEventFired");
-    EXPECT_TRUE(waits_for_request(*service, "validatetoken.php", 0)) << service->log();
+    EXPECT_TRUE(waits_for_request(*service, "validatetoken.php", validations)) << service->log();
     EXPECT_EQ(requests_to(*service, "loginpass.php"), 2u) << "the client's one, and the test's own";
 }
 

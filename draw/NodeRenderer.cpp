@@ -900,7 +900,8 @@ void NodeRenderer::draw_input(Node& node, const Rect& px, const Walk& walk)
         m_events.push_back({ ControlEvent::Kind::text, &node, text });
     if (focused) {
         draw_focus_ring(px, radius, walk.alpha);
-        m_focused_input = px;
+        Keypad keypad = node.integer_only ? Keypad::digits : node.style.decimal ? Keypad::decimal : Keypad::text;
+        m_focused_input = EditedField { px, keypad, node.style.secret, node.text() };
         m_focused_node = &node;
         m_focused_control = nullptr;
     } else {

@@ -18,6 +18,7 @@
 #include "draw/Geometry.h"
 #include "draw/RichText.h"
 #include "draw/SolidFills.h"
+#include "draw/TextEntry.h"
 #include "draw/Textures.h"
 #include "platform/ui/Node.h"
 
@@ -56,8 +57,8 @@ public:
 
     // Where a node was drawn in the last build, in pixels, clipped to what is visible; nullopt if not drawn.
     std::optional<Rect> drawn_rect(const platform::Node& node) const;
-    // The focused input's rectangle (for the on-screen keyboard), when one is focused.
-    std::optional<Rect> focused_input() const { return m_focused_input; }
+    // The focused input (for the on-screen keyboard), its place in pixels, when one is focused.
+    const std::optional<EditedField>& focused_input() const { return m_focused_input; }
     // The input, button or toggle focused in the last build; compare it with live nodes only, never follow it.
     const platform::Node* focused_node() const { return m_focused_node ? m_focused_node : m_focused_control; }
     // Gives this control the keyboard focus from the next build on, scrolling the lists and panels around it to
@@ -163,7 +164,7 @@ private:
     float m_thumb_press_scroll = 0;
 
     std::vector<ControlEvent> m_events;
-    std::optional<Rect> m_focused_input;
+    std::optional<EditedField> m_focused_input;
     const platform::Node* m_focused_node = nullptr;
     // The button or toggle Tab moved to; dropped when a build does not draw it.
     const platform::Node* m_focused_control = nullptr;

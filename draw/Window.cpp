@@ -134,6 +134,28 @@ bool draws_gl_on_the_cpu(SDL_Renderer* renderer)
     return false;
 }
 
+// SDL's text input, which places an input method's window by the field.
+class SdlTextEntry final : public TextEntry {
+public:
+    void edit(const EditedField& field) override
+    {
+        SDL_Rect rect { static_cast<int>(field.place.x), static_cast<int>(field.place.y),
+            static_cast<int>(field.place.w), static_cast<int>(field.place.h) };
+        SDL_SetTextInputRect(&rect);
+        if (!m_on)
+            SDL_StartTextInput();
+        m_on = true;
+    }
+    void stop() override
+    {
+        SDL_StopTextInput();
+        m_on = false;
+    }
+
+private:
+    bool m_on = false;
+};
+
 // A phone-shaped window that fits the desktop.
 void window_size(int& width, int& height)
 {
@@ -149,7 +171,9 @@ void window_size(int& width, int& height)
 
 }
 
-Window::Window(std::filesystem::path assets_dir) : m_assets_dir(std::move(assets_dir)) { }
+Window::Window(std::filesystem::path assets_dir)
+    : m_assets_dir(std::move(assets_dir)), m_entry(std::make_unique<SdlTextEntry>())
+{ }
 
 std::unique_ptr<Window> Window::open(
     Display display, const std::filesystem::path& assets_dir, std::optional<WindowSize> size, std::string& error)
@@ -321,12 +345,17 @@ FrameInput Window::take_events()
     bool button_changed = false;
     // Keys and text wait while the focus moves, so that they reach the control that shows it.
     bool focus_moving = m_renderer->focus_moving();
+    // Dear ImGui sees a key as it stands at the frame's start: a key let go in the frame it went down (a phone's
+    // keyboard sends both at once), or pressed again in the frame it was let go, changes in the next frame.
+    std::vector<SDL_Scancode> keys_changed;
     SDL_Event event;
     SDL_PumpEvents();
     while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
         bool is_button = event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP;
         bool is_typing = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_TEXTINPUT;
-        if ((is_button && button_changed) || (is_typing && focus_moving))
+        bool key_changed_again = (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP)
+            && std::find(keys_changed.begin(), keys_changed.end(), event.key.keysym.scancode) != keys_changed.end();
+        if ((is_button && button_changed) || (is_typing && focus_moving) || key_changed_again)
             break; // a later frame sees it
         SDL_PollEvent(&event);
         input.any = true;
@@ -410,6 +439,7 @@ FrameInput Window::take_events()
             }
             if (key >= 0 && key < static_cast<int>(IM_ARRAYSIZE(io.KeysDown)))
                 io.KeysDown[key] = event.type == SDL_KEYDOWN;
+            keys_changed.push_back(key);
             io.KeyShift = (mod & KMOD_SHIFT) != 0;
             io.KeyCtrl = (mod & KMOD_CTRL) != 0;
             io.KeyAlt = (mod & KMOD_ALT) != 0;
@@ -500,17 +530,18 @@ void Window::discard_pass()
 
 void Window::update_text_input()
 {
-    auto focused = m_renderer->focused_input();
-    if (focused && !m_text_input_on) {
+    std::optional<EditedField> field = m_renderer->focused_input();
+    if (field) {
         float ratio = pixels_per_point();
-        SDL_Rect rect { static_cast<int>(focused->x / ratio), static_cast<int>(focused->y / ratio),
-            static_cast<int>(focused->w / ratio), static_cast<int>(focused->h / ratio) };
-        SDL_SetTextInputRect(&rect);
-        SDL_StartTextInput();
-        m_text_input_on = true;
-    } else if (!focused && m_text_input_on) {
-        SDL_StopTextInput();
-        m_text_input_on = false;
+        field->place
+            = { field->place.x / ratio, field->place.y / ratio, field->place.w / ratio, field->place.h / ratio };
+    }
+    if (field != m_edited) {
+        if (field)
+            m_entry->edit(*field);
+        else
+            m_entry->stop();
+        m_edited = std::move(field);
     }
     if (m_cursors[0])
         SDL_SetCursor(m_cursors[static_cast<int>(m_renderer->pointer_look())]);

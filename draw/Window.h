@@ -11,6 +11,7 @@
 #include "draw/FrameDiff.h"
 #include "draw/Geometry.h"
 #include "draw/NodeRenderer.h"
+#include "draw/TextEntry.h"
 #include "draw/Textures.h"
 
 #include <cstdint>
@@ -87,6 +88,8 @@ public:
     std::optional<std::string> save_png(const std::filesystem::path& file);
 
     NodeRenderer& renderer() { return *m_renderer; }
+    // Where the device's text entry comes from; SDL's text input unless a host brings its own.
+    void set_text_entry(std::unique_ptr<TextEntry> entry) { m_entry = std::move(entry); }
     SDL_Window* sdl_window() const { return m_window; }
     // Window coordinates (SDL events) of a point in pixels (drawing).
     float pixels_per_point() const;
@@ -115,7 +118,8 @@ private:
     std::unique_ptr<SolidFills> m_fills;
     Fonts m_fonts;
     std::unique_ptr<NodeRenderer> m_renderer;
-    bool m_text_input_on = false;
+    std::unique_ptr<TextEntry> m_entry;
+    std::optional<EditedField> m_edited; // the field the text entry was last told of
     bool m_capture_next = false;
     // What the presented frame showed, and whether the window must be drawn whole whatever it shows (exposed,
     // resized, a new frame texture).

@@ -44,11 +44,23 @@ std::string escape_html(const std::string& text)
     return out;
 }
 
+// The way back to the app. Where the service serves the web client, that is the app of a player on a phone, whose
+// browser opened this page in a tab of its own and knows no address of the desktop's: the link opens the client
+// there, at its funds sheet. The desktop's address stays beside it.
+std::string way_back(const Settings& settings)
+{
+    std::string back;
+    if (!settings.web_dir.empty())
+        back += "<p><a href=\"/play/#funds\">Back to the app</a></p>";
+    if (!settings.app_link.empty())
+        back += "<p><a href=\"" + escape_html(settings.app_link) + "\">"
+            + (settings.web_dir.empty() ? "Back to the app" : "Back to the desktop app") + "</a></p>";
+    return back;
+}
+
 WebPage page(Context& context, int status, const std::string& title, const std::string& body)
 {
-    const std::string back = context.settings.app_link.empty()
-        ? std::string()
-        : "<p><a href=\"" + escape_html(context.settings.app_link) + "\">Back to the app</a></p>";
+    const std::string back = way_back(context.settings);
     return { status,
         "<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
         "content=\"width=device-width, initial-scale=1\"><meta name=\"referrer\" content=\"no-referrer\"><title>"

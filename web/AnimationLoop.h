@@ -19,10 +19,13 @@ public:
 
     // Asks for the first frame; from then on frames come as the client needs them.
     void start() { request_frame(); }
+    // The next animation frame runs a FrameStep, unless one is asked for already: for what changes the client
+    // between frames without an SDL event.
+    void request_frame();
+    // The FrameStep's links: a matka:// address handed to the client, and who opens them.
+    gui::FrameStep& step() { return m_step; }
 
 private:
-    // The next animation frame runs a FrameStep, unless one is asked for already.
-    void request_frame();
     void frame(double now_ms);
     // After an idle frame: a frame when the next timer is due.
     void wake_at_next_timer();

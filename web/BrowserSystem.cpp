@@ -7,8 +7,14 @@ namespace web {
 
 namespace {
 
-// A new tab that cannot reach back into the app's page.
-EM_JS(void, open_in_new_tab, (const char* url), { window.open(UTF8ToString(url), "_blank", "noopener"); });
+// A new tab that cannot reach back into the app's page. A page of the app's own origin is the payment page: the
+// player's return from it is watched for (web/PaymentReturn.cpp).
+EM_JS(void, open_in_new_tab, (const char* url), {
+    const address = new URL(UTF8ToString(url), location.href);
+    if (address.origin == location.origin)
+        Module.ownPageOpened = true;
+    window.open(address.href, "_blank", "noopener");
+});
 
 // The browser asks the player's leave only for some pages; a refusal is told on the console, not to the player.
 EM_JS(void, copy_to_clipboard, (const char* text), {

@@ -5,9 +5,13 @@
 #include "platform/log/Log.h"
 #include "platform/net/FetchTransport.h"
 #include "platform/runtime/Clock.h"
+#include "wallet/FundsLink.h"
 #include "web/AnimationLoop.h"
+#include "web/BackGesture.h"
 #include "web/BrowserSystem.h"
+#include "web/PageKeyboard.h"
 #include "web/PageStore.h"
+#include "web/PaymentReturn.h"
 
 #include <emscripten/emscripten.h>
 
@@ -41,6 +45,7 @@ struct PageClient {
     web::BrowserSystem system;
     std::unique_ptr<driver::Client> client;
     std::unique_ptr<web::AnimationLoop> loop;
+    std::unique_ptr<web::BackGesture> back;
 };
 
 void start_client()
@@ -61,11 +66,19 @@ void start_client()
         platform::log::error(error);
         return;
     }
+    page.window->set_text_entry(std::make_unique<web::PageKeyboard>());
     const double start = page.clock.now();
     page.client = std::make_unique<driver::Client>(
         driver::ClientSettings { assets_dir, site + "api/", site, false }, page.clock, std::cout,
         [start] { return page.clock.now() - start; }, *page.store, *page.transport, &page.system);
     page.loop = std::make_unique<web::AnimationLoop>(page.client->app(), *page.window);
+    page.loop->step().set_link_opener(
+        [](const std::string& link) { return wallet::open_app_link(page.client->app().screen(), link); });
+    page.back = std::make_unique<web::BackGesture>(page.client->app().screen(), [] { page.loop->request_frame(); });
+    web::follow_payment_return([](const std::string& link) {
+        page.loop->step().receive_link(link);
+        page.loop->request_frame();
+    });
     page.client->start();
     page.loop->start();
 }

@@ -210,6 +210,7 @@ struct Reader {
         style.role = value.value("role", "");
         style.placeholder = value.value("placeholder", "");
         style.secret = value.value("secret", false);
+        style.decimal = value.value("decimal", false);
         style.scroll = value.value("scroll", false);
         style.columns = std::max(1, value.value("columns", 1));
         style.spacing = value.value("spacing", style.spacing);

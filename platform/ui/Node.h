@@ -67,6 +67,8 @@ struct Style {
     bool main = false;   // a button: what Enter runs in the panel that holds it
     int max_length = 0;  // an input: at most this many characters typed (0: no limit)
     bool fit = false;    // a label of one line: drawn smaller rather than past its right edge
+    // An input of an amount: a phone shows its keypad with a decimal point.
+    bool decimal = false;
 };
 
 // What a walk over the tree does after a node: goes on into its children, passes over them, or ends.

@@ -382,6 +382,66 @@ TEST(GuiKeyboard, InputsTakeNoMoreCharactersThanTheirLength)
     }
 }
 
+TEST(GuiKeyboard, AKeyLetGoAsItWentDownStillActs)
+{
+    // A phone's keyboard, and a page that stands for one, send a key's press and release together.
+    Screen screen(R"({ "root": { "name": "Root", "children": [ )" + input("Field", 100) + " ] } }");
+    screen.click(screen.node("Field"));
+    screen.type("123");
+    screen.push_key(SDL_SCANCODE_BACKSPACE);
+    screen.push_key(SDL_SCANCODE_BACKSPACE);
+    screen.loop->run_frames(4);
+    EXPECT_EQ(screen.node("Field").text(), "1");
+}
+
+// Records what the window tells the device's text entry.
+class RecordedEntry final : public gui::TextEntry {
+public:
+    explicit RecordedEntry(std::vector<std::string>& told) : m_told(told) { }
+    void edit(const gui::EditedField& field) override
+    {
+        const char* keypads[] = { "text", "digits", "decimal" };
+        m_told.push_back(std::string("edit ") + keypads[static_cast<int>(field.keypad)]
+            + (field.secret ? " secret" : "") + " \"" + field.text + "\" at "
+            + std::to_string(static_cast<int>(field.place.y)));
+    }
+    void stop() override { m_told.push_back("stop"); }
+
+private:
+    std::vector<std::string>& m_told;
+};
+
+TEST(GuiKeyboard, TheTextEntryHearsWhichFieldIsEditedItsKeysAndItsText)
+{
+    struct Case {
+        const char* extra;
+        const char* keys; // how the entry is told of the field
+    };
+    const Case cases[] = {
+        { "", "text" },
+        { R"(, "integer_only": true)", "digits" },
+        { R"(, "integer_only": true, "secret": true)", "digits secret" },
+        { R"(, "decimal": true)", "decimal" },
+        { R"(, "secret": true)", "text secret" },
+    };
+    for (const Case& c : cases) {
+        Screen screen(R"({ "root": { "name": "Root", "controllers": ["KeyLog"], "children": [ )"
+            + input("Field", 100, c.extra) + ", " + button("Elsewhere", 300, "elsewhere") + " ] } }");
+        std::vector<std::string> told;
+        screen.window->set_text_entry(std::make_unique<RecordedEntry>(told));
+        screen.click(screen.node("Field"));
+        screen.type("12");
+        // Window coordinates, which the page's text element is placed in.
+        const auto drawn = screen.window->renderer().drawn_rect(screen.node("Field"));
+        ASSERT_TRUE(drawn);
+        const std::string at = " at " + std::to_string(static_cast<int>(drawn->y / screen.window->pixels_per_point()));
+        screen.click(screen.node("Elsewhere"));
+        const std::string edit = std::string("edit ") + c.keys;
+        const std::vector<std::string> expected = { edit + " \"\"" + at, edit + " \"12\"" + at, "stop" };
+        EXPECT_EQ(told, expected) << c.extra;
+    }
+}
+
 TEST(GuiKeyboard, TheSignInFormIsFilledAndSentFromTheKeyboard)
 {
     gui_test::Harness gui;

@@ -223,6 +223,20 @@ TEST_P(Money, ThePaymentPageSpeaksToThePlayer)
     EXPECT_EQ(service.wallet(token)["wallet"], 0);
 }
 
+TEST_P(Money, ThePaymentPageLeadsBackToTheWebClientItServes)
+{
+    test_support::TempDir files;
+    refservice::Settings settings;
+    settings.web_dir = files.path();
+    Service service(settings);
+    const Reply page = service.get("/api/getway/index.php?amount=50&token=" + service.player("9000000213"));
+    const std::size_t web = page.body.find("<a href=\"/play/#funds\">Back to the app</a>");
+    const std::size_t desktop = page.body.find("<a href=\"matka://funds\">Back to the desktop app</a>");
+    EXPECT_NE(web, std::string::npos) << page.body;
+    EXPECT_NE(desktop, std::string::npos) << page.body;
+    EXPECT_LT(web, desktop) << "the phone's way back comes first";
+}
+
 TEST_P(Money, ThePaymentPageRefusesFramingAndSniffing)
 {
     for (bool tls : { false, true }) {

@@ -187,6 +187,62 @@ json Browser::evaluate(const std::string& expression)
     return result.at("result").value("value", json());
 }
 
+void Browser::emulate_phone(int width, int height, double ratio)
+{
+    call("Emulation.setDeviceMetricsOverride",
+        { { "width", width }, { "height", height }, { "deviceScaleFactor", ratio }, { "mobile", true } });
+    call("Emulation.setTouchEmulationEnabled", { { "enabled", true }, { "maxTouchPoints", 5 } });
+}
+
+void Browser::tap(double x, double y)
+{
+    call("Input.dispatchTouchEvent",
+        { { "type", "touchStart" }, { "touchPoints", json::array({ { { "x", x }, { "y", y } } }) } });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    call("Input.dispatchTouchEvent", { { "type", "touchEnd" }, { "touchPoints", json::array() } });
+}
+
+void Browser::drag(double from_x, double from_y, double to_x, double to_y)
+{
+    constexpr int steps = 8;
+    call("Input.dispatchTouchEvent",
+        { { "type", "touchStart" }, { "touchPoints", json::array({ { { "x", from_x }, { "y", from_y } } }) } });
+    for (int step = 1; step <= steps; ++step) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        const double x = from_x + (to_x - from_x) * step / steps;
+        const double y = from_y + (to_y - from_y) * step / steps;
+        call("Input.dispatchTouchEvent",
+            { { "type", "touchMove" }, { "touchPoints", json::array({ { { "x", x }, { "y", y } } }) } });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    call("Input.dispatchTouchEvent", { { "type", "touchEnd" }, { "touchPoints", json::array() } });
+}
+
+std::string Browser::attach_to_page(const std::string& address_part, int timeout_ms)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    const std::string left = m_session;
+    m_session.clear();
+    for (;;) {
+        const json targets = call("Target.getTargets");
+        for (const json& target : targets.at("targetInfos")) {
+            if (target.value("type", "") != "page" || target.value("url", "").find(address_part) == std::string::npos)
+                continue;
+            const json attached
+                = call("Target.attachToTarget", { { "targetId", target.at("targetId") }, { "flatten", true } });
+            m_session = attached.at("sessionId").get<std::string>();
+            call("Runtime.enable");
+            call("Page.enable");
+            return left;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            m_session = left;
+            throw std::runtime_error("no page at " + address_part + " in time");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
 void Browser::click(double x, double y)
 {
     for (const char* type : { "mousePressed", "mouseReleased" })

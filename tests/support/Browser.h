@@ -45,6 +45,17 @@ public:
     // A left click at a point of the page, as a pointer makes it.
     void click(double x, double y);
 
+    // A phone's touch screen of that size and pixel ratio: what follows is touched, not clicked.
+    void emulate_phone(int width, int height, double ratio);
+    // A finger's tap at a point: down for a tenth of a second, as a finger stays.
+    void tap(double x, double y);
+    // A finger put down at one point, moved to another in steps a frame or two apart, and lifted there.
+    void drag(double from_x, double from_y, double to_x, double to_y);
+    // Sends later calls to another page (a tab the page opened) whose address holds the text, once it has one;
+    // returns the session left, for switch_to(). Throws when no such page comes within the time.
+    std::string attach_to_page(const std::string& address_part, int timeout_ms = 20000);
+    void switch_to(const std::string& session) { m_session = session; }
+
     // Marks every event received so far as taken: what a navigation waits for afterwards is its own.
     void forget_events()
     {

@@ -6,6 +6,7 @@
 #include "platform/ui/Picture.h"
 #include "tests/support/Browser.h"
 #include "tests/support/Processes.h"
+#include "tests/web/ServedClient.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -26,10 +27,7 @@
 
 namespace {
 
-constexpr int width = 390;
-constexpr int height = 844;
-// The sign-in screen follows a short splash; both runs wait past it.
-constexpr double splash_seconds = 5;
+using namespace web_test;
 
 std::string file_bytes(const std::filesystem::path& file)
 {
@@ -37,15 +35,6 @@ std::string file_bytes(const std::filesystem::path& file)
     std::stringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
-}
-
-std::string from_base64(const std::string& text)
-{
-    std::string bytes(text.size() / 4 * 3, '\0');
-    const int length = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
-        reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-    bytes.resize(length < 0 ? 0 : static_cast<std::size_t>(length));
-    return bytes;
 }
 
 // The share of pixels whose colour differs by more than a small step in some channel: the two renderers
@@ -64,30 +53,6 @@ double differing_share(const platform::Picture& a, const platform::Picture& b)
         }
     }
     return double(differing) / double(pa.size() / 4);
-}
-
-const std::filesystem::path page = MATKA_WEB_DIR;
-
-// How many requests of the endpoint the service has logged.
-std::size_t requests_to(const test_support::ServiceProcess& service, const std::string& endpoint)
-{
-    const std::string log = service.log();
-    const std::string line = "POST /api/" + endpoint + " ";
-    std::size_t count = 0;
-    for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
-        ++count;
-    return count;
-}
-
-// Waits up to ten seconds for the service to log a request of the endpoint beyond the given count.
-bool waits_for_request(const test_support::ServiceProcess& service, const std::string& endpoint, std::size_t beyond)
-{
-    for (int i = 0; i < 200; ++i) {
-        if (requests_to(service, endpoint) > beyond)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
 }
 
 void tap(test_support::Browser& browser, double x, double y)
@@ -194,42 +159,14 @@ std::string public_key_digest(const std::filesystem::path& certificate)
     return reinterpret_cast<const char*>(text);
 }
 
-// The demo service serving the built page, and a browser with a phone's screen at pixel ratio 1.
-class WebSignInPage : public testing::Test {
+// A browser with a phone's screen at pixel ratio 1; the desktop draws the same screen at that size.
+class WebSignInPage : public web_test::ServedClient {
 protected:
-    void SetUp() override
+    void set_screen() override
     {
-        if (!std::filesystem::exists(page / "service-worker.js"))
-            GTEST_SKIP() << "the web client is not built (./run web builds it)";
-        if (!test_support::Browser::executable())
-            GTEST_SKIP() << "Chromium is not installed (./run test installs it)";
-        service.emplace(std::vector<std::string> { "--demo", "--web-dir", page.string() });
-        start_browser();
-    }
-
-    // A browser on a fresh profile, with a phone's page open.
-    void start_browser(const std::vector<std::string>& flags = {})
-    {
-        browser = test_support::Browser::start(flags);
-        browser->open_page(width, height);
         browser->call("Emulation.setDeviceMetricsOverride",
             { { "width", width }, { "height", height }, { "deviceScaleFactor", 1 }, { "mobile", true } });
     }
-
-    // Opens the client and waits past its splash. A loaded machine takes a while to compile the module, so the
-    // splash is timed from the client's start.
-    void open_client(const std::string& site = "")
-    {
-        browser->call("Page.navigate", { { "url", (site.empty() ? service->site_url() : site) + "play/" } });
-        browser->wait_event("Page.loadEventFired");
-        for (int i = 0; i < 300 && browser->evaluate("!!(window.Module && Module.calledRun)") != true; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ASSERT_EQ(browser->evaluate("!!(window.Module && Module.calledRun)"), true) << "the client never started";
-        std::this_thread::sleep_for(std::chrono::duration<double>(splash_seconds));
-    }
-
-    std::unique_ptr<test_support::Browser> browser;
-    std::optional<test_support::ServiceProcess> service;
 };
 
 TEST_F(WebSignInPage, DrawsTheScreenTheDesktopDraws)

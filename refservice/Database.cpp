@@ -395,6 +395,8 @@ void Database::run_postgres(const std::function<void(Transaction&)>& body, Conne
     for (int attempt = 1;; ++attempt) {
         const bool alone = writing && attempt > attempts_beside_others;
         const auto finish = [&](const char* end) {
+            // A body that failed before its first statement never opened its transaction on the server.
+            connection->open_with_first({});
             // A COMMIT that failed has ended its transaction already; rolling back then only earns a warning from
             // the server on standard error, once for every try.
             if (*end && !connection->healthy())
@@ -406,12 +408,12 @@ void Database::run_postgres(const std::function<void(Transaction&)>& body, Conne
             if (alone)
                 connection->execute("SELECT pg_advisory_lock(7170258274)");
             if (!writing)
-                connection->execute("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+                connection->open_with_first({ "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY" });
             else if (alone)
-                connection->execute("BEGIN ISOLATION LEVEL SERIALIZABLE");
+                connection->open_with_first({ "BEGIN ISOLATION LEVEL SERIALIZABLE" });
             else
-                connection->execute(
-                    "BEGIN ISOLATION LEVEL SERIALIZABLE; SELECT pg_advisory_xact_lock_shared(7170258274)");
+                connection->open_with_first(
+                    { "BEGIN ISOLATION LEVEL SERIALIZABLE", "SELECT pg_advisory_xact_lock_shared(7170258274)" });
             Transaction transaction(*connection);
             body(transaction);
             connection->execute("COMMIT");

@@ -119,7 +119,7 @@ void PostgresQuery::run()
     std::vector<const char*> values(m_values.size());
     for (std::size_t i = 0; i < values.size(); ++i)
         values[i] = m_bound[i] ? m_values[i].c_str() : nullptr;
-    PGresult* result = PQexecPrepared(connection, m_name.c_str(), count, values.data(), nullptr, nullptr, 0);
+    PGresult* result = m_connection.run_prepared(m_name, count, values.data());
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
         fail(connection, result, "step");
@@ -191,7 +191,11 @@ PostgresConnection::~PostgresConnection()
 
 void PostgresConnection::execute(const char* sql)
 {
-    PGresult* result = PQexec(m_connection, sql);
+    // A transaction that ends before any statement of its own still opens first, in the same round trip.
+    std::string opened;
+    for (std::string& statement : std::exchange(m_opening, {}))
+        opened += statement + "; ";
+    PGresult* result = PQexec(m_connection, opened.empty() ? sql : (opened += sql).c_str());
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         fail(m_connection, result, "execute");
@@ -201,6 +205,59 @@ void PostgresConnection::execute(const char* sql)
 void PostgresConnection::execute_quietly(const char* sql) noexcept
 {
     PQclear(PQexec(m_connection, sql));
+}
+
+PGresult* PostgresConnection::run_prepared(const std::string& name, int count, const char* const* values)
+{
+    if (m_opening.empty())
+        return PQexecPrepared(m_connection, name.c_str(), count, values, nullptr, nullptr, 0);
+    return run_after_opening(name, count, values);
+}
+
+PGresult* PostgresConnection::run_after_opening(const std::string& name, int count, const char* const* values)
+{
+    const std::vector<std::string> opening = std::exchange(m_opening, {});
+    // In pipeline mode the statements go out together and are answered in order; once one fails the server skips
+    // the rest up to the sync, and the first failure is the one to report.
+    if (PQenterPipelineMode(m_connection) != 1)
+        fail(m_connection, nullptr, "pipeline");
+    bool sent = true;
+    for (const std::string& statement : opening)
+        sent = sent && PQsendQueryParams(m_connection, statement.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    sent = sent && PQsendQueryPrepared(m_connection, name.c_str(), count, values, nullptr, nullptr, 0);
+    sent = sent && PQpipelineSync(m_connection);
+    PGresult* failure = nullptr;
+    PGresult* last = nullptr;
+    std::size_t answered = 0;
+    while (sent) {
+        PGresult* result = PQgetResult(m_connection);
+        if (!result) {
+            // The end of one statement's results; with every statement answered, only the sync is still due.
+            if (PQstatus(m_connection) != CONNECTION_OK)
+                break;
+            continue;
+        }
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_PIPELINE_SYNC) {
+            PQclear(result);
+            break;
+        }
+        ++answered;
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_PIPELINE_ABORTED && !failure)
+            failure = result;
+        else if (answered == opening.size() + 1 && !failure)
+            last = result;
+        else
+            PQclear(result);
+    }
+    PQexitPipelineMode(m_connection);
+    if (failure) {
+        PQclear(last);
+        fail(m_connection, failure, "step");
+    }
+    if (!last)
+        fail(m_connection, nullptr, "step");
+    return last;
 }
 
 Statement PostgresConnection::prepare(std::string_view sql)

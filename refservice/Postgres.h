@@ -67,6 +67,11 @@ public:
 
     void execute(const char* sql);
     void execute_quietly(const char* sql) noexcept;
+    // Holds the statements that open a transaction until its first statement, so that they travel to the server
+    // together: one round trip fewer for every transaction. They replace any held before.
+    void open_with_first(std::vector<std::string> opening) { m_opening = std::move(opening); }
+    // Runs the prepared statement, after the held opening statements if there are any.
+    pg_result* run_prepared(const std::string& name, int count, const char* const* values);
     Statement prepare(std::string_view sql);
     // Whether the server is still there: a connection that lost it is dropped instead of going back to the pool.
     bool healthy() const;
@@ -75,7 +80,10 @@ public:
     void set_changes(int changes) { m_changes = changes; }
 
 private:
+    pg_result* run_after_opening(const std::string& name, int count, const char* const* values);
+
     pg_conn* m_connection = nullptr;
+    std::vector<std::string> m_opening;
     std::unordered_map<std::string, std::unique_ptr<PostgresQuery>, TextHash, std::equal_to<>> m_cache;
     int m_changes = 0;
 };

@@ -91,6 +91,8 @@ void keep_places(Transaction& tx, const HistoryList& list)
 }
 
 // On PostgreSQL, places are kept by a trigger before each insert; a store there has no older forms to number.
+// The trigger's condition is checked by the server itself, so a row that comes with its place (every row of a bet
+// list) never starts the function: calling it was a third of the server's work for a bet list.
 void keep_places_on_postgres(Transaction& tx, const HistoryList& list)
 {
     const std::string table = list.table;
@@ -99,10 +101,10 @@ void keep_places_on_postgres(Transaction& tx, const HistoryList& list)
     tx.exec("ALTER TABLE " + table + " ADD COLUMN IF NOT EXISTS place BIGINT");
     tx.exec("CREATE UNIQUE INDEX IF NOT EXISTS " + table + "_place ON " + table + "(account_id, place)");
     tx.exec("CREATE OR REPLACE FUNCTION " + table + "_place() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-        + "IF NEW.place IS NULL THEN UPDATE accounts SET " + count + " = " + count
-        + " + 1 WHERE id = NEW.account_id RETURNING " + count + " INTO NEW.place; END IF; RETURN NEW; END $$");
+        + "UPDATE accounts SET " + count + " = " + count + " + 1 WHERE id = NEW.account_id RETURNING " + count
+        + " INTO NEW.place; RETURN NEW; END $$");
     tx.exec("CREATE OR REPLACE TRIGGER " + table + "_place BEFORE INSERT ON " + table
-        + " FOR EACH ROW EXECUTE FUNCTION " + table + "_place()");
+        + " FOR EACH ROW WHEN (NEW.place IS NULL) EXECUTE FUNCTION " + table + "_place()");
 }
 
 } // namespace

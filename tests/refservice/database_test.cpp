@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -93,6 +94,37 @@ TEST_P(StoreOnBoth, ReadThenWriteOfOneRowLosesNoUpdate)
         worker.join();
     EXPECT_EQ(database.read([](refservice::Transaction& tx) { return tx.integer("SELECT paise FROM wallets"); }),
         threads * writes * 100);
+}
+
+// A transaction opens together with its first statement; one that fails there, or ends before it ran any, must
+// leave its connection as it found it, so that the next transaction on it neither fails nor inherits anything.
+TEST_P(StoreOnBoth, ATransactionThatFailsAtOrBeforeItsFirstStatementLeavesTheStoreUsable)
+{
+    refservice::Database& database = this->database();
+    database.write(
+        [&](refservice::Transaction& tx) { tx.exec("CREATE TABLE rows(" + id_column() + ", value INTEGER)"); });
+    const struct {
+        const char* what;
+        std::function<void(refservice::Transaction&)> body;
+    } failures[] = {
+        { "refused before any statement", [](refservice::Transaction&) { throw std::runtime_error("refused"); } },
+        { "a first statement the store rejects",
+            [](refservice::Transaction& tx) { tx.exec("INSERT INTO no_such_table VALUES(1)"); } },
+        { "a first statement that breaks a rule",
+            [](refservice::Transaction& tx) { tx.exec("INSERT INTO rows(id, value) VALUES(1, 1), (1, 2)"); } },
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.what);
+        EXPECT_ANY_THROW(database.write(failure.body));
+        EXPECT_ANY_THROW(database.read(failure.body));
+        database.write([](refservice::Transaction& tx) { tx.exec("INSERT INTO rows(value) VALUES(?)", 7); });
+    }
+    EXPECT_THROW(database.read([](refservice::Transaction& tx) { tx.exec("SELECT * FROM no_such_table"); }),
+        refservice::DatabaseError);
+    database.read([](refservice::Transaction& tx) {
+        EXPECT_EQ(tx.integer("SELECT COUNT(*) FROM rows WHERE value = 7"), 3);
+        EXPECT_EQ(tx.integer("SELECT COUNT(*) FROM rows"), 3);
+    });
 }
 
 // What a statement is given comes back unchanged: large amounts, texts with quotes, question marks and rupee

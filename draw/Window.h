@@ -121,8 +121,8 @@ private:
     // resized, a new frame texture).
     FrameDiff m_diff;
     bool m_repaint = true;
-    // Where the pixels of the presented frame stay: the software renderer draws into the window's own pixels,
-    // which stay from frame to frame; other renderers into m_frame_texture.
+    // Where the pixels of the presented frame stay: the software renderer draws into the window's own pixels, and
+    // the web build into its canvas, which both stay from frame to frame; other renderers into m_frame_texture.
     enum class KeptFrame { nowhere, in_window, in_texture };
     KeptFrame m_kept = KeptFrame::nowhere;
     SDL_Texture* m_frame_texture = nullptr;

@@ -1,6 +1,7 @@
 // The headless browser behind a DevTools pipe.
 #include "tests/support/Browser.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -24,15 +25,15 @@ std::optional<std::filesystem::path> Browser::executable()
     return std::nullopt;
 }
 
-std::unique_ptr<Browser> Browser::start()
+std::unique_ptr<Browser> Browser::start(Compositing compositing)
 {
     auto program = executable();
     if (!program)
         return nullptr;
-    return std::unique_ptr<Browser>(new Browser(*program));
+    return std::unique_ptr<Browser>(new Browser(*program, compositing));
 }
 
-Browser::Browser(const std::filesystem::path& program)
+Browser::Browser(const std::filesystem::path& program, Compositing compositing)
 {
     int to_browser[2], from_browser[2];
     if (pipe2(to_browser, O_CLOEXEC) != 0 || pipe2(from_browser, O_CLOEXEC) != 0)
@@ -41,6 +42,10 @@ Browser::Browser(const std::filesystem::path& program)
         = { program.string(), "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
               "--disable-background-networking", "--disable-component-update", "--disable-sync", "--disable-extensions",
               "--remote-debugging-pipe", "--user-data-dir=" + m_profile.path().string(), "about:blank" };
+    if (compositing == Compositing::gpu) {
+        args.erase(std::find(args.begin(), args.end(), "--disable-gpu"));
+        args.insert(args.begin() + 1, { "--use-angle=swiftshader", "--enable-unsafe-swiftshader" });
+    }
     // Chromium refuses to run as root inside its sandbox; only then is the sandbox left out.
     if (geteuid() == 0)
         args.insert(args.begin() + 1, "--no-sandbox");

@@ -26,8 +26,12 @@ class Browser {
 public:
     // The browser program, or nullopt when it is not installed.
     static std::optional<std::filesystem::path> executable();
+    // How the browser composites the page. By default on the CPU, as Chromium does without a GPU: each WebGL frame
+    // shown is read back whole into memory. `gpu` composites with Chromium's GPU path on SwiftShader, the CPU
+    // standing in for a phone's GPU, which composites a WebGL canvas where it lies.
+    enum class Compositing { software, gpu };
     // Starts it on a fresh profile, or nullopt when it is not installed.
-    static std::unique_ptr<Browser> start();
+    static std::unique_ptr<Browser> start(Compositing compositing = Compositing::software);
     ~Browser();
     Browser(const Browser&) = delete;
     Browser& operator=(const Browser&) = delete;
@@ -44,6 +48,8 @@ public:
     nlohmann::json evaluate(const std::string& expression);
     // A left click at a point of the page, as a pointer makes it.
     void click(double x, double y);
+    // The browser's own process; its renderer and GPU processes are its descendants.
+    pid_t pid() const { return m_pid; }
 
     // Marks every event received so far as taken: what a navigation waits for afterwards is its own.
     void forget_events()
@@ -59,7 +65,7 @@ public:
     std::vector<Event> events;
 
 private:
-    explicit Browser(const std::filesystem::path& program);
+    Browser(const std::filesystem::path& program, Compositing compositing);
     // Reads one message, waiting up to timeout_ms; false on time-out.
     bool read_message(nlohmann::json& message, int timeout_ms);
 

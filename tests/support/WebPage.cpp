@@ -19,7 +19,10 @@ std::string from_base64(const std::string& text)
     return bytes;
 }
 
-bool started(Browser& browser) { return browser.evaluate("!!(window.Module && Module.calledRun)") == true; }
+bool started(Browser& browser)
+{
+    return browser.evaluate("!!(window.Module && Module.calledRun)") == true;
+}
 
 }
 

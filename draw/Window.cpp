@@ -556,6 +556,27 @@ void Window::draw_whole(bool cleared)
     ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
 }
 
+void Window::draw_areas(const std::vector<PixelArea>& areas, bool cleared)
+{
+    // Each area cuts the commands' clip rectangles down to itself; the next one starts from the frame's own.
+    ImDrawData& data = *ImGui::GetDrawData();
+    std::vector<ImVec4> clips;
+    for (int n = 0; n < data.CmdListsCount; ++n) {
+        for (const ImDrawCmd& cmd : data.CmdLists[n]->CmdBuffer)
+            clips.push_back(cmd.ClipRect);
+    }
+    for (const PixelArea& area : areas) {
+        if (&area != &areas.front()) {
+            auto clip = clips.begin();
+            for (int n = 0; n < data.CmdListsCount; ++n) {
+                for (ImDrawCmd& cmd : data.CmdLists[n]->CmdBuffer)
+                    cmd.ClipRect = *clip++;
+            }
+        }
+        draw_area(area, cleared);
+    }
+}
+
 void Window::draw_area(const PixelArea& area, bool cleared)
 {
     SDL_Rect rect { area.left, area.top, area.right - area.left, area.bottom - area.top };
@@ -629,7 +650,7 @@ bool Window::present()
     if (change.kind == FrameDiff::Change::Kind::whole)
         draw_whole(cleared);
     else if (change.kind == FrameDiff::Change::Kind::area)
-        draw_area(change.area, cleared);
+        draw_areas(change.areas, cleared);
     if (m_capture_next) {
         m_capture_next = false;
         // Read and encoded a band of rows at a time, so that a whole frame of pixels is never held.

@@ -99,6 +99,7 @@ private:
     // What decides the pixels besides the draw lists: output size, textures and fonts made, a cleared frame.
     std::uint64_t frame_context(int output_w, int output_h, bool cleared) const;
     void draw_whole(bool cleared);
+    void draw_areas(const std::vector<PixelArea>& areas, bool cleared);
     void draw_area(const PixelArea& area, bool cleared);
     // Makes the frame texture the target of drawing, made anew at the output's size; without one, frames are
     // drawn whole into the window.

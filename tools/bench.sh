@@ -25,8 +25,10 @@ failed=0
 if [ -e build-web/play/matka.wasm ]; then
   export NODE_PATH=/usr/share/nodejs
   if ! { emcmake cmake -S bench/web/baseline -B build-web/baseline-build -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DMATKA_WEB_PREFIX="$PWD/build-web/libraries/prefix" >/dev/null && cmake --build build-web/baseline-build >/dev/null; }; then
-    echo "the web benchmark's baseline page did not build"
+    -DMATKA_WEB_PREFIX="$PWD/build-web/libraries/prefix" && cmake --build build-web/baseline-build; } \
+    >build-web/baseline.log 2>&1; then
+    echo "the web benchmark's baseline page did not build (build-web/baseline.log):"
+    tail -n 20 build-web/baseline.log
     failed=1
   fi
 fi

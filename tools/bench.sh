@@ -8,6 +8,7 @@ benches=(
   build/bench/net/bench_net
   build/bench/refservice_bench
   build/bench/refservice_history_bench
+  build/bench/refservice_store_bench
   build/bench/gui/gui_bench
   build/bench/history/history_bench
   build/bench/lists/lists_bench
@@ -22,7 +23,7 @@ pinned=(
 
 failed=0
 # The web benchmark's baseline page is built with emcc like the client (./run bench builds the client first).
-if [ -e build-web/play/matka.wasm ]; then
+if [ -e build-web/play/service-worker.js ]; then
   export NODE_PATH=/usr/share/nodejs
   if ! { emcmake cmake -S bench/web/baseline -B build-web/baseline-build -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DMATKA_WEB_PREFIX="$PWD/build-web/libraries/prefix" && cmake --build build-web/baseline-build; } \

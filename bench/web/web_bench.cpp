@@ -50,7 +50,7 @@ const char* const first_draw_probe = R"(
 // A browser on a fresh profile with a phone's screen at pixel ratio 3, the probe in place.
 std::unique_ptr<Browser> phone_browser(Browser::Compositing compositing)
 {
-    auto browser = Browser::start(compositing);
+    auto browser = Browser::start({}, compositing);
     if (!browser)
         return nullptr;
     browser->open_page(test_support::phone_width, test_support::phone_height);
@@ -222,7 +222,8 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "--rounds") == 0)
             rounds = std::max(1, std::atoi(argv[i + 1]));
     }
-    if (!std::filesystem::exists(client_dir / "matka.wasm") || !std::filesystem::exists(baseline_dir / "index.html")) {
+    if (!std::filesystem::exists(client_dir / "service-worker.js")
+        || !std::filesystem::exists(baseline_dir / "service-worker.js")) {
         std::printf("the web client or the baseline page is not built (tools/bench.sh builds both after ./run web)\n");
         return 1;
     }

@@ -30,8 +30,9 @@ public:
     // shown is read back whole into memory. `gpu` composites with Chromium's GPU path on SwiftShader, the CPU
     // standing in for a phone's GPU, which composites a WebGL canvas where it lies.
     enum class Compositing { software, gpu };
-    // Starts it on a fresh profile, or nullopt when it is not installed.
-    static std::unique_ptr<Browser> start(Compositing compositing = Compositing::software);
+    // Starts it on a fresh profile, with these flags besides its own, or nullopt when it is not installed.
+    static std::unique_ptr<Browser> start(
+        const std::vector<std::string>& flags = {}, Compositing compositing = Compositing::software);
     ~Browser();
     Browser(const Browser&) = delete;
     Browser& operator=(const Browser&) = delete;
@@ -65,7 +66,7 @@ public:
     std::vector<Event> events;
 
 private:
-    Browser(const std::filesystem::path& program, Compositing compositing);
+    Browser(const std::filesystem::path& program, const std::vector<std::string>& flags, Compositing compositing);
     // Reads one message, waiting up to timeout_ms; false on time-out.
     bool read_message(nlohmann::json& message, int timeout_ms);
 

@@ -200,7 +200,8 @@ void print_load(const char* when)
         one, five);
 }
 
-void report(const char* figure, const std::vector<double>& ours, const std::vector<double>& theirs, const char* unit,
+// Prints the figure; true when it met its goal.
+bool report(const char* figure, const std::vector<double>& ours, const std::vector<double>& theirs, const char* unit,
     const char* baseline, double goal, bool ratio_goal)
 {
     const auto a = bench::spread_of(ours);
@@ -211,6 +212,7 @@ void report(const char* figure, const std::vector<double>& ours, const std::vect
                 "goal %s %.2f%s: %s\n",
         figure, a.median, unit, a.min, a.max, baseline, b.median, unit, b.min, b.max, ratio,
         ratio_goal ? "ratio at most" : "at most", goal, ratio_goal ? "" : unit, met ? "met" : "missed");
+    return met;
 }
 
 }
@@ -272,17 +274,20 @@ int main(int argc, char** argv)
     }
     std::printf("%d rounds of each, alternated; a phone's screen of %dx%d at pixel ratio %.0f, headless Chromium\n",
         rounds, test_support::phone_width, test_support::phone_height, phone_pixel_ratio);
-    report("first load, transferred", transfer[0], transfer[1], "MiB", "minimal page", 1.5, false);
-    report("first drawn frame", first_frame[0], first_frame[1], "ms", "minimal page", 1.5, true);
+    bool met = true;
+    met = report("first load, transferred", transfer[0], transfer[1], "MiB", "minimal page", 1.5, false) && met;
+    met = report("first drawn frame", first_frame[0], first_frame[1], "ms", "minimal page", 1.5, true) && met;
     const char* const ways[2] = { "CPU compositing", "GPU compositing" };
     for (int way = 0; way < 2; ++way) {
         const std::string browser_figure = std::string("idle lobby, browser, ") + ways[way];
         const std::string page_figure = std::string("idle lobby, main thread, ") + ways[way];
-        report(browser_figure.c_str(), idle_browser[way][0], idle_browser[way][1], "%", "ticking minimal page", 1.0,
-            false);
-        report(page_figure.c_str(), idle_page[way][0], idle_page[way][1], "%", "ticking minimal page", 1.0, false);
+        met = report(browser_figure.c_str(), idle_browser[way][0], idle_browser[way][1], "%", "ticking minimal page",
+                  1.0, false)
+            && met;
+        met = report(page_figure.c_str(), idle_page[way][0], idle_page[way][1], "%", "ticking minimal page", 1.0, false)
+            && met;
     }
-    report("wasm memory after the tour", memory[0], memory[1], "MiB", "minimal page", 64, false);
+    met = report("wasm memory after the tour", memory[0], memory[1], "MiB", "minimal page", 64, false) && met;
     print_load("at end");
-    return 0;
+    return met ? 0 : 1;
 }

@@ -129,6 +129,48 @@ void FrameDiff::take_whole_pictures(PixelArea& area) const
     }
 }
 
+void FrameDiff::add_apart(std::vector<PixelArea>& areas, const PixelArea& area)
+{
+    if (area.empty())
+        return;
+    // A few areas at most: past that, one over them all costs less than comparing each change with every area.
+    constexpr std::size_t most_areas = 4;
+    PixelArea merged = area;
+    for (auto it = areas.begin(); it != areas.end();) {
+        if (it->overlaps(merged)) {
+            merged.add(*it);
+            areas.erase(it);
+            it = areas.begin(); // grown, it may now overlap one it passed
+        } else {
+            ++it;
+        }
+    }
+    areas.push_back(merged);
+    if (areas.size() > most_areas) {
+        PixelArea all;
+        for (const PixelArea& each : areas)
+            all.add(each);
+        areas = { all };
+    }
+}
+
+void FrameDiff::take_whole_pictures(std::vector<PixelArea>& areas) const
+{
+    // Grown over pictures, areas may come to overlap, and merged, cut another picture.
+    for (bool settled = false; !settled;) {
+        settled = true;
+        std::vector<PixelArea> apart;
+        for (PixelArea area : areas) {
+            const PixelArea before = area;
+            take_whole_pictures(area);
+            settled = settled && area == before;
+            add_apart(apart, area);
+        }
+        settled = settled && apart.size() == areas.size();
+        areas = std::move(apart);
+    }
+}
+
 FrameDiff::Change FrameDiff::compare(
     const ImDrawData& data, const SolidFills& fills, const void* font_texture, std::uint64_t context)
 {
@@ -136,14 +178,14 @@ FrameDiff::Change FrameDiff::compare(
     m_next_context = context;
     if (!m_shown_context || *m_shown_context != context)
         return { Change::Kind::whole, {} };
-    PixelArea changed;
+    std::vector<PixelArea> changed;
     std::size_t old_count = m_shown.size();
     std::size_t new_count = m_next.size();
     if (old_count == new_count) {
         for (std::size_t i = 0; i < new_count; ++i) {
             if (!(m_shown[i] == m_next[i])) {
-                changed.add(m_shown[i].area);
-                changed.add(m_next[i].area);
+                add_apart(changed, m_shown[i].area);
+                add_apart(changed, m_next[i].area);
             }
         }
     } else {
@@ -154,10 +196,13 @@ FrameDiff::Change FrameDiff::compare(
         std::size_t end = 0;
         while (end < common - start && m_shown[old_count - 1 - end] == m_next[new_count - 1 - end])
             ++end;
+        // What lies between the common start and end is one change: its primitives follow each other.
+        PixelArea between;
         for (std::size_t i = start; i < old_count - end; ++i)
-            changed.add(m_shown[i].area);
+            between.add(m_shown[i].area);
         for (std::size_t i = start; i < new_count - end; ++i)
-            changed.add(m_next[i].area);
+            between.add(m_next[i].area);
+        add_apart(changed, between);
     }
     if (changed.empty())
         return { Change::Kind::none, {} };

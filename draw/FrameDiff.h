@@ -4,8 +4,10 @@
 // fill. Two frames are compared primitive by primitive in drawing order; a pixel that no differing primitive
 // of either frame touches is painted by the same primitives in the same order in both, and keeps its colour.
 // Frames of the same length are compared place by place (a countdown's digits change, their count does not);
-// otherwise what lies between their common start and common end differs. A picture is drawn whole or not at
-// all: the renderer samples a stretched picture from where it is clipped, so an area cutting it would shift it.
+// otherwise what lies between their common start and common end differs. Changes far apart (two countdowns of a
+// list) make areas of their own, each drawn alone, rather than one area over everything between them. A picture is
+// drawn whole or not at all: the renderer samples a stretched picture from where it is clipped, so an area cutting
+// it would shift it.
 #pragma once
 
 #include <cstdint>
@@ -30,10 +32,10 @@ struct PixelArea {
 
 class FrameDiff {
 public:
-    // What of the frame must be drawn: nothing, an area, or all of it.
+    // What of the frame must be drawn: nothing, some areas (apart from each other), or all of it.
     struct Change {
         enum class Kind { none, area, whole } kind;
-        PixelArea area;
+        std::vector<PixelArea> areas;
     };
     // Compares the frame with the last one kept. The context holds what decides pixels besides the draw lists
     // (output size, textures and fonts made, a cleared background): when it differs, the whole frame changed.
@@ -54,6 +56,10 @@ private:
     void collect(const ImDrawData& data, const SolidFills& fills, const void* font_texture);
     // Grows the area over every picture it cuts.
     void take_whole_pictures(PixelArea& area) const;
+    // Grows each area so, keeping them apart.
+    void take_whole_pictures(std::vector<PixelArea>& areas) const;
+    // Adds the area to those apart from each other, merging it with any it overlaps.
+    static void add_apart(std::vector<PixelArea>& areas, const PixelArea& area);
 
     std::vector<Primitive> m_shown;
     std::vector<Primitive> m_next;

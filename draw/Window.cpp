@@ -6,6 +6,9 @@
 #include "platform/ui/Picture.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
 #include <SDL_opengl.h>
 #include <imgui.h>
 #include <imgui_impl_sdlrenderer.h>
@@ -24,6 +27,17 @@
 namespace gui {
 
 namespace {
+
+#ifdef __EMSCRIPTEN__
+// A page's WebGL canvas is cleared after each frame the browser shows unless its context is made to keep the pixels.
+// Kept, a frame draws only what changed straight into the canvas, as into the software renderer's window; a frame
+// texture instead would be copied over the whole canvas each frame, at a phone's pixel ratio the dearest part of an
+// idle page's second.
+void keep_canvas_pixels()
+{
+    EM_ASM({ EGL.contextAttributes.preserveDrawingBuffer = true; });
+}
+#endif
 
 // Around the canvas when the window's shape is not the phone's: a shade darker than the screens' background.
 constexpr Uint8 letterbox[3] = { 0x06, 0x09, 0x14 };
@@ -208,6 +222,9 @@ std::unique_ptr<Window> Window::open(
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
+#ifdef __EMSCRIPTEN__
+    keep_canvas_pixels();
+#endif
     if (display == Display::window) {
         window->m_sdl_renderer
             = SDL_CreateRenderer(window->m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -254,11 +271,15 @@ std::unique_ptr<Window> Window::open(
         window->m_cursors[1] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
         window->m_cursors[2] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM);
     }
+#ifdef __EMSCRIPTEN__
+    window->m_kept = KeptFrame::in_window;
+#else
     SDL_RendererInfo info {};
     if (SDL_GetRendererInfo(window->m_sdl_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0)
         window->m_kept = KeptFrame::in_window;
     else
         window->keep_frames_in_texture();
+#endif
     // Text input starts when a field is focused, so that a desktop's input method stays out of the way.
     SDL_StopTextInput();
     window->m_textures = std::make_unique<Textures>(window->m_sdl_renderer);
@@ -566,6 +587,27 @@ void Window::draw_whole(bool cleared)
     ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
 }
 
+void Window::draw_areas(const std::vector<PixelArea>& areas, bool cleared)
+{
+    // Each area cuts the commands' clip rectangles down to itself; the next one starts from the frame's own.
+    ImDrawData& data = *ImGui::GetDrawData();
+    std::vector<ImVec4> clips;
+    for (int n = 0; n < data.CmdListsCount; ++n) {
+        for (const ImDrawCmd& cmd : data.CmdLists[n]->CmdBuffer)
+            clips.push_back(cmd.ClipRect);
+    }
+    for (const PixelArea& area : areas) {
+        if (&area != &areas.front()) {
+            auto clip = clips.begin();
+            for (int n = 0; n < data.CmdListsCount; ++n) {
+                for (ImDrawCmd& cmd : data.CmdLists[n]->CmdBuffer)
+                    cmd.ClipRect = *clip++;
+            }
+        }
+        draw_area(area, cleared);
+    }
+}
+
 void Window::draw_area(const PixelArea& area, bool cleared)
 {
     SDL_Rect rect { area.left, area.top, area.right - area.left, area.bottom - area.top };
@@ -639,7 +681,7 @@ bool Window::present()
     if (change.kind == FrameDiff::Change::Kind::whole)
         draw_whole(cleared);
     else if (change.kind == FrameDiff::Change::Kind::area)
-        draw_area(change.area, cleared);
+        draw_areas(change.areas, cleared);
     if (m_capture_next) {
         m_capture_next = false;
         // Read and encoded a band of rows at a time, so that a whole frame of pixels is never held.

@@ -102,6 +102,7 @@ private:
     // What decides the pixels besides the draw lists: output size, textures and fonts made, a cleared frame.
     std::uint64_t frame_context(int output_w, int output_h, bool cleared) const;
     void draw_whole(bool cleared);
+    void draw_areas(const std::vector<PixelArea>& areas, bool cleared);
     void draw_area(const PixelArea& area, bool cleared);
     // Makes the frame texture the target of drawing, made anew at the output's size; without one, frames are
     // drawn whole into the window.
@@ -125,8 +126,8 @@ private:
     // resized, a new frame texture).
     FrameDiff m_diff;
     bool m_repaint = true;
-    // Where the pixels of the presented frame stay: the software renderer draws into the window's own pixels,
-    // which stay from frame to frame; other renderers into m_frame_texture.
+    // Where the pixels of the presented frame stay: the software renderer draws into the window's own pixels, and
+    // the web build into its canvas, which both stay from frame to frame; other renderers into m_frame_texture.
     enum class KeptFrame { nowhere, in_window, in_texture };
     KeptFrame m_kept = KeptFrame::nowhere;
     SDL_Texture* m_frame_texture = nullptr;

@@ -12,6 +12,7 @@ benches=(
   build/bench/gui/gui_bench
   build/bench/history/history_bench
   build/bench/lists/lists_bench
+  build/bench/web/web_bench
 )
 
 # The service's figures depend on the cores it has; CI machines have two, so on a larger machine they are also
@@ -21,6 +22,17 @@ pinned=(
 )
 
 failed=0
+# The web benchmark's baseline page is built with emcc like the client (./run bench builds the client first).
+if [ -e build-web/play/service-worker.js ]; then
+  export NODE_PATH=/usr/share/nodejs
+  if ! { emcmake cmake -S bench/web/baseline -B build-web/baseline-build -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DMATKA_WEB_PREFIX="$PWD/build-web/libraries/prefix" && cmake --build build-web/baseline-build; } \
+    >build-web/baseline.log 2>&1; then
+    echo "the web benchmark's baseline page did not build (build-web/baseline.log):"
+    tail -n 20 build-web/baseline.log
+    failed=1
+  fi
+fi
 for bench in "${benches[@]}"; do
   echo "== ${bench#build/bench/}"
   if [ ! -x "$bench" ]; then

@@ -16,6 +16,8 @@ export NODE_PATH=/usr/share/nodejs
 size_flags=(-Oz -DNDEBUG)
 
 step() { echo "web: $*"; }
+# The exit status when a source package cannot be fetched (no network): ./run test then skips the browser tests.
+unreachable=75
 
 # A private apt folder whose one source list is the machine's own, with source entries added.
 apt_options=()
@@ -37,7 +39,7 @@ prepare_apt() {
   step "reading the source package lists"
   apt-get "${apt_options[@]}" update >"$root/apt.log" 2>&1 || {
     tail -n 20 "$root/apt.log" >&2
-    exit 1
+    exit "$unreachable"
   }
 }
 
@@ -51,7 +53,7 @@ source_of() {
     rm -rf "$fetch" && mkdir -p "$fetch"
     (cd "$fetch" && apt-get "${apt_options[@]}" source "$package" >"$root/source-$package.log" 2>&1) || {
       tail -n 20 "$root/source-$package.log" >&2
-      exit 1
+      exit "$unreachable"
     }
     local unpacked
     unpacked=$(find "$fetch" -mindepth 1 -maxdepth 1 -type d | head -n 1)
@@ -98,9 +100,11 @@ cmake_library() {
   cmake --install "$build"
 }
 
+# Its configure's checks come answered (tools/web-sdl2-checks.cmake): run one by one, each an emcc link, they took
+# minutes.
 build_sdl2() {
-  cmake_library "$(source_of libsdl2)" "$root/build/sdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
-    -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF
+  cmake_library "$(source_of libsdl2)" "$root/build/sdl2" -C "$PWD/tools/web-sdl2-checks.cmake" -DSDL_SHARED=OFF \
+    -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF
 }
 
 # With the zlib built here: without one FreeType compiles in its own copy, whose symbols clash with it.
@@ -174,6 +178,12 @@ build_imgui() {
   cp "$src"/*.h "$src"/backends/imgui_impl_sdl.h "$src"/backends/imgui_impl_sdlrenderer.h \
     "$src"/misc/cpp/imgui_stdlib.h "$src"/misc/freetype/imgui_freetype.h "$prefix/include/imgui/"
 }
+
+# The sources of the libraries not built yet, fetched before any build, so that a fetch that fails ends the run with
+# its own status.
+for library in sdl2:libsdl2 zlib:zlib freetype:freetype libpng:libpng1.6 sqlite:sqlite3 imgui:imgui; do
+  [ -e "$root/${library%%:*}.done" ] || source_of "${library#*:}" >/dev/null
+done
 
 once stb build_stb
 once sdl2 build_sdl2

@@ -1,6 +1,7 @@
 // The headless browser behind a DevTools pipe.
 #include "tests/support/Browser.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -24,15 +25,15 @@ std::optional<std::filesystem::path> Browser::executable()
     return std::nullopt;
 }
 
-std::unique_ptr<Browser> Browser::start(const std::vector<std::string>& flags)
+std::unique_ptr<Browser> Browser::start(const std::vector<std::string>& flags, Compositing compositing)
 {
     auto program = executable();
     if (!program)
         return nullptr;
-    return std::unique_ptr<Browser>(new Browser(*program, flags));
+    return std::unique_ptr<Browser>(new Browser(*program, flags, compositing));
 }
 
-Browser::Browser(const std::filesystem::path& program, const std::vector<std::string>& flags)
+Browser::Browser(const std::filesystem::path& program, const std::vector<std::string>& flags, Compositing compositing)
 {
     int to_browser[2], from_browser[2];
     if (pipe2(to_browser, O_CLOEXEC) != 0 || pipe2(from_browser, O_CLOEXEC) != 0)
@@ -40,6 +41,10 @@ Browser::Browser(const std::filesystem::path& program, const std::vector<std::st
     std::vector<std::string> args = { program.string(), "--headless", "--disable-gpu", "--disable-quic",
         "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync",
         "--disable-extensions", "--remote-debugging-pipe", "--user-data-dir=" + m_profile.path().string() };
+    if (compositing == Compositing::gpu) {
+        args.erase(std::find(args.begin(), args.end(), "--disable-gpu"));
+        args.insert(args.end(), { "--use-angle=swiftshader", "--enable-unsafe-swiftshader" });
+    }
     args.insert(args.end(), flags.begin(), flags.end());
     args.push_back("about:blank");
     // Chromium refuses to run as root inside its sandbox; only then is the sandbox left out.

@@ -26,8 +26,13 @@ class Browser {
 public:
     // The browser program, or nullopt when it is not installed.
     static std::optional<std::filesystem::path> executable();
+    // How the browser composites the page. By default on the CPU, as Chromium does without a GPU: each WebGL frame
+    // shown is read back whole into memory. `gpu` composites with Chromium's GPU path on SwiftShader, the CPU
+    // standing in for a phone's GPU, which composites a WebGL canvas where it lies.
+    enum class Compositing { software, gpu };
     // Starts it on a fresh profile, with these flags besides its own, or nullopt when it is not installed.
-    static std::unique_ptr<Browser> start(const std::vector<std::string>& flags = {});
+    static std::unique_ptr<Browser> start(
+        const std::vector<std::string>& flags = {}, Compositing compositing = Compositing::software);
     ~Browser();
     Browser(const Browser&) = delete;
     Browser& operator=(const Browser&) = delete;
@@ -44,6 +49,8 @@ public:
     nlohmann::json evaluate(const std::string& expression);
     // A left click at a point of the page, as a pointer makes it.
     void click(double x, double y);
+    // The browser's own process; its renderer and GPU processes are its descendants.
+    pid_t pid() const { return m_pid; }
 
     // A phone's touch screen of that size and pixel ratio: what follows is touched, not clicked.
     void emulate_phone(int width, int height, double ratio);
@@ -70,7 +77,7 @@ public:
     std::vector<Event> events;
 
 private:
-    Browser(const std::filesystem::path& program, const std::vector<std::string>& flags);
+    Browser(const std::filesystem::path& program, const std::vector<std::string>& flags, Compositing compositing);
     // Reads one message, waiting up to timeout_ms; false on time-out.
     bool read_message(nlohmann::json& message, int timeout_ms);
 

@@ -4,9 +4,9 @@
 
 #include "tests/support/Browser.h"
 #include "tests/support/Processes.h"
+#include "tests/support/WebPage.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <chrono>
 #include <filesystem>
@@ -19,17 +19,6 @@
 namespace web_test {
 
 inline const std::filesystem::path page = MATKA_WEB_DIR;
-// The sign-in screen follows a short splash.
-inline constexpr double splash_seconds = 5;
-
-inline std::string from_base64(const std::string& text)
-{
-    std::string bytes(text.size() / 4 * 3, '\0');
-    const int length = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
-        reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-    bytes.resize(length < 0 ? 0 : static_cast<std::size_t>(length));
-    return bytes;
-}
 
 // How many requests of the endpoint the service has logged.
 inline std::size_t requests_to(const test_support::ServiceProcess& service, const std::string& endpoint)
@@ -58,8 +47,8 @@ inline bool waits_for_request(
 // web client is not built or Chromium is missing.
 class ServedClient : public testing::Test {
 protected:
-    static constexpr int width = 390;
-    static constexpr int height = 844;
+    static constexpr int width = test_support::phone_width;
+    static constexpr int height = test_support::phone_height;
 
     virtual void set_screen() = 0;
     void SetUp() override
@@ -84,12 +73,8 @@ protected:
     // splash is timed from the client's start.
     void open_client(const std::string& site = "")
     {
-        browser->call("Page.navigate", { { "url", (site.empty() ? service->site_url() : site) + "play/" } });
-        browser->wait_event("Page.loadEventFired");
-        for (int i = 0; i < 300 && browser->evaluate("!!(window.Module && Module.calledRun)") != true; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ASSERT_EQ(browser->evaluate("!!(window.Module && Module.calledRun)"), true) << "the client never started";
-        std::this_thread::sleep_for(std::chrono::duration<double>(splash_seconds));
+        ASSERT_TRUE(test_support::open_client(*browser, (site.empty() ? service->site_url() : site) + "play/"))
+            << "the client never started";
     }
 
     std::unique_ptr<test_support::Browser> browser;

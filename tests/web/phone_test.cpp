@@ -23,6 +23,7 @@
 namespace {
 
 using namespace web_test;
+using test_support::from_base64;
 
 using nlohmann::json;
 

@@ -7,6 +7,11 @@ if(NOT EXISTS "${MATKA_WEB_PREFIX}/lib/libSDL2.a")
   message(FATAL_ERROR "No libraries built with emcc in ${MATKA_WEB_PREFIX}: ./run web builds them")
 endif()
 
+# Most of the first load is the WebAssembly, so the browser build is made for size; emcc's -Oz at the link runs
+# binaryen's wasm-opt for size as well.
+set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG")
+set(CMAKE_C_FLAGS_RELEASE "-Oz -DNDEBUG")
+
 # Exceptions are off in emcc by default; the client's routines and decoders rely on them.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)

@@ -4,6 +4,7 @@
 #include "refservice/Database.h"
 
 #include "refservice/Checkpointer.h"
+#include "refservice/Form.h"
 #include "refservice/LogSyncer.h"
 #include "refservice/Postgres.h"
 
@@ -201,8 +202,11 @@ Database::Database(const std::filesystem::path& file) : m_file(file)
 
 Database::Database(const PostgresStore& store) : m_postgres(store)
 {
+    if (store.connections < 1)
+        throw DatabaseError("a PostgreSQL store needs at least one connection");
     // One connection at once, so that a store that cannot be reached stops the start.
     m_pool.push_back(std::make_unique<PostgresConnection>(store.uri));
+    m_pool_open = 1;
 }
 
 Database::~Database()
@@ -336,18 +340,49 @@ void Database::run_group(const std::vector<Job*>& group)
 
 namespace refservice {
 
+Database::PostgresLease::PostgresLease(Database& owner) : database(owner)
+{
+    std::unique_lock lock(database.m_pool_mutex);
+    const auto available
+        = [&] { return !database.m_pool.empty() || database.m_pool_open < database.m_postgres->connections; };
+    // A request that waits longer than this would wait longer still behind those queued after it: it is better
+    // told to try again than left hanging, and a refusal is what the client shows for any other busy moment.
+    if (!database.m_pool_freed.wait_for(lock, database.m_postgres->wait, available))
+        throw Refusal("The service is busy. Please try again in a moment");
+    if (!database.m_pool.empty()) {
+        connection = std::move(database.m_pool.back());
+        database.m_pool.pop_back();
+        return;
+    }
+    ++database.m_pool_open;
+    lock.unlock();
+    try {
+        connection = std::make_unique<PostgresConnection>(database.m_postgres->uri);
+    } catch (...) {
+        lock.lock();
+        --database.m_pool_open;
+        lock.unlock();
+        database.m_pool_freed.notify_one();
+        throw;
+    }
+}
+
+Database::PostgresLease::~PostgresLease()
+{
+    {
+        const std::lock_guard lock(database.m_pool_mutex);
+        if (connection->healthy())
+            database.m_pool.push_back(std::move(connection));
+        else
+            --database.m_pool_open;
+    }
+    database.m_pool_freed.notify_one();
+}
+
 void Database::run_postgres(const std::function<void(Transaction&)>& body, Connection::Access access)
 {
-    std::unique_ptr<PostgresConnection> connection;
-    {
-        const std::lock_guard lock(m_pool_mutex);
-        if (!m_pool.empty()) {
-            connection = std::move(m_pool.back());
-            m_pool.pop_back();
-        }
-    }
-    if (!connection)
-        connection = std::make_unique<PostgresConnection>(m_postgres->uri);
+    const PostgresLease lease(*this);
+    PostgresConnection* connection = lease.connection.get();
     // Serialisable writes behave as if they ran one after another, as on SQLite's one writer, so the routines
     // that read a row before they change it need no locks of their own. A read sees one moment of the store.
     // A write that touches many rows (the operator's) would meet the players' writes at every try, so after a few
@@ -360,7 +395,9 @@ void Database::run_postgres(const std::function<void(Transaction&)>& body, Conne
     for (int attempt = 1;; ++attempt) {
         const bool alone = writing && attempt > attempts_beside_others;
         const auto finish = [&](const char* end) {
-            if (*end)
+            // A COMMIT that failed has ended its transaction already; rolling back then only earns a warning from
+            // the server on standard error, once for every try.
+            if (*end && !connection->healthy())
                 connection->execute_quietly(end);
             if (alone)
                 connection->execute_quietly("SELECT pg_advisory_unlock(7170258274)");
@@ -379,23 +416,15 @@ void Database::run_postgres(const std::function<void(Transaction&)>& body, Conne
             body(transaction);
             connection->execute("COMMIT");
             finish("");
-            break;
+            return;
         } catch (const ConflictError&) {
             finish("ROLLBACK");
             if (attempt == attempts || !connection->healthy())
                 throw;
         } catch (...) {
             finish("ROLLBACK");
-            if (connection->healthy()) {
-                const std::lock_guard lock(m_pool_mutex);
-                m_pool.push_back(std::move(connection));
-            }
             throw;
         }
-    }
-    if (connection->healthy()) {
-        const std::lock_guard lock(m_pool_mutex);
-        m_pool.push_back(std::move(connection));
     }
 }
 

@@ -1,9 +1,10 @@
 // The service's store: SQLite (one writing connection with group commit and a pool of reading connections) or
-// PostgreSQL (a pool of connections, each write its own serialisable transaction), behind the same cached
+// PostgreSQL (a bounded pool of connections, each write its own serialisable transaction), behind the same cached
 // parameterised statements and transactions that roll back when their body throws.
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -148,9 +149,18 @@ private:
     PostgresConnection* m_postgres = nullptr;
 };
 
-// Where a PostgreSQL store is: a connection URI, postgresql://USER@HOST:PORT/DATABASE.
+// How many connections one instance holds to a PostgreSQL server at most. A server takes 100 by default; two
+// instances and the operator's commands stay well within that, and more than this seldom commits faster.
+constexpr int default_store_connections = 16;
+
+// Where a PostgreSQL store is: a connection URI, postgresql://USER@HOST:PORT/DATABASE, and how this instance
+// shares its connections to it.
 struct PostgresStore {
     std::string uri;
+    // The most this instance holds at once; a transaction that finds them all busy waits for one.
+    int connections = default_store_connections;
+    // How long it waits before the request is refused as busy.
+    std::chrono::milliseconds wait { busy_timeout_ms };
 };
 
 // Writes are committed in groups by one writer thread: it takes every body queued since its last group and runs
@@ -170,7 +180,9 @@ public:
 
     StoreKind kind() const { return m_postgres ? StoreKind::postgresql : StoreKind::sqlite; }
 
-    // BEGIN IMMEDIATE: the write lock is taken up front, so money moves never meet a busy upgrade.
+    // BEGIN IMMEDIATE: the write lock is taken up front, so money moves never meet a busy upgrade. A body may run
+    // more than once (PostgreSQL runs it again after a conflict), and on SQLite its group may still fail to commit,
+    // so it changes nothing but the store: what it logs, its caller logs once write has returned.
     template<typename Body>
     auto write(Body&& body)
     {
@@ -238,6 +250,17 @@ private:
         std::unique_ptr<Connection> connection;
     };
 
+    // Borrows a PostgreSQL connection of the pool for one transaction, opening one while the pool holds fewer than
+    // its bound and waiting for one otherwise, and gives it back (or drops it once it has lost the server).
+    struct PostgresLease {
+        explicit PostgresLease(Database& database);
+        ~PostgresLease();
+        PostgresLease(const PostgresLease&) = delete;
+        PostgresLease& operator=(const PostgresLease&) = delete;
+        Database& database;
+        std::unique_ptr<PostgresConnection> connection;
+    };
+
     // Queues the job and returns once a group that holds it has committed (or rethrows what the job threw).
     void submit(Job& job);
     // On PostgreSQL: runs the body in a transaction of its own on a pooled connection, again while it meets a
@@ -251,10 +274,12 @@ private:
     std::filesystem::path m_file;
     std::optional<Connection> m_writer;
 
-    // Set on a PostgreSQL store, whose connections are all alike.
+    // Set on a PostgreSQL store, whose connections are all alike: the idle ones, and how many are open in all.
     std::optional<PostgresStore> m_postgres;
     std::mutex m_pool_mutex;
+    std::condition_variable m_pool_freed;
     std::vector<std::unique_ptr<PostgresConnection>> m_pool;
+    int m_pool_open = 0;
 
     std::mutex m_queue_mutex;
     std::condition_variable m_queued;

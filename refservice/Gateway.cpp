@@ -181,7 +181,11 @@ WebPage pay(Context& context, const std::string& body)
         return failure(context, start_again);
     }
     const char* refused = nullptr;
+    // Set by the try that commits, when it paid.
+    std::optional<Payment> paid;
     context.database.write([&](Transaction& tx) {
+        refused = nullptr;
+        paid.reset();
         const std::int64_t now = context.now();
         const std::optional<Payment> payment = find_payment(tx, handle, now);
         if (!payment) {
@@ -197,9 +201,11 @@ WebPage pay(Context& context, const std::string& body)
         }
         tx.exec("UPDATE payments SET paid = 1 WHERE id = ? AND paid = 0", payment->id);
         record_online_deposit(tx, payment->account, payment->paise, "PAY-" + std::to_string(payment->id), now);
-        log::info("online payment " + std::to_string(payment->id) + " of " + rupee_text(payment->paise)
-            + " for account " + std::to_string(payment->account));
+        paid = payment;
     });
+    if (paid)
+        log::info("online payment " + std::to_string(paid->id) + " of " + rupee_text(paid->paise) + " for account "
+            + std::to_string(paid->account));
     if (refused)
         return failure(context, refused);
     return redirect_to(handle);

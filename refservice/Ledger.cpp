@@ -1,6 +1,8 @@
 // Balance changes. The column names come from the wallet kind, never from a request.
 #include "refservice/Ledger.h"
 
+#include "refservice/StoreStatements.h"
+
 #include <string>
 
 namespace refservice {
@@ -46,12 +48,9 @@ void move_money(Transaction& tx, std::int64_t account, WalletKind wallet, std::i
     if (delta == 0)
         return;
     const WalletSql sql = sql_of(wallet);
-    tx.exec(sql.update, delta, account);
-    if (tx.changes() != 1)
+    if (!change_wallet(tx, { sql.update, sql.name, account, delta, kind, ref, now }))
         throw DatabaseError(std::string("the ") + sql.name + " wallet of account " + std::to_string(account)
             + " cannot give " + std::to_string(-delta) + " paise");
-    tx.exec("INSERT INTO ledger(account_id, wallet, delta_paise, kind, ref_id, created_at) VALUES(?, ?, ?, ?, ?, ?)",
-        account, sql.name, delta, kind, ref, now);
 }
 
 AuditReport audit(Transaction& tx)

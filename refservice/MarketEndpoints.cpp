@@ -141,8 +141,6 @@ Json betplace(Context& context, const Form& form)
         }
         if (money.deposit + money.win < total)
             throw Refusal("Insufficient balance");
-        tx.exec("UPDATE accounts SET bet_count = bet_count + ? WHERE id = ?", static_cast<std::int64_t>(bets.size()),
-            account);
         std::string rows = "[";
         for (const Bet& bet : bets)
             rows

@@ -80,9 +80,13 @@ Json depostierequest(Context& context, const Form& form)
     if (!canonical || canonical->size() < 9)
         throw Refusal("invalid transaction id");
     const std::string& reference = *canonical;
-    return context.database.write([&](Transaction& tx) {
+    // Set by the try that commits; an earlier reply sent again makes no new request.
+    std::int64_t account = 0;
+    std::int64_t deposit = 0;
+    Json reply = context.database.write([&](Transaction& tx) {
+        deposit = 0;
         const std::int64_t now = context.now();
-        const std::int64_t account = require_account(tx, token, now);
+        account = require_account(tx, token, now);
         if (auto earlier = earlier_reply(tx, account, form, now))
             return *earlier;
         if (tx.integer("SELECT id FROM deposits WHERE reference = ?", reference))
@@ -90,12 +94,15 @@ Json depostierequest(Context& context, const Form& form)
         tx.exec("INSERT INTO deposits(account_id, amount_paise, method, reference, state, created_at) VALUES(?, ?, ?, "
                 "?, ?, ?)",
             account, amount, "UPI", reference, request_pending, now);
-        log::info("deposit request " + std::to_string(tx.last_insert_id()) + " of " + rupee_text(amount)
-            + " from account " + std::to_string(account));
+        deposit = tx.last_insert_id();
         return keep_reply(tx, account, form, now,
             status_record(
                 tx, account, "Deposit request of " + rupee_sign(amount) + " received. It is credited once verified"));
     });
+    if (deposit)
+        log::info("deposit request " + std::to_string(deposit) + " of " + rupee_text(amount) + " from account "
+            + std::to_string(account));
+    return reply;
 }
 
 Json GetUpi(Context& context, const Form&)
@@ -122,9 +129,13 @@ Json withrequest(Context& context, const Form& form)
         throw Refusal("Please select UPI or bank");
     if (amount < context.settings.min_withdrawal_paise)
         throw Refusal("Minimum withdrawal is " + rupee_sign(context.settings.min_withdrawal_paise));
-    return context.database.write([&](Transaction& tx) {
+    // Set by the try that commits; an earlier reply sent again makes no new request.
+    std::int64_t account = 0;
+    std::int64_t withdrawal = 0;
+    Json reply = context.database.write([&](Transaction& tx) {
+        withdrawal = 0;
         const std::int64_t now = context.now();
-        const std::int64_t account = require_account(tx, token, now);
+        account = require_account(tx, token, now);
         if (auto earlier = earlier_reply(tx, account, form, now))
             return *earlier;
         // A request answered within the hours is answered the same when its retry comes after them.
@@ -136,14 +147,16 @@ Json withrequest(Context& context, const Form& form)
         tx.exec("INSERT INTO withdrawals(account_id, amount_paise, type, payout_detail, state, created_at) VALUES(?, "
                 "?, ?, ?, ?, ?)",
             account, amount, type, detail, request_pending, now);
-        const std::int64_t withdrawal = tx.last_insert_id();
+        withdrawal = tx.last_insert_id();
         // The amount leaves the winnings now, so it cannot also be staked while the request waits.
         move_money(tx, account, WalletKind::win, -amount, "withdrawal", withdrawal, now);
-        log::info("withdrawal request " + std::to_string(withdrawal) + " of " + rupee_text(amount) + " from account "
-            + std::to_string(account));
         return keep_reply(tx, account, form, now,
             status_record(tx, account, "Withdrawal request of " + rupee_sign(amount) + " received"));
     });
+    if (withdrawal)
+        log::info("withdrawal request " + std::to_string(withdrawal) + " of " + rupee_text(amount) + " from account "
+            + std::to_string(account));
+    return reply;
 }
 
 Json changebank(Context& context, const Form& form)

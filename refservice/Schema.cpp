@@ -232,6 +232,15 @@ void create_schema(Database& database)
             created_at INTEGER NOT NULL,
             PRIMARY KEY(account_id, idempotency_key)) WITHOUT ROWID)");
         tx.exec("CREATE INDEX IF NOT EXISTS action_keys_age ON action_keys(account_id, created_at)");
+        // Wrong passwords and guest sign-ups lately, counted per number or address for the guessing limits; the
+        // age index serves the letting go of old rows.
+        define(R"(CREATE TABLE IF NOT EXISTS sign_in_events(
+            id INTEGER PRIMARY KEY,
+            kind TEXT NOT NULL,
+            subject TEXT NOT NULL,
+            at INTEGER NOT NULL))");
+        tx.exec("CREATE INDEX IF NOT EXISTS sign_in_events_subject ON sign_in_events(kind, subject, at)");
+        tx.exec("CREATE INDEX IF NOT EXISTS sign_in_events_age ON sign_in_events(at)");
         for (const HistoryList& list : history_lists) {
             if (postgres)
                 keep_places_on_postgres(tx, list);

@@ -6,6 +6,7 @@
 #include "refservice/Gateway.h"
 #include "refservice/Log.h"
 #include "refservice/QrPicture.h"
+#include "refservice/WebFiles.h"
 
 #include <httplib.h>
 
@@ -244,19 +245,10 @@ void Server::add_routes()
             });
     }
     if (!m_context.settings.web_dir.empty()) {
-        // The library maps no type to WebAssembly, which browsers compile as it streams in only under its own.
-        m_http->set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
-        if (!m_http->set_mount_point("/play/", m_context.settings.web_dir.string()))
+        if (!std::filesystem::is_directory(m_context.settings.web_dir))
             throw std::runtime_error("no folder of the web client at " + m_context.settings.web_dir.string());
-        // The page runs only its own scripts and WebAssembly, talks only to its own origin, and is framed by none.
-        m_http->set_file_request_handler([](const httplib::Request& request, httplib::Response& response) {
-            response.set_header("Content-Security-Policy",
-                "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; object-src 'none'; base-uri 'none'; "
-                "frame-ancestors 'none'");
-            response.set_header("X-Content-Type-Options", "nosniff");
-            response.set_header("Referrer-Policy", "no-referrer");
-            if (request.ssl)
-                response.set_header("Strict-Transport-Security", "max-age=31536000");
+        m_http->Get("/play/(.*)", [this](const httplib::Request& request, httplib::Response& response) {
+            serve_web_file(m_context.settings.web_dir, request.matches[1].str(), request, response);
         });
     }
     m_http->Get("/health", [this](const httplib::Request&, httplib::Response& response) {

@@ -60,14 +60,16 @@ std::string player_name(const std::string& mobile)
 Json sign_up(
     Context& context, const std::string& mobile, const std::string& password_hash, const std::string& promocode)
 {
-    return context.database.write([&](Transaction& tx) {
+    std::int64_t account = 0;
+    Json reply = context.database.write([&](Transaction& tx) {
         refuse_if_registered(tx, mobile);
         const std::int64_t now = context.now();
-        const std::int64_t account = create_account(tx, mobile, player_name(mobile), password_hash, promocode, now);
+        account = create_account(tx, mobile, player_name(mobile), password_hash, promocode, now);
         const std::string token = open_session(tx, context.settings, account, now);
-        log::info("registered account " + std::to_string(account) + " for " + mobile);
         return array_of(profile_record(tx, context.settings, account, token, "Registration successful"));
     });
+    log::info("registered account " + std::to_string(account) + " for " + mobile);
+    return reply;
 }
 
 std::string stored_password_hash(Context& context, std::int64_t account)
@@ -169,8 +171,8 @@ Json forgetotp(Context& context, const Form& form)
 
 Json playasguestlogin(Context& context, const Form& form)
 {
-    count_guest_sign_up(context, form.client());
     return context.database.write([&](Transaction& tx) {
+        count_guest_sign_up(tx, context, form.client());
         const std::int64_t now = context.now();
         const std::string name = "Guest " + std::to_string(1000 + randombytes_uniform(9000));
         const std::int64_t account = create_account(tx, "", name, "", "", now);

@@ -44,14 +44,14 @@ bool is_postgres_uri(const std::string& store)
 // where no file exists: an empty or damaged file, or another program's database, is refused with its name, since
 // starting over on it would answer as if every account were gone. A PostgreSQL store is named by its URI, which
 // may hold a password, so its errors never repeat it.
-std::unique_ptr<Database> open_store(const std::filesystem::path& dir, const std::string& store)
+std::unique_ptr<Database> open_store(const std::filesystem::path& dir, const std::string& store, int connections)
 {
     std::filesystem::create_directories(dir);
     std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
     umask(0077);
     if (is_postgres_uri(store)) {
         try {
-            auto database = std::make_unique<Database>(PostgresStore { store });
+            auto database = std::make_unique<Database>(PostgresStore { store, connections });
             create_schema(*database);
             return database;
         } catch (const DatabaseError& failure) {
@@ -178,6 +178,11 @@ int main(int argc, char** argv)
     std::string store;
     app.add_option("--store", store,
         "the store: a SQLite file (DATA-DIR/service.db when left out) or postgresql://USER@HOST:PORT/DATABASE");
+    int store_connections = default_store_connections;
+    app.add_option("--store-connections", store_connections,
+           "the most connections to a PostgreSQL store this instance holds at once")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 10000));
     app.add_option("--listen", listen, "HOST:PORT to serve on; port 0 picks a free one")->capture_default_str();
     app.add_flag("--tls", tls, "serve HTTPS with a self-signed certificate kept in the data directory");
     app.add_flag("--demo", demo, "seed the demo account and markets, and use one fixed OTP");
@@ -285,7 +290,7 @@ int main(int argc, char** argv)
 
     try {
         secrets::initialise();
-        auto database = open_store(settings.data_dir, store);
+        auto database = open_store(settings.data_dir, store, store_connections);
         Context context { *database, settings, system_clock() };
         namespace commands = operator_commands;
         if (*markets)

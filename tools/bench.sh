@@ -8,6 +8,7 @@ benches=(
   build/bench/net/bench_net
   build/bench/refservice_bench
   build/bench/refservice_history_bench
+  build/bench/refservice_store_bench
   build/bench/gui/gui_bench
   build/bench/history/history_bench
   build/bench/lists/lists_bench

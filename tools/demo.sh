@@ -28,7 +28,7 @@ for arg in "$@"; do
 done
 web_args=()
 if [ "$web" -eq 1 ]; then
-  if [ ! -e build-web/play/matka.wasm ] || [ ! -x "$service" ]; then
+  if [ ! -e build-web/play/service-worker.js ] || [ ! -x "$service" ]; then
     echo "demo: the web demo needs build-web/play and $service; ./run demo --web builds both" >&2
     exit 1
   fi

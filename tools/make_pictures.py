@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the client's own pictures into assets/pictures: the lobby banners, the game menu's icons, the draw
-buttons' two backgrounds, the refresh icon and the program's desktop icon. Flat geometric shapes in the palette of docs/architecture.md, anti-aliased
-from signed distances, written as PNG with the standard library only. Run from anywhere; it overwrites."""
+buttons' two backgrounds, the refresh icon and the program's desktop icon; and the web page's icons into web/page.
+Flat geometric shapes in the palette of docs/architecture.md, anti-aliased from signed distances, written as PNG
+with the standard library only. Run from anywhere; it overwrites."""
 
 import math
 import os
@@ -9,6 +10,8 @@ import struct
 import zlib
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "pictures")
+# The web page's icons, for the manifest that makes it installable.
+WEB_PAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "web", "page")
 
 BACKGROUND = (0x0B, 0x10, 0x20)
 SURFACE = (0x15, 0x1B, 0x2E)
@@ -176,16 +179,18 @@ def refresh_icon():
     c.save("refresh.png")
 
 
-def app_icon():
-    # The desktop's icon of the program: a violet tile with a gold ring round three dots, like a drawn number.
-    s = 256
+def app_icon(s=256, name="app-icon.png", full_bleed=False):
+    # The desktop's icon of the program: a violet tile with a gold ring round three dots, like a drawn number. The
+    # web page's icons are the same at a phone's sizes; the one a phone crops to its own shape (full_bleed) has the
+    # tile fill the square, the ring already well inside the middle four fifths that every shape keeps.
+    k = s / 256
     c = Canvas(s, s)
-    tile = box(8, 8, 248, 248, 52)
+    tile = box(0, 0, s, s) if full_bleed else box(8 * k, 8 * k, 248 * k, 248 * k, 52 * k)
     c.layer(tile, None, gradient=lambda x, y: mix(VIOLET, VIOLET_DARK, min(1.0, (x + y) / (2 * s))))
-    c.layer(ring(128, 128, 84, 16), GOLD)
+    c.layer(ring(128 * k, 128 * k, 84 * k, 16 * k), GOLD)
     for x, color in ((88, LIGHT), (128, GOLD), (168, LIGHT)):
-        c.layer(circle(x, 128, 17), color)
-    c.save("app-icon.png")
+        c.layer(circle(x * k, 128 * k, 17 * k), color)
+    c.save(name)
 
 
 def icon(name, motif):
@@ -260,6 +265,9 @@ def main():
     draw_background("BgRemove.png", LIGHT)
     refresh_icon()
     app_icon()
+    for size in (192, 512):
+        app_icon(size, os.path.join(WEB_PAGE, "icon-%d.png" % size))
+    app_icon(512, os.path.join(WEB_PAGE, "icon-maskable-512.png"), full_bleed=True)
     for name, motif in GAMES:
         icon(name, motif)
 

@@ -2,7 +2,8 @@
 # Builds the web client's libraries with emcc from Debian's own source packages: SDL2, FreeType, zlib, libpng, SQLite
 # and Dear ImGui. emscripten's ports would download them from the internet; Debian's sources come through the
 # machine's configured archive instead, read from its apt sources in a private apt folder (nothing under /etc is
-# changed). Each library is built once: its stamp in build-web/libraries/ makes the next run skip it.
+# changed). Each library is built once: its stamp in build-web/libraries/ makes the next run skip it while the stamp
+# names the flags it would be built with.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,6 +12,8 @@ prefix=$root/prefix
 sources=$root/sources
 mkdir -p "$prefix/include" "$prefix/lib" "$sources"
 export NODE_PATH=/usr/share/nodejs
+# Built for size, as the client is: the libraries are most of the first load's WebAssembly.
+size_flags=(-Oz -DNDEBUG)
 
 step() { echo "web: $*"; }
 
@@ -58,11 +61,11 @@ source_of() {
   echo "$dir"
 }
 
-# Runs a library's build once; its stamp records that it is done.
+# Runs a library's build once; its stamp records the flags it was built with, so that other flags build it again.
 once() {
   local name=$1
   shift
-  [ -e "$root/$name.done" ] && return 0
+  [ -e "$root/$name.done" ] && [ "$(cat "$root/$name.done")" = "${size_flags[*]}" ] && return 0
   step "building $name"
   local started=$SECONDS
   # Run where a failing command ends the build: a function called as a condition would ignore set -e.
@@ -78,15 +81,19 @@ once() {
     tail -n 30 "$root/$name.log" >&2
     exit 1
   fi
-  touch "$root/$name.done"
+  echo "${size_flags[*]}" >"$root/$name.done"
   step "built $name in $((SECONDS - started)) s"
 }
 
+# Configured afresh each time: a library is built again only for other flags, or from a build folder copied from
+# another tree.
 cmake_library() {
   local src=$1 build=$2
   shift 2
-  emcmake cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" "$@"
+  rm -rf "$build"
+  emcmake cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+    -DCMAKE_C_FLAGS_MINSIZEREL="${size_flags[*]}" -DCMAKE_CXX_FLAGS_MINSIZEREL="${size_flags[*]}" \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" "$@"
   cmake --build "$build" -j "$(nproc)"
   cmake --install "$build"
 }
@@ -114,7 +121,7 @@ build_zlib() {
   local objects=()
   local file
   for file in adler32 compress crc32 deflate infback inffast inflate inftrees trees uncompr zutil; do
-    emcc -O2 -c "$src/$file.c" -o "$build/$file.o"
+    emcc "${size_flags[@]}" -c "$src/$file.c" -o "$build/$file.o"
     objects+=("$build/$file.o")
   done
   emar rcs "$prefix/lib/libz.a" "${objects[@]}"
@@ -134,7 +141,7 @@ build_sqlite() {
   local build=$root/build/sqlite
   mkdir -p "$build"
   (cd "$build" && "$src/configure" --disable-tcl >/dev/null && make sqlite3.c sqlite3.h)
-  emcc -O2 -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -c "$build/sqlite3.c" -o "$build/sqlite3.o"
+  emcc "${size_flags[@]}" -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -c "$build/sqlite3.c" -o "$build/sqlite3.o"
   emar rcs "$prefix/lib/libsqlite3.a" "$build/sqlite3.o"
   cp "$build/sqlite3.h" "$prefix/include/"
 }
@@ -144,7 +151,7 @@ build_stb() {
   local build=$root/build/stb
   mkdir -p "$build"
   printf '#define STB_IMAGE_RESIZE_IMPLEMENTATION\n#include <stb_image_resize.h>\n' >"$build/stb_image_resize.c"
-  emcc -O2 -isystem /usr/include/stb -c "$build/stb_image_resize.c" -o "$build/stb_image_resize.o"
+  emcc "${size_flags[@]}" -isystem /usr/include/stb -c "$build/stb_image_resize.c" -o "$build/stb_image_resize.o"
   emar rcs "$prefix/lib/libstb.a" "$build/stb_image_resize.o"
 }
 
@@ -159,7 +166,7 @@ build_imgui() {
   local objects=()
   for file in "${files[@]}"; do
     local object=$build/$(basename "${file%.cpp}").o
-    em++ -O2 -std=c++20 -DIMGUI_ENABLE_FREETYPE -I"$src" -I"$prefix/include" -I"$prefix/include/SDL2" \
+    em++ "${size_flags[@]}" -std=c++20 -DIMGUI_ENABLE_FREETYPE -I"$src" -I"$prefix/include" -I"$prefix/include/SDL2" \
       -I"$prefix/include/freetype2" -c "$src/$file" -o "$object"
     objects+=("$object")
   done

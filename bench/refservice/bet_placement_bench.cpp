@@ -9,11 +9,10 @@
 // requests, the rounds alternate, and a round whose connecting took longer than its work is reported as spoilt
 // (exit status 1): the figure would then measure the listen queue, not the handler.
 #include "bench/refservice/BenchStore.h"
-#include "refservice/Accounts.h"
+#include "bench/refservice/Drive.h"
 #include "refservice/Endpoints.h"
 #include "refservice/Form.h"
 #include "refservice/Log.h"
-#include "refservice/Payments.h"
 #include "refservice/Secrets.h"
 #include "refservice/Server.h"
 
@@ -38,6 +37,11 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using refservice_bench::drive;
+using refservice_bench::percentile;
+using refservice_bench::placed;
+using refservice_bench::Round;
+using refservice_bench::Send;
 
 constexpr int rounds = 5;
 constexpr int requests_per_round = 12'000;
@@ -66,79 +70,9 @@ constexpr double latency_allowance = 1.2;
 cpu_set_t g_client_cores;
 bool g_clients_apart = false;
 
-// Who sends: a client over HTTP (kept off the service's cores when asked), or a caller inside the service.
-enum class Sender { client, in_service };
-
-struct Round {
-    double per_second = 0;
-    double connect_seconds = 0;
-    double work_seconds = 0;
-    int failures = 0;
-    std::vector<double> latencies_ms;
-};
-
-bool placed(std::string_view reply)
-{
-    return reply.find("\"status\":1") != std::string_view::npos;
-}
-
-bool placed(const httplib::Result& reply)
-{
-    return reply && reply->status == 200 && placed(reply->body);
-}
-
-// One connection's way of sending its request: true when the bets were placed.
-using Send = std::function<bool()>;
-
-// Each connection's thread opens its connection and gets one reply, then all start together; the clock runs from
-// that start until the last connection has done its share. Every request's time is kept for the percentiles.
-Round drive(int connections, int requests, Sender sender, const std::function<Send(int)>& open_connection)
-{
-    const int each = requests / connections;
-    std::atomic<int> failures { 0 };
-    std::latch connected(connections + 1);
-    std::latch start(1);
-    std::vector<std::vector<double>> latencies(connections);
-    std::vector<std::thread> threads;
-    const auto opening = Clock::now();
-    for (int c = 0; c < connections; ++c) {
-        threads.emplace_back([&, c] {
-            pthread_setname_np(pthread_self(), "bench-client");
-            if (sender == Sender::client && g_clients_apart)
-                pthread_setaffinity_np(pthread_self(), sizeof g_client_cores, &g_client_cores);
-            const Send send = open_connection(c);
-            if (!send())
-                ++failures;
-            latencies[c].reserve(each);
-            connected.count_down();
-            start.wait();
-            for (int i = 0; i < each; ++i) {
-                const auto sent = Clock::now();
-                if (!send())
-                    ++failures;
-                latencies[c].push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
-            }
-        });
-    }
-    connected.arrive_and_wait();
-    const auto began = Clock::now();
-    start.count_down();
-    for (auto& thread : threads)
-        thread.join();
-    const auto ended = Clock::now();
-    Round round;
-    round.connect_seconds = std::chrono::duration<double>(began - opening).count();
-    round.work_seconds = std::chrono::duration<double>(ended - began).count();
-    round.per_second = each * connections / round.work_seconds;
-    round.failures = failures;
-    for (const auto& one : latencies)
-        round.latencies_ms.insert(round.latencies_ms.end(), one.begin(), one.end());
-    return round;
-}
-
 Round over_http(int port, const std::vector<std::string>& bodies, int connections, int requests)
 {
-    return drive(connections, requests, Sender::client, [&](int c) -> Send {
+    return drive(connections, requests, g_clients_apart ? &g_client_cores : nullptr, [&](int c) -> Send {
         auto http = std::make_shared<httplib::Client>("127.0.0.1", port);
         http->set_keep_alive(true);
         http->set_tcp_nodelay(true);
@@ -149,36 +83,13 @@ Round over_http(int port, const std::vector<std::string>& bodies, int connection
     });
 }
 
-// A bet list of `numbers` Single Ank bets of one point each, in the form the client sends.
-std::string form_body(const std::string& token, int numbers)
-{
-    std::string list = R"({"bets":[)";
-    for (int n = 0; n < numbers; ++n)
-        list += (n ? "," : "") + std::string(R"({"value":1,"index":)") + std::to_string(n) + "}";
-    list += "]}";
-    return "verToken=" + token + "&SelectBtn=" + httplib::detail::encode_query_param(list)
-        + "&market=1&amount=" + std::to_string(numbers) + "&panna=1&opneclose=2";
-}
-
 // A fresh store with one funded player per connection (up to 64), served on a free port while `work` runs, or
 // called directly.
 class BenchService {
 public:
-    BenchService(const std::filesystem::path& dir, int numbers) : m_dir(dir), m_store(dir)
-    {
-        m_store.database->write([&](refservice::Transaction& tx) {
-            for (int c = 0; c < 64; ++c) {
-                const auto account
-                    = refservice::create_account(tx, "90000009" + std::to_string(10 + c), "Bench", "", "", m_store.now);
-                tx.exec("INSERT INTO deposits(account_id, amount_paise, method, reference, state, created_at) "
-                        "VALUES(?, ?, 'UPI', ?, 0, ?)",
-                    account, std::int64_t { 1'000'000'000 }, "BENCH" + std::to_string(c), m_store.now);
-                refservice::approve_deposit(tx, tx.last_insert_id(), m_store.now);
-                m_bodies.push_back(
-                    form_body(refservice::open_session(tx, m_store.settings, account, m_store.now), numbers));
-            }
-        });
-    }
+    BenchService(const std::filesystem::path& dir, int numbers)
+        : m_dir(dir), m_store(dir), m_bodies(refservice_bench::funded_bet_forms(m_store, 64, numbers))
+    { }
     ~BenchService() { std::filesystem::remove_all(m_dir); }
 
     template<typename Work>
@@ -199,7 +110,7 @@ public:
     {
         const refservice::Endpoint& endpoint = *std::find_if(refservice::endpoints().begin(),
             refservice::endpoints().end(), [](const refservice::Endpoint& e) { return e.name == "betplace.php"; });
-        return drive(connections, requests, Sender::in_service, [&](int c) -> Send {
+        return drive(connections, requests, nullptr, [&](int c) -> Send {
             const std::string& body = m_bodies[c % m_bodies.size()];
             return [this, &endpoint, &body] {
                 const refservice::Form form = refservice::Form::parse(body);
@@ -243,8 +154,9 @@ Round bare_round(int connections)
     });
     const int port = refservice::bind_listener(server, listen_socket, "127.0.0.1", 0);
     std::thread serving([&] { server.listen_after_bind(); });
-    const Round round = over_http(
-        port, std::vector<std::string>(1, form_body(std::string(64, 'a'), 1)), connections, requests_per_round);
+    const Round round
+        = over_http(port, std::vector<std::string>(1, refservice_bench::bet_form(std::string(64, 'a'), 1)), connections,
+            requests_per_round);
     server.stop();
     serving.join();
     return round;
@@ -261,12 +173,6 @@ std::vector<double> rates(const std::vector<Round>& runs)
 double median_latency(const Round& round)
 {
     return refservice_bench::spread_of(round.latencies_ms).median;
-}
-
-double percentile(std::vector<double> values, double share)
-{
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<std::size_t>(share * static_cast<double>(values.size())))];
 }
 
 // Alternates which side goes first, so that neither always meets the machine warmed or disturbed.

@@ -9,6 +9,8 @@
 #include "tests/refservice/ServiceFixture.h"
 
 #include <atomic>
+#include <functional>
+#include <optional>
 #include <random>
 
 namespace refservice_test {
@@ -45,9 +47,14 @@ inline Fields load_request(std::mt19937& random, const std::string& token, int c
     }
 }
 
+// What a caller may learn of each request of a run: its endpoint and fields, and whether it was accepted (nothing
+// when its reply never came).
+using EachRequest
+    = std::function<void(const std::string& endpoint, const Fields& fields, std::optional<bool> accepted)>;
+
 // One player's run against host:port; a refused connection (the service was killed) ends it early.
-inline void run_player(
-    int port, const std::string& token, int client, int requests, LoadCounts& counts, const std::atomic<bool>& stop)
+inline void run_player(int port, const std::string& token, int client, int requests, LoadCounts& counts,
+    const std::atomic<bool>& stop, const EachRequest& each = {})
 {
     std::mt19937 random(static_cast<unsigned>(client * 7919 + 1));
     httplib::Client http("127.0.0.1", port);
@@ -60,14 +67,18 @@ inline void run_player(
         auto result = http.Post(("/api/" + endpoint).c_str(), encode(fields), "application/x-www-form-urlencoded");
         if (!result) {
             ++counts.unanswered;
+            if (each)
+                each(endpoint, fields, std::nullopt);
             return;
         }
         ++counts.answered;
         if (result->status >= 500)
             ++counts.server_errors;
         const Json reply = Json::parse(result->body, nullptr, false);
-        if (reply.is_array() && !reply.empty() && reply[0].value("status", 0) == 1)
-            ++counts.accepted;
+        const bool accepted = reply.is_array() && !reply.empty() && reply[0].value("status", 0) == 1;
+        counts.accepted += accepted;
+        if (each)
+            each(endpoint, fields, accepted);
     }
 }
 

@@ -125,7 +125,8 @@ public:
         refservice::log::set_quiet(true);
         refservice::secrets::initialise();
         m_settings.data_dir = m_dir.path();
-        m_database = open_store(store_of_this_test(), m_dir);
+        m_store_location = new_store_location(store_of_this_test(), m_dir);
+        m_database = open_store_at(store_of_this_test(), m_store_location);
         refservice::create_schema(*m_database);
         m_context = std::make_unique<refservice::Context>(
             refservice::Context { *m_database, m_settings, [this] { return m_now.load(); } });
@@ -146,6 +147,11 @@ public:
     int port() const { return m_port; }
     void set_time(std::int64_t epoch) { m_now = epoch; }
     refservice::Context& context() { return *m_context; }
+    // The service's store on a connection of the caller's own, as the operator's command line opens it.
+    std::unique_ptr<refservice::Database> open_store_again() const
+    {
+        return open_store_at(store_of_this_test(), m_store_location);
+    }
 
     httplib::Client client() const
     {
@@ -241,6 +247,7 @@ public:
 private:
     test_support::TempDir m_dir;
     refservice::Settings m_settings;
+    std::string m_store_location;
     std::unique_ptr<refservice::Database> m_database;
     std::atomic<std::int64_t> m_now { at(10) };
     std::unique_ptr<refservice::Context> m_context;

@@ -26,15 +26,29 @@ inline std::string store_name(const testing::TestParamInfo<StoreKind>& info)
     return info.param == StoreKind::sqlite ? "SQLite" : "PostgreSQL";
 }
 
+// Where a new empty store of that kind is: a SQLite file in the folder, or a new database's URI; empty where
+// PostgreSQL is not installed.
+inline std::string new_store_location(StoreKind kind, const test_support::TempDir& dir)
+{
+    if (kind == StoreKind::sqlite)
+        return (dir.path() / "service.db").string();
+    auto* cluster = test_support::PostgresCluster::shared();
+    return cluster ? cluster->create_database() : std::string();
+}
+
+// The store at that location, opened once more.
+inline std::unique_ptr<refservice::Database> open_store_at(StoreKind kind, const std::string& location)
+{
+    if (kind == StoreKind::sqlite)
+        return std::make_unique<refservice::Database>(std::filesystem::path(location));
+    return std::make_unique<refservice::Database>(refservice::PostgresStore { location });
+}
+
 // A new empty store of that kind, or nullptr where PostgreSQL is not installed (the test is then skipped).
 inline std::unique_ptr<refservice::Database> open_store(StoreKind kind, const test_support::TempDir& dir)
 {
-    if (kind == StoreKind::sqlite)
-        return std::make_unique<refservice::Database>(dir.path() / "service.db");
-    auto* cluster = test_support::PostgresCluster::shared();
-    if (!cluster)
-        return nullptr;
-    return std::make_unique<refservice::Database>(refservice::PostgresStore { cluster->create_database() });
+    const std::string location = new_store_location(kind, dir);
+    return location.empty() ? nullptr : open_store_at(kind, location);
 }
 
 // A column that numbers the rows of its table by itself, in each store's words.

@@ -7,7 +7,10 @@
 namespace refservice_test {
 namespace {
 
-TEST(Load, EightPlayersAndAnOperatorKeepTheLedgerWhole)
+using Load = OnBothStores;
+INSTANTIATE_TEST_SUITE_P(BothStores, Load, both_stores, store_name);
+
+TEST_P(Load, EightPlayersAndAnOperatorKeepTheLedgerWhole)
 {
     constexpr int players = 8;
     constexpr int requests = 150;
@@ -23,13 +26,13 @@ TEST(Load, EightPlayersAndAnOperatorKeepTheLedgerWhole)
     service.set_time(at(14));
 
     // The operator works on a connection of its own, as the command line does.
-    refservice::Database operator_store(service.context().settings.data_dir / "service.db");
+    const std::unique_ptr<refservice::Database> operator_store = service.open_store_again();
     LoadCounts counts;
     std::atomic<bool> stop { false };
     std::atomic<bool> done { false };
     std::thread operator_thread([&] {
         for (int pass = 0; !done; ++pass) {
-            operator_pass(operator_store, at(14), pass);
+            operator_pass(*operator_store, at(14), pass);
             if (pass == 5)
                 refservice::operator_commands::declare_result(service.context(), 1, "open", 123, test_day);
             std::this_thread::sleep_for(std::chrono::milliseconds(30));

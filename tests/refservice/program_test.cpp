@@ -207,6 +207,7 @@ TEST(Program, UsageErrorsExitTwoWithTheUsage)
         { "--withdrawal-hours 22:00-10:00", "opening before closing" },
         { "--guests-per-address 0", "not in range 1 to 1000000" },
         { "--wrong-passwords-per-address -3", "not in range 1 to 1000000" },
+        { "--store-connections 0", "not in range 1 to 10000" },
         { "--min-deposit nan", "--min-deposit takes rupees from 0 to 1000000000" },
         { "--min-deposit -5", "--min-deposit takes rupees from 0 to 1000000000" },
         { "--min-withdrawal inf", "--min-withdrawal takes rupees from 0 to 1000000000" },

@@ -1,5 +1,6 @@
 // The service's tables on both stores: made again on every start without harm, and numbering each player's
 // history rows by themselves, oldest first.
+#include "refservice/Ledger.h"
 #include "refservice/Schema.h"
 #include "tests/refservice/TestStores.h"
 
@@ -61,6 +62,58 @@ TEST_P(SchemaOnBoth, NoWalletGoesBelowZero)
     }),
         refservice::DatabaseError);
     database().read([](Transaction& tx) { EXPECT_EQ(tx.integer("SELECT COUNT(*) FROM accounts"), 0); });
+}
+
+// Each wallet's change writes its ledger row with it, and one the wallet cannot give writes neither; on PostgreSQL
+// the two are one statement.
+TEST_P(SchemaOnBoth, AWalletChangesOnlyWithItsLedgerRow)
+{
+    using refservice::WalletKind;
+    refservice::create_schema(database());
+    const std::int64_t account = database().write([](Transaction& tx) {
+        tx.exec("INSERT INTO accounts(name, promocode, created_at) VALUES(?, ?, ?)", "P", "P1", 1);
+        return tx.last_insert_id();
+    });
+    const struct {
+        WalletKind wallet;
+        std::int64_t delta;
+        bool given;
+    } moves[] = {
+        { WalletKind::deposit, 5000, true },
+        { WalletKind::deposit, -5001, false },
+        { WalletKind::deposit, -5000, true },
+        { WalletKind::win, 300, true },
+        { WalletKind::unclear, -1, false },
+        { WalletKind::unclear, 700, true },
+        { WalletKind::win, -200, true },
+    };
+    std::int64_t rows = 0;
+    for (const auto& move : moves) {
+        const auto change = [&] {
+            database().write(
+                [&](Transaction& tx) { refservice::move_money(tx, account, move.wallet, move.delta, "test", 7, 2); });
+        };
+        if (move.given) {
+            change();
+            ++rows;
+        } else {
+            EXPECT_THROW(change(), refservice::DatabaseError) << move.delta;
+        }
+        database().read([&](Transaction& tx) {
+            EXPECT_EQ(tx.integer("SELECT COUNT(*) FROM ledger WHERE account_id = ? AND kind = 'test' AND ref_id = 7 "
+                                 "AND created_at = 2",
+                          account),
+                rows)
+                << move.delta;
+            const refservice::AuditReport audit = refservice::audit(tx);
+            EXPECT_TRUE(audit.mismatches.empty()) << audit.mismatches.front();
+        });
+    }
+    const refservice::Balances left
+        = database().read([&](Transaction& tx) { return refservice::balances(tx, account); });
+    EXPECT_EQ(left.deposit, 0);
+    EXPECT_EQ(left.win, 100);
+    EXPECT_EQ(left.unclear, 700);
 }
 
 } // namespace

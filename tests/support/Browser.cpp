@@ -24,23 +24,24 @@ std::optional<std::filesystem::path> Browser::executable()
     return std::nullopt;
 }
 
-std::unique_ptr<Browser> Browser::start()
+std::unique_ptr<Browser> Browser::start(const std::vector<std::string>& flags)
 {
     auto program = executable();
     if (!program)
         return nullptr;
-    return std::unique_ptr<Browser>(new Browser(*program));
+    return std::unique_ptr<Browser>(new Browser(*program, flags));
 }
 
-Browser::Browser(const std::filesystem::path& program)
+Browser::Browser(const std::filesystem::path& program, const std::vector<std::string>& flags)
 {
     int to_browser[2], from_browser[2];
     if (pipe2(to_browser, O_CLOEXEC) != 0 || pipe2(from_browser, O_CLOEXEC) != 0)
         throw std::runtime_error("no pipe for the browser");
-    std::vector<std::string> args
-        = { program.string(), "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-              "--disable-background-networking", "--disable-component-update", "--disable-sync", "--disable-extensions",
-              "--remote-debugging-pipe", "--user-data-dir=" + m_profile.path().string(), "about:blank" };
+    std::vector<std::string> args = { program.string(), "--headless", "--disable-gpu", "--disable-quic",
+        "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync",
+        "--disable-extensions", "--remote-debugging-pipe", "--user-data-dir=" + m_profile.path().string() };
+    args.insert(args.end(), flags.begin(), flags.end());
+    args.push_back("about:blank");
     // Chromium refuses to run as root inside its sandbox; only then is the sandbox left out.
     if (geteuid() == 0)
         args.insert(args.begin() + 1, "--no-sandbox");

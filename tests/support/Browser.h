@@ -26,8 +26,8 @@ class Browser {
 public:
     // The browser program, or nullopt when it is not installed.
     static std::optional<std::filesystem::path> executable();
-    // Starts it on a fresh profile, or nullopt when it is not installed.
-    static std::unique_ptr<Browser> start();
+    // Starts it on a fresh profile, with these flags besides its own, or nullopt when it is not installed.
+    static std::unique_ptr<Browser> start(const std::vector<std::string>& flags = {});
     ~Browser();
     Browser(const Browser&) = delete;
     Browser& operator=(const Browser&) = delete;
@@ -59,7 +59,7 @@ public:
     std::vector<Event> events;
 
 private:
-    explicit Browser(const std::filesystem::path& program);
+    Browser(const std::filesystem::path& program, const std::vector<std::string>& flags);
     // Reads one message, waiting up to timeout_ms; false on time-out.
     bool read_message(nlohmann::json& message, int timeout_ms);
 

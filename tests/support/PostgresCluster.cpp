@@ -105,13 +105,17 @@ PostgresCluster* PostgresCluster::shared()
     static std::mutex mutex;
     static std::unique_ptr<PostgresCluster> cluster;
     const std::lock_guard lock(mutex);
-    if (!cluster) {
-        const std::filesystem::path programs = find_programs();
-        if (programs.empty())
-            return nullptr;
-        cluster.reset(new PostgresCluster(programs));
-    }
+    if (!cluster)
+        cluster = start({});
     return cluster.get();
+}
+
+std::unique_ptr<PostgresCluster> PostgresCluster::start(const Options& options)
+{
+    const std::filesystem::path programs = find_programs();
+    if (programs.empty())
+        return nullptr;
+    return std::unique_ptr<PostgresCluster>(new PostgresCluster(programs, options));
 }
 
 std::string PostgresCluster::absent_reason()
@@ -119,7 +123,8 @@ std::string PostgresCluster::absent_reason()
     return "PostgreSQL's server is not installed (Debian's postgresql package; ./run test installs it)";
 }
 
-PostgresCluster::PostgresCluster(const std::filesystem::path& programs) : m_programs(programs)
+PostgresCluster::PostgresCluster(const std::filesystem::path& programs, const Options& options)
+    : m_programs(programs), m_options(options)
 {
     m_uid = getuid();
     m_gid = getgid();
@@ -159,13 +164,15 @@ PostgresCluster::~PostgresCluster()
 bool PostgresCluster::start_on_free_port()
 {
     m_port = free_loopback_port();
+    // Loopback TCP only, no socket file.
+    std::vector<std::string> args { (m_programs / "postgres").string(), "-D", (m_dir.path() / "data").string(), "-p",
+        std::to_string(m_port), "-c", "listen_addresses=127.0.0.1", "-c", "unix_socket_directories=", "-c",
+        "max_connections=" + std::to_string(m_options.max_connections) };
     // The tests' data never outlives the cluster, so nothing is synced: durability is the service's concern, and
-    // the service's tests kill the service, not this server. Loopback TCP only, no socket file.
-    m_server = spawn_as(m_uid, m_gid,
-        { (m_programs / "postgres").string(), "-D", (m_dir.path() / "data").string(), "-p", std::to_string(m_port),
-            "-c", "listen_addresses=127.0.0.1", "-c", "unix_socket_directories=", "-c", "fsync=off", "-c",
-            "full_page_writes=off", "-c", "max_connections=300" },
-        m_dir.path() / "log", OnParentDeath::quit);
+    // the service's tests kill the service, not this server.
+    if (!m_options.durable)
+        args.insert(args.end(), { "-c", "fsync=off", "-c", "full_page_writes=off" });
+    m_server = spawn_as(m_uid, m_gid, std::move(args), m_dir.path() / "log", OnParentDeath::quit);
     const std::string conninfo = "host=127.0.0.1 port=" + std::to_string(m_port) + " user=matka dbname=postgres";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {

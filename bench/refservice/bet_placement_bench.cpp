@@ -1,9 +1,9 @@
-// Bet placements per second of the service over loopback keep-alive connections against its store's own limit: the
-// same handler, statements, writer and durability called from as many threads with no HTTP, at 1, 8 and 64
-// connections. At one connection the bare cost of the HTTP layer is also taken, from a cpp-httplib handler with
-// the service's connection settings that answers a fixed reply. Then the operator's worst minute: 8-number bet
-// lists on 64 connections for half a minute, with its rate and its 99th percentile latency. Last, how long each of
-// 64 connections opened at once waits for its first reply.
+// Bet placements per second of the service over loopback keep-alive connections, with the program's own connection
+// limits, against its store's own limit: the same handler, statements, writer and durability called from as many
+// threads with no HTTP, at 1, 8 and 64 connections. At one connection the bare cost of the HTTP layer is also
+// taken, from a cpp-httplib handler with the service's connection settings that answers a fixed reply. Then the
+// operator's worst minute: 8-number bet lists on 64 connections for half a minute, with its rate and its 99th
+// percentile latency. Last, how long each of 64 connections opened at once waits for its first reply.
 //
 // Every connection is opened and has had one reply before the clock starts, both sides do the same number of
 // requests, the rounds alternate, and a round whose connecting took longer than its work is reported as spoilt

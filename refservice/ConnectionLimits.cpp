@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/types.h>
+#include <unistd.h>
 #include <utility>
 
 namespace httplib::detail {
@@ -19,6 +20,7 @@ ssize_t select_read(int sock, time_t sec, time_t usec);
 ssize_t select_write(int sock, time_t sec, time_t usec);
 bool keep_alive(int sock, time_t keep_alive_timeout_sec);
 bool is_socket_alive(int sock);
+int close_socket(int sock);
 
 } // namespace httplib::detail
 
@@ -105,6 +107,15 @@ bool is_socket_alive(int sock)
         return true;
     char byte = 0;
     return ::recv(sock, &byte, 1, MSG_PEEK) > 0;
+}
+
+// A closed socket's number is soon given to a new connection, which may be served on this thread: its TLS
+// handshake waits before any request starts, so it must not meet the deadline of the request that ended here.
+int close_socket(int sock)
+{
+    if (t_reading.socket == sock)
+        t_reading.socket = -1;
+    return ::close(sock);
 }
 
 } // namespace httplib::detail

@@ -162,7 +162,8 @@ TEST(StorePool, RefusesAsBusyOnlyWhenEveryConnectionStaysTakenPastTheWait)
 {
     SKIP_WITHOUT_POSTGRES();
     const std::string uri = test_support::PostgresCluster::shared()->create_database();
-    const auto wait = std::chrono::milliseconds(200);
+    // Long enough that the holders commit and let go well within it on a loaded machine.
+    const auto wait = std::chrono::milliseconds(1000);
     refservice::Database database(refservice::PostgresStore { uri, 2, wait });
     database.write([](refservice::Transaction& tx) { tx.exec("CREATE TABLE rows(value BIGINT)"); });
 

@@ -3,7 +3,9 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace test_support {
@@ -62,6 +64,30 @@ void sign_in_as_demo_player(Browser& browser)
     tap(browser, 195, 308);
     type_keys(browser, "matka123");
     tap(browser, 195, 374);
+}
+
+double differing_share(const platform::Picture& a, const platform::Picture& b, const std::vector<Area>& left_out)
+{
+    const auto& pa = a.pixels();
+    const auto& pb = b.pixels();
+    std::size_t compared = 0, differing = 0;
+    for (int y = 0; y < a.height && y < b.height; ++y) {
+        for (int x = 0; x < a.width && x < b.width; ++x) {
+            if (std::any_of(left_out.begin(), left_out.end(), [x, y](const Area& area) {
+                    return x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+                }))
+                continue;
+            ++compared;
+            const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(a.width) + x) * 4;
+            for (std::size_t c = 0; c < 3; ++c) {
+                if (std::abs(int(pa[i + c]) - int(pb[i + c])) > 24) {
+                    ++differing;
+                    break;
+                }
+            }
+        }
+    }
+    return compared ? double(differing) / double(compared) : 1.0;
 }
 
 std::shared_ptr<const platform::Picture> page_picture(Browser& browser)

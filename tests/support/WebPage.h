@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace test_support {
 
@@ -29,6 +30,14 @@ void tap(Browser& browser, double x, double y);
 void type_keys(Browser& browser, const std::string& text);
 // Signs in on the sign-in screen as the demo service's player, by taps and keys.
 void sign_in_as_demo_player(Browser& browser);
+// A rectangle of a picture in its pixels, right and bottom exclusive.
+struct Area {
+    int left, top, right, bottom;
+};
+
+// The share of pixels outside the left-out areas whose colour differs by more than a small step in some channel:
+// the two renderers (SDL's software one and WebGL) round edges, sample pictures and blend text slightly differently.
+double differing_share(const platform::Picture& a, const platform::Picture& b, const std::vector<Area>& left_out);
 // Bytes from their base64 text, as DevTools sends pictures.
 std::string from_base64(const std::string& text);
 // What the page shows now, at the device's pixels.

@@ -54,19 +54,7 @@ constexpr Point report_deposit { 195, 782 };
 // The share of the pixels in a band of rows (CSS pixels) whose colour differs by more than a small step.
 double band_differs(const platform::Picture& a, const platform::Picture& b, int top, int bottom)
 {
-    std::size_t differing = 0, all = 0;
-    for (int y = top; y < bottom && y < a.height && y < b.height; ++y) {
-        for (int x = 0; x < a.width && x < b.width; ++x, ++all) {
-            const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(a.width) + x) * 4;
-            for (std::size_t c = 0; c < 3; ++c) {
-                if (std::abs(int(a.pixels()[at + c]) - int(b.pixels()[at + c])) > 24) {
-                    ++differing;
-                    break;
-                }
-            }
-        }
-    }
-    return all ? double(differing) / double(all) : 0;
+    return test_support::differing_share(a, b, { { 0, 0, a.width, top }, { 0, bottom, a.width, a.height } });
 }
 
 class Phone : public web_test::ServedClient {

@@ -30,6 +30,8 @@
 namespace {
 
 using namespace web_test;
+using test_support::Area;
+using test_support::differing_share;
 using test_support::phone_height;
 using test_support::phone_width;
 using test_support::sign_in_as_demo_player;
@@ -43,37 +45,6 @@ std::string file_bytes(const std::filesystem::path& file)
     std::stringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
-}
-
-// A rectangle of the phone's screen in CSS pixels, right and bottom exclusive.
-struct Area {
-    int left, top, right, bottom;
-};
-
-// The share of pixels outside the left-out areas whose colour differs by more than a small step in some channel:
-// the two renderers (SDL's software one and WebGL) round edges, sample pictures and blend text slightly differently.
-double differing_share(const platform::Picture& a, const platform::Picture& b, const std::vector<Area>& left_out)
-{
-    const auto& pa = a.pixels();
-    const auto& pb = b.pixels();
-    std::size_t compared = 0, differing = 0;
-    for (int y = 0; y < a.height && y < b.height; ++y) {
-        for (int x = 0; x < a.width && x < b.width; ++x) {
-            if (std::any_of(left_out.begin(), left_out.end(), [x, y](const Area& area) {
-                    return x >= area.left && x < area.right && y >= area.top && y < area.bottom;
-                }))
-                continue;
-            ++compared;
-            const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(a.width) + x) * 4;
-            for (std::size_t c = 0; c < 3; ++c) {
-                if (std::abs(int(pa[i + c]) - int(pb[i + c])) > 24) {
-                    ++differing;
-                    break;
-                }
-            }
-        }
-    }
-    return compared ? double(differing) / double(compared) : 1.0;
 }
 
 // Waits up to ten seconds for a JavaScript expression, or the promise it gives, to be true on the page.
